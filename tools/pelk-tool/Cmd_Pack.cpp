@@ -1,0 +1,6 @@
+#include "Commands.h"
+
+int cmdPack(const ToolContext &, const QStringList &)
+{
+    throw ToolError(QStringLiteral("not built yet"));
+}
