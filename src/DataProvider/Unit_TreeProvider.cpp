@@ -1,0 +1,194 @@
+#include "DataProvider/Unit_TreeProvider.h"
+
+#include "DataProvider/Assertion.h"
+#include "DataProvider/Unit_Mydb.h"
+
+#include <QSet>
+#include <future>
+
+namespace
+{
+
+const QString kContentList = QStringLiteral("select a.BookID,b.Name,a.Page from BookContent a "
+                                            "left join books b on a.bookid=b.id where ");
+const QString kContentCount = QStringLiteral("select count(distinct a.bookid) from BookContent a "
+                                             "left join books b on a.bookid=b.id where ");
+const QString kBooksList = QStringLiteral("select a.ID,a.Name from books a left join booktypedict b"
+                                          " on a.typeid=b.id where ");
+const QString kBooksCount = QStringLiteral("select count(a.ID) from books a left join booktypedict b"
+                                           " on a.typeid=b.id where ");
+const QString kAll = QStringLiteral("(1=1) ");
+
+QString joinedRowids(const std::vector<qint64> &rowids)
+{
+    QString list;
+    list.reserve(int(rowids.size()) * 8);
+    for (const qint64 rowid : rowids) {
+        if (!list.isEmpty())
+            list += QLatin1Char(',');
+        list += QString::number(rowid);
+    }
+    return list;
+}
+
+} // namespace
+
+TTreeProvider::TTreeProvider(TMYDB *connection) : db(connection) {}
+
+TTreeProvider::~TTreeProvider()
+{
+    db = nullptr;
+}
+
+void TTreeProvider::assertConnection() const
+{
+    PELK_ASSERT(db != nullptr, "db != NULL", "DataProvider/Unit_TreeProvider");
+}
+
+std::unique_ptr<TMYDBTable> TTreeProvider::GetTrees()
+{
+    assertConnection();
+    return db->Query(QStringLiteral("select * from tree"));
+}
+
+std::unique_ptr<TMYDBTable> TTreeProvider::GetTreeNodes(qint32 treeId, qint32 parentId)
+{
+    assertConnection();
+    // The same rows in the same order as the plain statement, fetched by
+    // rowid when the in-memory index knows where they are.
+    if (const auto rowids = m_nodeIndex.rowsOf(db->DBHandle, treeId, parentId))
+        return db->Query(QStringLiteral("select * from treenode where rowid in (") +
+                         joinedRowids(*rowids) + QLatin1Char(')'));
+    return db->Query(QStringLiteral("select * from treenode where treeid=") +
+                     QString::number(treeId) + QStringLiteral(" and parentid=") +
+                     QString::number(parentId));
+}
+
+std::unique_ptr<TMYDBTable> TTreeProvider::SearchContent(const SqlCondition &condition)
+{
+    assertConnection();
+    m_lastHits.reset();
+    const QString sql = kContentList + kAll + condition.sql;
+    std::unique_ptr<TMYDBTable> hits;
+    if (const auto middle = contentMidpoint(sql, condition))
+        hits = searchContentInHalves(condition, *middle);
+    else
+        hits = db->Query(sql, condition.values);
+    if (const auto books = CountDistinctBooks(*hits))
+        m_lastHits = LastHits{condition, *books};
+    return hits;
+}
+
+qint32 TTreeProvider::CountContentBooks(const SqlCondition &condition)
+{
+    assertConnection();
+    // The catalogue is read-only, so the list just read for the same
+    // condition still holds the answer.
+    if (m_lastHits && m_lastHits->condition == condition)
+        return m_lastHits->books;
+    return db->QueryInteger(kContentCount + kAll + condition.sql, condition.values);
+}
+
+std::unique_ptr<TMYDBTable> TTreeProvider::SearchBooks(const SqlCondition &condition)
+{
+    assertConnection();
+    return db->Query(kBooksList + kAll + condition.sql, condition.values);
+}
+
+qint32 TTreeProvider::CountBooks(const SqlCondition &condition)
+{
+    assertConnection();
+    return db->QueryInteger(kBooksCount + kAll + condition.sql, condition.values);
+}
+
+std::optional<qint32> TTreeProvider::CountDistinctBooks(const TMYDBTable &hits)
+{
+    if (hits.RowCount == 0)
+        return 0;
+    const int column = hits.FieldIndex(QStringLiteral("BookID"));
+    if (column < 0)
+        return std::nullopt;
+    QSet<qint64> books;
+    for (int row = 0; row < hits.RowCount; ++row) {
+        switch (hits.CellKind(row, column)) {
+        case kindNull:
+            break;
+        case kindInteger:
+            books.insert(hits.CellInteger(row, column));
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return qint32(books.size());
+}
+
+// The rowid that splits BookContent into two halves, when the table is large
+// enough and the engine reads it by a plain scan in rowid order (no index of
+// its own), so that the two halves one after the other give the same rows
+// in the same order as the whole.
+std::optional<qint64> TTreeProvider::contentMidpoint(const QString &listSql,
+                                                     const SqlCondition &condition)
+{
+    if (m_halvesThreshold <= 0)
+        return std::nullopt;
+    try {
+        const auto bounds = db->Query(QStringLiteral("select (select min(rowid) from BookContent), "
+                                                     "(select max(rowid) from BookContent)"));
+        if (bounds->CellKind(0, 0) != kindInteger || bounds->CellKind(0, 1) != kindInteger)
+            return std::nullopt;
+        const qint64 lowest = bounds->CellInteger(0, 0);
+        const qint64 highest = bounds->CellInteger(0, 1);
+        if (highest - lowest < m_halvesThreshold)
+            return std::nullopt;
+
+        const auto plan = db->Query(QStringLiteral("explain query plan ") + listSql,
+                                    condition.values);
+        const int detail = plan->FieldIndex(QStringLiteral("detail"));
+        bool scansContent = false;
+        for (; !plan->Eof(); plan->Next())
+            scansContent = scansContent || plan->GetString(detail) == QLatin1String("SCAN a") ||
+                           plan->GetString(detail) == QLatin1String("SCAN TABLE BookContent AS a");
+        if (!scansContent || !sibling())
+            return std::nullopt;
+        return lowest + (highest - lowest) / 2;
+    } catch (const TMYDBError &) {
+        return std::nullopt; // the plain statement will report what is wrong
+    }
+}
+
+std::unique_ptr<TMYDBTable> TTreeProvider::searchContentInHalves(const SqlCondition &condition,
+                                                                 qint64 middle)
+{
+    const QString restOfCondition = QStringLiteral(" and (") + kAll + condition.sql +
+                                    QLatin1Char(')');
+    const QString lowerSql = kContentList + QStringLiteral("a.rowid <= ") +
+                             QString::number(middle) + restOfCondition;
+    const QString upperSql = kContentList + QStringLiteral("a.rowid > ") +
+                             QString::number(middle) + restOfCondition;
+
+    TMYDB *other = sibling();
+    auto upper = std::async(std::launch::async,
+                            [other, upperSql, values = condition.values] {
+                                return other->Query(upperSql, values);
+                            });
+    std::unique_ptr<TMYDBTable> lower;
+    try {
+        lower = db->Query(lowerSql, condition.values);
+    } catch (...) {
+        upper.wait();
+        throw;
+    }
+    std::unique_ptr<TMYDBTable> upperRows = upper.get();
+    lower->AppendRows(std::move(*upperRows));
+    return lower;
+}
+
+TMYDB *TTreeProvider::sibling()
+{
+    if (!m_sibling && !m_siblingFailed) {
+        m_sibling = db->OpenSibling();
+        m_siblingFailed = !m_sibling;
+    }
+    return m_sibling.get();
+}

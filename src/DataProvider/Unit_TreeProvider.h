@@ -1,0 +1,62 @@
+// The SQL of the catalogue trees and of the two searches.
+#pragma once
+
+#include "DataProvider/SqlCondition.h"
+#include "DataProvider/TreeNodeIndex.h"
+
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+class TMYDB;
+class TMYDBTable;
+
+class TTreeProvider
+{
+public:
+    explicit TTreeProvider(TMYDB *connection);
+    virtual ~TTreeProvider();
+    TTreeProvider(const TTreeProvider &) = delete;
+    TTreeProvider &operator=(const TTreeProvider &) = delete;
+
+    // Every operation returns a table the caller owns, or a count; query
+    // failures throw TMYDBError. Rows come in storage order.
+    std::unique_ptr<TMYDBTable> GetTrees();
+    std::unique_ptr<TMYDBTable> GetTreeNodes(qint32 treeId, qint32 parentId);
+    // Full-text hits: BookID, Name, Page, one row per matching page.
+    std::unique_ptr<TMYDBTable> SearchContent(const SqlCondition &condition);
+    // The number of distinct standards among the pages that match.
+    qint32 CountContentBooks(const SqlCondition &condition);
+    // Catalogue matches: ID, Name, one row per matching standard.
+    std::unique_ptr<TMYDBTable> SearchBooks(const SqlCondition &condition);
+    qint32 CountBooks(const SqlCondition &condition);
+
+    // The number of distinct non-NULL BookID values among full-text hits,
+    // which is what the count statement answers; nothing when a BookID cell
+    // is neither an integer nor NULL (the count statement then decides).
+    static std::optional<qint32> CountDistinctBooks(const TMYDBTable &hits);
+
+    // Tables with at least this many rowids are scanned in two halves, one on
+    // a second connection on another thread. 0 turns the halves off.
+    void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
+
+    TMYDB *db; // shared, not owned
+
+private:
+    void assertConnection() const;
+    std::optional<qint64> contentMidpoint(const QString &listSql, const SqlCondition &condition);
+    std::unique_ptr<TMYDBTable> searchContentInHalves(const SqlCondition &condition, qint64 middle);
+    TMYDB *sibling();
+
+    TreeNodeIndex m_nodeIndex;
+    // The count of the last full-text hit list, so that the count that
+    // follows a search needs no second pass over every page.
+    struct LastHits {
+        SqlCondition condition;
+        qint32 books;
+    };
+    std::optional<LastHits> m_lastHits;
+    qint64 m_halvesThreshold = 100000;
+    std::unique_ptr<TMYDB> m_sibling;
+    bool m_siblingFailed = false;
+};
