@@ -44,7 +44,8 @@ public:
 private:
     sqlite3_stmt *prepared(int argc)
     {
-        if (!m_db && sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (!m_db &&
+            sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return nullptr;
         sqlite3_stmt *&statement = argc == 3 ? m_withEscape : m_withoutEscape;
         // The function's first argument is the pattern, the second the text.
@@ -62,8 +63,8 @@ private:
 // What a pattern was recognised as; kept with the statement while the
 // pattern stays the same.
 struct CompiledPattern {
-    int escape = 0;     // the escape byte it was compiled with, 0 for none
-    bool fast = false;  // a '%literal%' pattern that a substring search answers
+    int escape = 0;    // the escape byte it was compiled with, 0 for none
+    bool fast = false; // a '%literal%' pattern that a substring search answers
     std::string literal;
 };
 
@@ -220,7 +221,8 @@ void fastLike(sqlite3_context *context, int argc, sqlite3_value **argv)
         if (std::memchr(pattern, 0, size_t(patternSize)))
             fresh = std::make_unique<CompiledPattern>();
         else
-            fresh = std::make_unique<CompiledPattern>(compile(pattern, size_t(patternSize), escape));
+            fresh =
+                std::make_unique<CompiledPattern>(compile(pattern, size_t(patternSize), escape));
         cached = fresh.get();
     }
 
@@ -248,6 +250,7 @@ void registerFastLike(sqlite3 *db)
     const auto builtin = std::make_shared<BuiltinLike>();
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (int argc : {2, 3})
-        sqlite3_create_function_v2(db, "like", argc, flags, new std::shared_ptr<BuiltinLike>(builtin),
-                                   fastLike, nullptr, nullptr, releaseBuiltin);
+        sqlite3_create_function_v2(db, "like", argc, flags,
+                                   new std::shared_ptr<BuiltinLike>(builtin), fastLike, nullptr,
+                                   nullptr, releaseBuiltin);
 }

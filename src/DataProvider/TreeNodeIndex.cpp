@@ -45,9 +45,8 @@ bool nodeQueryScansTable(sqlite3 *db)
 // A column of that name would hide the table's rowid.
 bool hasColumnNamedRowid(sqlite3 *db)
 {
-    const Statement columns =
-        prepare(db, "select count(*) from pragma_table_info('treenode') "
-                    "where lower(name) in ('rowid','_rowid_','oid')");
+    const Statement columns = prepare(db, "select count(*) from pragma_table_info('treenode') "
+                                          "where lower(name) in ('rowid','_rowid_','oid')");
     return !columns || sqlite3_step(columns.get()) != SQLITE_ROW ||
            sqlite3_column_int(columns.get(), 0) != 0;
 }
@@ -83,8 +82,7 @@ bool TreeNodeIndex::build(sqlite3 *db)
         if (sqlite3_column_type(scan.get(), 1) != SQLITE_INTEGER ||
             sqlite3_column_type(scan.get(), 2) != SQLITE_INTEGER)
             return false;
-        entries.push_back({sqlite3_column_int64(scan.get(), 1),
-                           sqlite3_column_int64(scan.get(), 2),
+        entries.push_back({sqlite3_column_int64(scan.get(), 1), sqlite3_column_int64(scan.get(), 2),
                            sqlite3_column_int64(scan.get(), 0)});
     }
     if (stepped != SQLITE_DONE)

@@ -270,16 +270,17 @@ bool TMYDB::OpenDatabase(const QByteArray &utf8Path, const QByteArray &password)
     const int opened =
         sqlite3_open_v2(utf8Path.constData(), &handle, SQLITE_OPEN_READONLY, kPageCodecVfsName);
     if (opened != SQLITE_OK) {
-        m_openError = QStringLiteral("cannot open %1: %2")
-                          .arg(QString::fromUtf8(utf8Path),
-                               handle ? engineMessage(handle) : QString::fromUtf8(sqlite3_errstr(opened)));
+        m_openError =
+            QStringLiteral("cannot open %1: %2")
+                .arg(QString::fromUtf8(utf8Path),
+                     handle ? engineMessage(handle) : QString::fromUtf8(sqlite3_errstr(opened)));
         sqlite3_close_v2(handle);
         return false;
     }
     // The key goes on before any statement reads the first page.
     if (mydb_key(handle, password.constData(), int(password.size())) != SQLITE_OK) {
-        m_openError = QStringLiteral("cannot attach the catalogue password: %1")
-                          .arg(engineMessage(handle));
+        m_openError =
+            QStringLiteral("cannot attach the catalogue password: %1").arg(engineMessage(handle));
         sqlite3_close_v2(handle);
         return false;
     }

@@ -86,7 +86,7 @@ private:
     const Cell &cellAt(int row, int index) const;
     int kindOf(int index) const { return ColumnKinds[size_t(index)]; }
 
-    std::vector<Cell> Cells; // row after row
+    std::vector<Cell> Cells;      // row after row
     std::vector<int> ColumnKinds; // the kind of each column in the first row
 };
 

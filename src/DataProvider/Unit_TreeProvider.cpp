@@ -15,8 +15,9 @@ const QString kContentCount = QStringLiteral("select count(distinct a.bookid) fr
                                              "left join books b on a.bookid=b.id where ");
 const QString kBooksList = QStringLiteral("select a.ID,a.Name from books a left join booktypedict b"
                                           " on a.typeid=b.id where ");
-const QString kBooksCount = QStringLiteral("select count(a.ID) from books a left join booktypedict b"
-                                           " on a.typeid=b.id where ");
+const QString kBooksCount =
+    QStringLiteral("select count(a.ID) from books a left join booktypedict b"
+                   " on a.typeid=b.id where ");
 const QString kAll = QStringLiteral("(1=1) ");
 
 QString joinedRowids(const std::vector<qint64> &rowids)
@@ -142,8 +143,8 @@ std::optional<qint64> TTreeProvider::contentMidpoint(const QString &listSql,
         if (highest - lowest < m_halvesThreshold)
             return std::nullopt;
 
-        const auto plan = db->Query(QStringLiteral("explain query plan ") + listSql,
-                                    condition.values);
+        const auto plan =
+            db->Query(QStringLiteral("explain query plan ") + listSql, condition.values);
         const int detail = plan->FieldIndex(QStringLiteral("detail"));
         bool scansContent = false;
         for (; !plan->Eof(); plan->Next())
@@ -160,18 +161,17 @@ std::optional<qint64> TTreeProvider::contentMidpoint(const QString &listSql,
 std::unique_ptr<TMYDBTable> TTreeProvider::searchContentInHalves(const SqlCondition &condition,
                                                                  qint64 middle)
 {
-    const QString restOfCondition = QStringLiteral(" and (") + kAll + condition.sql +
-                                    QLatin1Char(')');
-    const QString lowerSql = kContentList + QStringLiteral("a.rowid <= ") +
-                             QString::number(middle) + restOfCondition;
-    const QString upperSql = kContentList + QStringLiteral("a.rowid > ") +
-                             QString::number(middle) + restOfCondition;
+    const QString restOfCondition =
+        QStringLiteral(" and (") + kAll + condition.sql + QLatin1Char(')');
+    const QString lowerSql =
+        kContentList + QStringLiteral("a.rowid <= ") + QString::number(middle) + restOfCondition;
+    const QString upperSql =
+        kContentList + QStringLiteral("a.rowid > ") + QString::number(middle) + restOfCondition;
 
     TMYDB *other = sibling();
-    auto upper = std::async(std::launch::async,
-                            [other, upperSql, values = condition.values] {
-                                return other->Query(upperSql, values);
-                            });
+    auto upper = std::async(std::launch::async, [other, upperSql, values = condition.values] {
+        return other->Query(upperSql, values);
+    });
     std::unique_ptr<TMYDBTable> lower;
     try {
         lower = db->Query(lowerSql, condition.values);

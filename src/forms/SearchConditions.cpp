@@ -50,8 +50,7 @@ QString trimmedSearchText(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords,
-                                                  const QString &anyWords)
+std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const QString &anyWords)
 {
     FullTextSearch search;
 
@@ -89,8 +88,8 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords,
     if (search.condition.isEmpty() && anyCondition.isEmpty())
         return std::nullopt;
     if (!anyCondition.isEmpty())
-        append(search.condition,
-               {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'), anyCondition.values});
+        append(search.condition, {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'),
+                                  anyCondition.values});
     return search;
 }
 
@@ -108,8 +107,9 @@ std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
         if (!search.caption.isEmpty())
             search.caption += QStringLiteral(" AND ");
         search.caption += value;
-        append(search.condition,
-               likeContainsCondition(QLatin1String(FieldConditions[size_t(row.field)].column), value));
+        append(
+            search.condition,
+            likeContainsCondition(QLatin1String(FieldConditions[size_t(row.field)].column), value));
     }
     if (search.condition.isEmpty())
         return std::nullopt;

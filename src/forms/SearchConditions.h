@@ -19,8 +19,7 @@ struct FullTextSearch {
 
 // From the texts of the all-words and any-word boxes; nothing when neither
 // holds a word.
-std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords,
-                                                  const QString &anyWords);
+std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const QString &anyWords);
 
 // One searchable catalogue field: its caption in the field selectors and
 // the column its condition tests ("a" is books, "b" its category).

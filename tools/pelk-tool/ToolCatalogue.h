@@ -1,0 +1,17 @@
+// Opening an installation's catalogue for the catalogue commands.
+#pragma once
+
+#include "ToolContext.h"
+
+#include <QString>
+#include <memory>
+
+class TDataBase;
+class TMYDBError;
+
+// The catalogue DIR/data/data.dat, opened with the settings' password. A
+// missing file is reported as a ToolError.
+std::unique_ptr<TDataBase> openCatalogue(const ToolContext &context, const QString &installDir);
+
+// The wrapper's message followed by the engine's detail.
+ToolError catalogueError(const TMYDBError &error);
