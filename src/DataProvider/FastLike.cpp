@@ -4,6 +4,9 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -154,6 +157,93 @@ CompiledPattern compile(const unsigned char *pattern, size_t size, int escape)
     return compiled;
 }
 
+// Finding the literal's bytes: test many places at once on the needle's
+// first and last bytes, then compare the bytes between; page text rarely
+// passes that filter. Each returns the first place at or after start where
+// the needle begins, or the first place it could not test.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) size_t filterAvx2(const char *haystack, size_t places,
+                                                  const char *needle, size_t length, size_t start,
+                                                  bool *found)
+{
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[length - 1]);
+    for (; start + 32 <= places; start += 32) {
+        const __m256i atFirst =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(haystack + start));
+        const __m256i atLast =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(haystack + start + length - 1));
+        unsigned candidates = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(atFirst, first), _mm256_cmpeq_epi8(atLast, last))));
+        while (candidates != 0) {
+            const size_t place = start + size_t(__builtin_ctz(candidates));
+            if (std::memcmp(haystack + place + 1, needle + 1, length - 2) == 0) {
+                *found = true;
+                return place;
+            }
+            candidates &= candidates - 1;
+        }
+    }
+    return start;
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+size_t filterSse2(const char *haystack, size_t places, const char *needle, size_t length,
+                  size_t start, bool *found)
+{
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[length - 1]);
+    for (; start + 16 <= places; start += 16) {
+        const __m128i atFirst =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + start));
+        const __m128i atLast =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + start + length - 1));
+        unsigned candidates = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+        while (candidates != 0) {
+            const size_t place = start + size_t(__builtin_ctz(candidates));
+            if (std::memcmp(haystack + place + 1, needle + 1, length - 2) == 0) {
+                *found = true;
+                return place;
+            }
+            candidates &= candidates - 1;
+        }
+    }
+#else
+    (void)haystack, (void)places, (void)needle, (void)length, (void)found;
+#endif
+    return start;
+}
+
+// The first place of needle (length bytes) in haystack, or null.
+const char *findBytes(const char *haystack, size_t size, const char *needle, size_t length)
+{
+    if (length > size)
+        return nullptr;
+    if (length == 1)
+        return static_cast<const char *>(std::memchr(haystack, needle[0], size));
+    const size_t places = size - length + 1;
+    size_t start = 0;
+    bool found = false;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2())
+        start = filterAvx2(haystack, places, needle, length, start, &found);
+#endif
+    if (!found)
+        start = filterSse2(haystack, places, needle, length, start, &found);
+    if (found)
+        return haystack + start;
+    // The last few places, fewer than one block.
+    return static_cast<const char *>(memmem(haystack + start, size - start, needle, length));
+}
+
 // Whether text (size bytes) holds the literal as whole characters before its
 // first NUL, reading the text the way the engine does.
 bool containsLiteral(const char *text, size_t size, const std::string &literal)
@@ -162,8 +252,7 @@ bool containsLiteral(const char *text, size_t size, const std::string &literal)
     const char *from = text;
     const bool endsMultibyte = static_cast<unsigned char>(literal.back()) >= 0x80;
     while (from < end) {
-        const auto *hit = static_cast<const char *>(
-            memmem(from, size_t(end - from), literal.data(), literal.size()));
+        const char *hit = findBytes(from, size_t(end - from), literal.data(), literal.size());
         if (!hit)
             return false;
         if (std::memchr(text, 0, size_t(hit - text)))

@@ -1,8 +1,6 @@
 #include "DataProvider/TreeNodeIndex.h"
 
 #include <QByteArray>
-#include <algorithm>
-#include <limits>
 #include <memory>
 #include <sqlite3.h>
 
@@ -61,12 +59,11 @@ std::optional<std::vector<qint64>> TreeNodeIndex::rowsOf(sqlite3 *db, qint64 tre
     if (m_state != State::Ready)
         return std::nullopt;
 
-    const Entry first{treeId, parentId, std::numeric_limits<qint64>::min()};
-    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), first);
-    std::vector<qint64> rowids;
-    for (; it != m_entries.end() && it->treeId == treeId && it->parentId == parentId; ++it)
-        rowids.push_back(it->rowid);
-    return rowids;
+    const auto group = m_groupOf.constFind(Key{treeId, parentId});
+    if (group == m_groupOf.cend())
+        return std::vector<qint64>();
+    return std::vector<qint64>(m_rowids.begin() + m_groupStart[*group],
+                               m_rowids.begin() + m_groupStart[*group + 1]);
 }
 
 bool TreeNodeIndex::build(sqlite3 *db)
@@ -76,18 +73,45 @@ bool TreeNodeIndex::build(sqlite3 *db)
     const Statement scan = prepare(db, "select rowid, treeid, parentid from treenode");
     if (!scan)
         return false;
-    std::vector<Entry> entries;
+    // The group of every row, in scan order.
+    QHash<Key, quint32> groupOf;
+    std::vector<quint32> groupOfRow;
+    std::vector<qint64> rowidOfRow;
+    Key lastKey{};
+    quint32 lastGroup = 0;
     int stepped;
     while ((stepped = sqlite3_step(scan.get())) == SQLITE_ROW) {
         if (sqlite3_column_type(scan.get(), 1) != SQLITE_INTEGER ||
             sqlite3_column_type(scan.get(), 2) != SQLITE_INTEGER)
             return false;
-        entries.push_back({sqlite3_column_int64(scan.get(), 1), sqlite3_column_int64(scan.get(), 2),
-                           sqlite3_column_int64(scan.get(), 0)});
+        const Key key{sqlite3_column_int64(scan.get(), 1), sqlite3_column_int64(scan.get(), 2)};
+        // Siblings are often stored together: then the group is the last one.
+        if (groupOfRow.empty() || !(key == lastKey)) {
+            const auto known = groupOf.constFind(key);
+            lastGroup = known != groupOf.cend() ? *known : quint32(groupOf.size());
+            if (known == groupOf.cend())
+                groupOf.insert(key, lastGroup);
+            lastKey = key;
+        }
+        groupOfRow.push_back(lastGroup);
+        rowidOfRow.push_back(sqlite3_column_int64(scan.get(), 0));
     }
     if (stepped != SQLITE_DONE)
         return false;
-    std::sort(entries.begin(), entries.end());
-    m_entries = std::move(entries);
+
+    // A counting sort by group keeps the scan order within each group.
+    std::vector<quint32> groupStart(size_t(groupOf.size()) + 1, 0);
+    for (const quint32 group : groupOfRow)
+        ++groupStart[group + 1];
+    for (size_t g = 1; g < groupStart.size(); ++g)
+        groupStart[g] += groupStart[g - 1];
+    std::vector<quint32> next(groupStart.begin(), groupStart.end() - 1);
+    std::vector<qint64> rowids(rowidOfRow.size());
+    for (size_t row = 0; row < rowidOfRow.size(); ++row)
+        rowids[next[groupOfRow[row]]++] = rowidOfRow[row];
+
+    m_groupOf = std::move(groupOf);
+    m_groupStart = std::move(groupStart);
+    m_rowids = std::move(rowids);
     return true;
 }

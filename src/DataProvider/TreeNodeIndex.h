@@ -14,7 +14,7 @@
 // integer (the comparison with an integer is then the engine's business).
 #pragma once
 
-#include <QtGlobal>
+#include <QHash>
 #include <optional>
 #include <vector>
 
@@ -28,16 +28,24 @@ public:
     std::optional<std::vector<qint64>> rowsOf(sqlite3 *db, qint64 treeId, qint64 parentId);
 
 private:
-    struct Entry {
+    struct Key {
         qint64 treeId;
         qint64 parentId;
-        qint64 rowid;
-        auto operator<=>(const Entry &) const = default;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.treeId, key.parentId);
+        }
     };
     enum class State { NotBuilt, Ready, Unusable };
 
     bool build(sqlite3 *db);
 
     State m_state = State::NotBuilt;
-    std::vector<Entry> m_entries; // sorted
+    // Each (tree, parent) numbers a group; the rowids of group g are
+    // m_rowids[m_groupStart[g]] up to m_rowids[m_groupStart[g + 1]], in
+    // ascending order.
+    QHash<Key, quint32> m_groupOf;
+    std::vector<quint32> m_groupStart;
+    std::vector<qint64> m_rowids;
 };

@@ -39,6 +39,16 @@ void bindParameters(sqlite3 *db, sqlite3_stmt *statement, const QStringList &par
     }
 }
 
+// The engine counts every allocation under one process-wide lock unless
+// told not to; nothing here reads the counts, and the lock slows the two
+// connections of a search that runs in halves. The setting only takes
+// before the engine's first use, so a later call changes nothing.
+void disableMemoryStatistics()
+{
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TMYDBTable
@@ -265,10 +275,14 @@ bool TMYDB::OpenDatabase(const QByteArray &utf8Path, const QByteArray &password)
     m_password = password;
     m_openError.clear();
 
+    disableMemoryStatistics();
     registerPageCodecVfs();
+    // A connection serves one thread at a time (the sibling connection its
+    // own thread), so the engine need not lock it on every call.
     sqlite3 *handle = nullptr;
     const int opened =
-        sqlite3_open_v2(utf8Path.constData(), &handle, SQLITE_OPEN_READONLY, kPageCodecVfsName);
+        sqlite3_open_v2(utf8Path.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        kPageCodecVfsName);
     if (opened != SQLITE_OK) {
         m_openError =
             QStringLiteral("cannot open %1: %2")

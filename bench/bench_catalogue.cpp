@@ -1,0 +1,245 @@
+// bench_catalogue DIR [--word WORD]... [--runs N] [--no-plain]
+//
+// Times the catalogue on an installation directory (DIR/data/data.dat, the
+// password from DIR/pelk.conf), made for instance with
+//   pelk-tool generate-catalogue DIR/data/data.dat
+// and prints medians side by side:
+//   - a full-text search of each word, list and count together as the result
+//     tab runs them, beside "rg -c WORD" over the same page text dumped to
+//     DIR/pagetext.txt (one page a line; written on the first run), and
+//     beside the same two statements on a connection with the engine's own
+//     LIKE and nothing else (the plain way);
+//   - opening the catalogue and reading every tree's first level;
+//   - expanding a top-level node with its children's children, as the tree
+//     tab does (one node query for the node and one per child), the
+//     provider's way and the plain way.
+#include "DataProvider/Unit_DataBase.h"
+#include "DataProvider/Unit_Mydb.h"
+#include "DataProvider/Unit_PageCodec.h"
+#include "DataProvider/Unit_TreeProvider.h"
+#include "forms/SearchConditions.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace
+{
+
+// The plain ways are slow; a third of the runs is enough for them, and none
+// with --no-plain (for profiling the rest).
+bool g_skipPlain = false;
+int plainRuns(int runs)
+{
+    return g_skipPlain ? 0 : std::max(1, runs / 3);
+}
+
+double medianMs(int runs, const std::function<void()> &work)
+{
+    if (runs == 0)
+        return 0;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The page text, one page a line, for rg.
+void dumpPageText(TMYDB &db, const QString &file)
+{
+    if (QFileInfo::exists(file))
+        return;
+    std::printf("dumping the page text to %s\n", qPrintable(file));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(file));
+    const auto pages = db.Query(QStringLiteral("select Content from BookContent"));
+    for (; !pages->Eof(); pages->Next()) {
+        QByteArray text = pages->GetText(0).toUtf8();
+        text.replace('\n', ' ');
+        out.write(text + '\n');
+    }
+}
+
+// The engine's own LIKE on a connection of its own, no in-memory help.
+class PlainConnection
+{
+public:
+    PlainConnection(const QString &file, const QByteArray &password)
+    {
+        registerPageCodecVfs();
+        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, kPageCodecVfsName);
+        mydb_key(m_db, password.constData(), int(password.size()));
+    }
+    ~PlainConnection() { sqlite3_close_v2(m_db); }
+
+    // Steps through the rows, reading every column; returns the row count.
+    int run(const QString &sql, const QStringList &values = {})
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) !=
+            SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray utf8 = values[i].toUtf8();
+            sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()),
+                              SQLITE_TRANSIENT);
+        }
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                sqlite3_column_text(statement, c);
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Reads the node rows the way the tree builder does.
+qint64 readNodes(TMYDBTable &nodes, QList<int> *ids = nullptr)
+{
+    qint64 sum = 0;
+    for (; !nodes.Eof(); nodes.Next()) {
+        const int id = nodes.GetInteger(nodes.FieldIndex(QStringLiteral("ID")));
+        for (const char *column :
+             {"ParentID", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID"})
+            sum += nodes.GetInteger(nodes.FieldIndex(QLatin1String(column)));
+        sum += nodes.GetStringByName(QStringLiteral("Name")).size();
+        if (ids)
+            ids->append(id);
+    }
+    return sum;
+}
+
+void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &password,
+                   const QString &word, int runs)
+{
+    const QString dump = dir + QStringLiteral("/pagetext.txt");
+    dumpPageText(*catalogue.Connection, dump);
+    const FullTextSearch search = buildFullTextSearch(word, {}).value();
+
+    int hits = 0;
+    int books = 0;
+    const double ours = medianMs(runs, [&] {
+        const auto table = catalogue.TreeProvider->SearchContent(search.condition);
+        hits = table->RowCount;
+        books = catalogue.TreeProvider->CountContentBooks(search.condition);
+    });
+
+    QString rgCount;
+    const double rg = medianMs(runs, [&] {
+        QProcess process;
+        process.start(QStringLiteral("rg"), {QStringLiteral("-c"), word, dump});
+        process.waitForFinished(-1);
+        rgCount = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    });
+
+    PlainConnection plain(catalogueFileIn(dir), password);
+    const QString from = QStringLiteral(" from BookContent a left join books b on "
+                                        "a.bookid=b.id where (1=1) ");
+    const double plainWay = medianMs(plainRuns(runs), [&] {
+        plain.run(QStringLiteral("select a.BookID,b.Name,a.Page") + from + search.condition.sql,
+                  search.condition.values);
+        plain.run(QStringLiteral("select count(distinct a.bookid)") + from + search.condition.sql,
+                  search.condition.values);
+    });
+
+    std::printf("full-text \"%s\": %d pages of %d standards (rg -c: %s lines)\n", qPrintable(word),
+                hits, books, qPrintable(rgCount));
+    std::printf("  search, list + count   %8.1f ms   %5.2fx rg\n", ours, ours / rg);
+    std::printf("  rg -c                  %8.1f ms\n", rg);
+    std::printf("  plain way (two scans)  %8.1f ms   %5.2fx rg\n", plainWay, plainWay / rg);
+}
+
+void benchTrees(const QString &dir, const QByteArray &password, int runs)
+{
+    const double opening = medianMs(runs, [&] {
+        TDataBase catalogue(dir, password);
+        const auto trees = catalogue.TreeProvider->GetTrees();
+        for (; !trees->Eof(); trees->Next()) {
+            const auto top = catalogue.TreeProvider->GetTreeNodes(
+                trees->GetInteger(trees->FieldIndex(QStringLiteral("ID"))), 0);
+            readNodes(*top);
+        }
+    });
+    std::printf("open + first level of every tree   %8.1f ms\n", opening);
+
+    TDataBase catalogue(dir, password);
+    QList<int> topNodes;
+    readNodes(*catalogue.TreeProvider->GetTreeNodes(1, 0), &topNodes);
+    int children = 0;
+    int expansion = 0;
+    const auto expand = [&](const std::function<std::unique_ptr<TMYDBTable>(int)> &nodesOf) {
+        QList<int> childIds;
+        readNodes(*nodesOf(topNodes.value(expansion++ % topNodes.size())), &childIds);
+        for (const int child : childIds)
+            readNodes(*nodesOf(child));
+        children = int(childIds.size());
+    };
+    const double provider = medianMs(runs, [&] {
+        expand([&](int parent) { return catalogue.TreeProvider->GetTreeNodes(1, parent); });
+    });
+    const double plainWay = medianMs(plainRuns(runs), [&] {
+        expand([&](int parent) {
+            return catalogue.Connection->Query(
+                QStringLiteral("select * from treenode where treeid=1 and parentid=") +
+                QString::number(parent));
+        });
+    });
+    const int nodes =
+        catalogue.Connection->QueryInteger(QStringLiteral("select count(*) from treenode"));
+    std::printf("expand a node of %d children (%d nodes, 1 + %d queries)\n", children, nodes,
+                children);
+    std::printf("  provider               %8.1f ms\n", provider);
+    std::printf("  plain way              %8.1f ms\n", plainWay);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_catalogue DIR [--word WORD]... [--runs N]\n");
+        return 1;
+    }
+    const QString dir = args.takeFirst();
+    QStringList words;
+    int runs = 9;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--word"))
+            words.append(args[i + 1]);
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+    g_skipPlain = args.contains(QLatin1String("--no-plain"));
+    if (words.isEmpty())
+        words = {QStringLiteral("裂缝宽度挠度"), QStringLiteral("抗震设防烈度")};
+
+    const QByteArray password = readInstallKeys(settingsFileIn(dir)).cataloguePassword;
+    const QString file = catalogueFileIn(dir);
+    std::printf("catalogue %s, %.0f MB, %d runs, median\n", qPrintable(file),
+                double(QFileInfo(file).size()) / 1e6, runs);
+    benchTrees(dir, password, runs);
+    TDataBase catalogue(dir, password);
+    for (const QString &word : words)
+        benchFullText(dir, catalogue, password, word, runs);
+    return 0;
+}
