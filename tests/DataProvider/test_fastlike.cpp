@@ -135,30 +135,58 @@ TEST_F(FastLikeAgainstEngine, PatternLengthLimit)
 
 // Random texts and patterns over an alphabet chosen to hit the edges: ASCII
 // letters in both cases, the wildcards, the escape, multibyte characters, a
-// lone continuation byte, a lone lead byte and NUL.
+// lone continuation byte, a lone lead byte and NUL. Long texts take the
+// block-wise search, short ones its tail.
 TEST_F(FastLikeAgainstEngine, RandomCases)
 {
     const QList<QByteArray> alphabet = {
         "a", "A", "b", "1", "%", "_", "\\", "混", "凝", "土", "\x80", "\xe5", QByteArray(1, '\0'),
         " "};
     std::mt19937 random(7);
-    const auto pickText = [&](int maxLength) {
+    const auto pickText = [&](int minLength, int maxLength) {
         QByteArray text;
-        const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
+        const int length = std::uniform_int_distribution<int>(minLength, maxLength)(random);
         for (int i = 0; i < length; ++i)
             text +=
                 alphabet[std::uniform_int_distribution<int>(0, int(alphabet.size()) - 1)(random)];
         return text;
     };
     const QByteArray escapes[] = {"\\", "a", "%", "_"};
-    for (int i = 0; i < 20000; ++i) {
-        const QByteArray text = pickText(12);
-        // Mostly '%literal%', the shape the fast path takes.
-        QByteArray pattern = pickText(3);
-        if (i % 4 != 0)
-            pattern = "%" + pattern + "%";
-        const int escapeChoice = std::uniform_int_distribution<int>(0, 4)(random);
-        expectSame(text, pattern, escapeChoice == 4 ? nullptr : &escapes[escapeChoice]);
+    const struct {
+        int minLength;
+        int maxLength;
+        int cases;
+    } sizes[] = {{0, 12, 20000}, {20, 120, 5000}};
+    for (const auto &size : sizes) {
+        for (int i = 0; i < size.cases; ++i) {
+            const QByteArray text = pickText(size.minLength, size.maxLength);
+            // Mostly '%literal%', the shape the fast path takes.
+            QByteArray pattern = pickText(0, 3);
+            if (i % 4 != 0)
+                pattern = "%" + pattern + "%";
+            const int escapeChoice = std::uniform_int_distribution<int>(0, 4)(random);
+            expectSame(text, pattern, escapeChoice == 4 ? nullptr : &escapes[escapeChoice]);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Hits and near misses at every position of long texts of Chinese
+// characters, where the block-wise search does the work.
+TEST_F(FastLikeAgainstEngine, LongTexts)
+{
+    const QByteArray backslash("\\");
+    const QByteArray filler = QByteArray("混凝土结构设计规范钢筋").repeated(12);
+    for (int at = 0; at <= filler.size(); at += 3) {
+        QByteArray text = filler;
+        text.insert(at, "裂缝宽度");
+        expectSame(text, "%裂缝宽度%", &backslash);
+        expectSame(text, "%裂缝宽度规%", &backslash);
+        expectSame(text.left(text.size() - 1), "%裂缝宽度%", &backslash);
+        QByteArray broken = text;
+        broken.insert(at + 12, "\x80"); // a continuation byte after the hit
+        expectSame(broken, "%裂缝宽度%", &backslash);
         if (HasFailure())
             return;
     }

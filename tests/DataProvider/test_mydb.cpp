@@ -277,8 +277,9 @@ TEST(WrapperOpen, ReadsEveryPageSize)
         buildCatalogue(file, testCataloguePassword(), fillSampleCatalogue, pageSize);
         TMYDB db;
         ASSERT_TRUE(db.OpenDatabase(file.toUtf8(), testCataloguePassword()));
-        EXPECT_EQ(db.QueryInteger(QStringLiteral("pragma page_size")), pageSize);
         EXPECT_EQ(db.QueryInteger(QStringLiteral("select count(*) from BookContent")), 8);
+        // Asked after a read: the page size is learnt from the decrypted header.
+        EXPECT_EQ(db.QueryInteger(QStringLiteral("pragma page_size")), pageSize);
     }
 }
 
