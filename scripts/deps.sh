@@ -8,7 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
     libharfbuzz-dev libfreetype-dev libjpeg-dev libpng-dev libbrotli-dev zlib1g-dev
-    libsqlite3-dev sqlite3 nettle-dev libssl-dev openssl python3
+    libsqlite3-dev sqlite3 nettle-dev libssl-dev openssl
+    python3
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei fp-utils
     xvfb xauth poppler-utils ripgrep

@@ -82,7 +82,8 @@ void FreePageCipherState(PageCipherState *state)
 void xorWithKeystream(std::uint8_t *dst, const std::uint8_t *src, const std::uint8_t *keystream,
                       std::size_t length)
 {
-    // Eight bytes at a time; the compiler turns this into vector operations.
+    // Eight bytes at a time. Measured as fast as copying the bytes, which
+    // is what bounds it (a 16- or 32-byte form gains nothing).
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         std::uint64_t data, key;
@@ -123,7 +124,7 @@ struct CatalogueView {
 class FileCodec
 {
 public:
-    explicit FileCodec(int fd) : m_fd(fd) {}
+    FileCodec(sqlite3_file *real, int fd) : m_real(real), m_fd(fd) {}
     ~FileCodec()
     {
         unmap();
@@ -141,26 +142,26 @@ public:
 
     // Called whenever the engine starts reading: rebuilds the view when the
     // file has changed since it was built.
-    int refresh(sqlite3_file *real)
+    int refresh()
     {
         struct stat status;
         if (::fstat(m_fd, &status) != 0)
             return SQLITE_IOERR_FSTAT;
         if (m_view.built && status.st_size == m_view.storedSize) {
             std::uint8_t changeCounter[4] = {};
-            const int rc = readChangeCounter(real, changeCounter);
+            const int rc = readChangeCounter(changeCounter);
             if (rc != SQLITE_OK)
                 return rc;
             if (std::memcmp(changeCounter, m_view.changeCounter, 4) == 0)
                 return SQLITE_OK;
         }
-        return rebuild(real, status.st_size);
+        return rebuild(status.st_size);
     }
 
-    int read(sqlite3_file *real, void *buffer, int amount, std::int64_t offset)
+    int read(void *buffer, int amount, std::int64_t offset)
     {
         if (!m_view.built) {
-            const int rc = refresh(real);
+            const int rc = refresh();
             if (rc != SQLITE_OK)
                 return rc;
         }
@@ -168,7 +169,7 @@ public:
         const std::int64_t end = offset + amount;
         const std::int64_t storedEnd = std::clamp(m_view.storedSize, offset, end);
         if (storedEnd > offset) {
-            const int rc = readStored(real, out, offset, storedEnd - offset);
+            const int rc = readStored(out, offset, storedEnd - offset);
             if (rc != SQLITE_OK)
                 return rc;
         }
@@ -177,10 +178,10 @@ public:
         return end <= m_view.presentedSize ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
     }
 
-    int fileSize(sqlite3_file *real, sqlite3_int64 *size)
+    int fileSize(sqlite3_int64 *size)
     {
         if (!m_view.built) {
-            const int rc = refresh(real);
+            const int rc = refresh();
             if (rc != SQLITE_OK)
                 return rc;
         }
@@ -189,7 +190,7 @@ public:
     }
 
 private:
-    int rebuild(sqlite3_file *real, std::int64_t size)
+    int rebuild(std::int64_t size)
     {
         if (size != m_mapSize)
             remap(size);
@@ -200,11 +201,11 @@ private:
         std::uint8_t header[kFileHeaderSize] = {};
         const std::int64_t headerBytes = std::min<std::int64_t>(size, kFileHeaderSize);
         if (headerBytes > 0) {
-            const int rc = readStored(real, header, 0, headerBytes);
+            const int rc = readStored(header, 0, headerBytes);
             if (rc != SQLITE_OK)
                 return rc;
         }
-        const int rc = readChangeCounter(real, m_view.changeCounter);
+        const int rc = readChangeCounter(m_view.changeCounter);
         if (rc != SQLITE_OK)
             return rc;
         recognise(header);
@@ -214,7 +215,7 @@ private:
 
     // The file-change counter at offset 24 as stored. It changes whenever
     // the file's content does, encrypted or not.
-    int readChangeCounter(sqlite3_file *real, std::uint8_t *counter)
+    int readChangeCounter(std::uint8_t *counter)
     {
         if (m_view.storedSize < 28)
             return SQLITE_OK;
@@ -222,7 +223,7 @@ private:
             std::memcpy(counter, m_map + 24, 4);
             return SQLITE_OK;
         }
-        const int rc = real->pMethods->xRead(real, counter, 4, 24);
+        const int rc = m_real->pMethods->xRead(m_real, counter, 4, 24);
         return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
     }
 
@@ -264,15 +265,16 @@ private:
     std::vector<std::uint8_t> plainPage(std::uint32_t pageNumber)
     {
         const std::int64_t offset = std::int64_t(pageNumber - 1) * m_view.pageSize;
-        if (pageNumber == 0 || !m_map || offset + m_view.pageSize > m_view.storedSize)
+        if (pageNumber == 0 || offset + m_view.pageSize > m_view.storedSize)
             return {};
         std::vector<std::uint8_t> page(std::size_t(m_view.pageSize));
-        copyPlain(page.data(), m_map + offset, offset, page.size());
+        if (readStored(page.data(), offset, m_view.pageSize) != SQLITE_OK)
+            return {};
         return page;
     }
 
     // Stored bytes [offset, offset + length), decrypted; all within the file.
-    int readStored(sqlite3_file *real, std::uint8_t *out, std::int64_t offset, std::int64_t length)
+    int readStored(std::uint8_t *out, std::int64_t offset, std::int64_t length)
     {
         if (m_map) {
             copyPlain(out, m_map + offset, offset, std::size_t(length));
@@ -280,7 +282,7 @@ private:
         }
         // No map (an empty file, or mapping failed): read through the
         // default VFS and decrypt in place.
-        const int rc = real->pMethods->xRead(real, out, int(length), offset);
+        const int rc = m_real->pMethods->xRead(m_real, out, int(length), offset);
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             return rc;
         copyPlain(out, out, offset, std::size_t(length));
@@ -346,6 +348,7 @@ private:
         m_mapSize = 0;
     }
 
+    sqlite3_file *m_real;                // the default VFS's file: locks, and reads without a map
     int m_fd;                            // our own read-only descriptor of the file
     const std::uint8_t *m_map = nullptr; // the whole file, read-only
     std::int64_t m_mapSize = 0;
@@ -395,7 +398,7 @@ int codecClose(sqlite3_file *file)
 int codecRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     CodecFile *self = codecFile(file);
-    return self->codec->read(self->real, buffer, amount, offset);
+    return self->codec->read(buffer, amount, offset);
 }
 
 int codecWrite(sqlite3_file *, const void *, int, sqlite3_int64)
@@ -416,18 +419,21 @@ int codecSync(sqlite3_file *file, int flags)
 int codecFileSize(sqlite3_file *file, sqlite3_int64 *size)
 {
     CodecFile *self = codecFile(file);
-    return self->codec->fileSize(self->real, size);
+    return self->codec->fileSize(size);
 }
 
 int codecLock(sqlite3_file *file, int level)
 {
     CodecFile *self = codecFile(file);
     const int rc = self->real->pMethods->xLock(self->real, level);
+    if (rc != SQLITE_OK || level != SQLITE_LOCK_SHARED)
+        return rc;
     // The engine takes a shared lock before it reads; under it the file
     // cannot change, so this is where a changed file is noticed.
-    if (rc == SQLITE_OK && level == SQLITE_LOCK_SHARED)
-        return self->codec->refresh(self->real);
-    return rc;
+    const int refreshed = self->codec->refresh();
+    if (refreshed != SQLITE_OK)
+        self->real->pMethods->xUnlock(self->real, SQLITE_LOCK_NONE);
+    return refreshed;
 }
 
 int codecUnlock(sqlite3_file *file, int level)
@@ -544,7 +550,7 @@ int codecOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags,
         self->real->pMethods->xClose(self->real);
         return SQLITE_CANTOPEN;
     }
-    self->codec = new (std::nothrow) FileCodec(fd);
+    self->codec = new (std::nothrow) FileCodec(self->real, fd);
     if (self->codec == nullptr) {
         ::close(fd);
         self->real->pMethods->xClose(self->real);

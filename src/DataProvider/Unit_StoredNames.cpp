@@ -194,6 +194,8 @@ RenameResult renameRecord(const std::uint8_t *record, std::uint32_t localSize,
         return RenameResult::Unchanged;
     const std::uint64_t typeLength = *serialLength(types[0]);
     const std::uint64_t nameLength = *serialLength(types[1]);
+    if (typeLength > localSize || nameLength > localSize)
+        return RenameResult::Unchanged;
     const std::uint64_t nameOffset = headerSize + typeLength;
     if (nameOffset + nameLength > localSize)
         return RenameResult::Unchanged; // the name lies on an overflow page: not an index row
