@@ -72,11 +72,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void buildCatalogue(const QString &path, int pageSize)
+void buildCatalogue(const QString &path, int pageSize, const char *encoding)
 {
     QFile::remove(path);
     Db db = openPlain(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    execute(db.get(), "PRAGMA page_size=" + std::to_string(pageSize));
+    execute(db.get(), "PRAGMA page_size=" + std::to_string(pageSize) + "; PRAGMA encoding='" +
+                          encoding + "'");
     execute(db.get(), R"(
         CREATE TABLE books(ID INTEGER PRIMARY KEY, Num TEXT UNIQUE, Name TEXT, TypeID INTEGER);
         CREATE TABLE codes(code TEXT PRIMARY KEY, label TEXT);
@@ -179,15 +180,15 @@ void buildLargeSchema(const QString &path, int pageSize, int tables, bool tight)
     Db db = openPlain(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     execute(db.get(), "PRAGMA page_size=" + std::to_string(pageSize) + "; BEGIN");
     for (int table = 0; table < tables; ++table) {
-        const std::string name = "t_" + std::to_string(table);
-        execute(db.get(), "CREATE TABLE " + name +
-                              "(id INTEGER PRIMARY KEY, code TEXT UNIQUE);"
-                              "INSERT INTO " +
-                              name + " VALUES (1, 'c" + std::to_string(table) +
-                              "');"
-                              "CREATE VIEW v_" +
-                              std::to_string(table) + " AS SELECT 1 " + padMarker(table) + " " +
-                              std::string(100, 'p') + " */ AS one;");
+        const std::string number = std::to_string(table);
+        // Every seventh table's SQL is long enough to go on overflow pages.
+        const std::string longComment =
+            table % 7 == 1 ? "/* " + std::string(std::size_t(pageSize) * 3 / 2, 'o') + " */" : "";
+        execute(db.get(), "CREATE TABLE t_" + number + "(id INTEGER PRIMARY KEY, code TEXT UNIQUE" +
+                              longComment + ");");
+        execute(db.get(), "INSERT INTO t_" + number + " VALUES (1, 'c" + number + "')");
+        execute(db.get(), "CREATE VIEW v_" + number + " AS SELECT 1 " + padMarker(table) + " " +
+                              std::string(100, 'p') + " */ AS one");
     }
     execute(db.get(), "COMMIT");
     db.reset();

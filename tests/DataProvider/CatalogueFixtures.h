@@ -35,8 +35,9 @@ void writeFile(const QString &path, const QByteArray &bytes);
 
 // The small catalogue: books with a UNIQUE column, a table with a TEXT
 // PRIMARY KEY, an AUTOINCREMENT table, page text, a picture that spans
-// overflow pages at small page sizes, two empty tables, statistics.
-void buildCatalogue(const QString &path, int pageSize);
+// overflow pages at small page sizes, two empty tables, statistics. In the
+// given text encoding ("UTF-8", "UTF-16le", "UTF-16be").
+void buildCatalogue(const QString &path, int pageSize, const char *encoding = "UTF-8");
 
 // Renames what the stock engine stores under its own names to the original
 // engine's names: the automatic indexes, the AUTOINCREMENT and statistics

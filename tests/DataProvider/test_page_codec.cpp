@@ -182,6 +182,34 @@ TEST_F(PageCodecTest, StockEngineRefusesTheOriginalNamesThatTheShimMaps)
     EXPECT_NE(answer.text.find("orphan index"), std::string::npos) << answer.text;
 }
 
+// The schema's names are stored in the database's text encoding.
+TEST_F(PageCodecTest, MapsTheNamesInUtf16Catalogues)
+{
+    for (const char *encoding : {"UTF-16le", "UTF-16be"}) {
+        const QString plain = path(QStringLiteral("utf16.db"));
+        buildCatalogue(plain, 4096, encoding);
+        Db reference = openPlain(plain);
+        const std::string lookup = kIndexedLookups[0].first;
+        const std::string expected = query(reference.get(), lookup).text;
+        reference.reset();
+        renameToOriginalNames(plain);
+
+        Db db = openCatalogue(encrypted(plain), &kPassword);
+        EXPECT_EQ(query(db.get(), lookup).text, expected) << encoding;
+        EXPECT_NE(queryPlan(db.get(), lookup).find(kIndexedLookups[0].second), std::string::npos)
+            << encoding;
+        EXPECT_EQ(query(db.get(), "PRAGMA integrity_check").text, "ok\n") << encoding;
+    }
+}
+
+TEST_F(PageCodecTest, KeyNeedsAConnectionThroughTheShim)
+{
+    Db db = openPlain(plainCatalogue(1024));
+    EXPECT_EQ(mydb_key(db.get(), nullptr, 0), SQLITE_OK);
+    EXPECT_EQ(mydb_key(db.get(), kPassword.constData(), int(kPassword.size())), SQLITE_ERROR);
+    EXPECT_EQ(mydb_key(nullptr, kPassword.constData(), int(kPassword.size())), SQLITE_MISUSE);
+}
+
 TEST_F(PageCodecTest, IndependentEncryptionGivesTheSameBytes)
 {
     for (int pageSize : {1024, 4096, 65536}) {
