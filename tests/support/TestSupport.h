@@ -1,0 +1,30 @@
+// Small helpers shared by the tests: temporary installation directories and
+// running pelk-tool.
+#pragma once
+
+#include "crypto/Des.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The keys the sample installation is made with (the values of data/pelk.conf).
+DesKey testDocumentKey();
+QByteArray testCataloguePassword();
+
+// Writes a pelk.conf with the test keys into dir; returns its path.
+QString writeTestSettings(const QString &dir);
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// Enciphers plain bytes with the document key, as the stored files are.
+QByteArray encipher(const QByteArray &plain);
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+// Runs pelk-tool with the given arguments and waits for it.
+ToolResult runTool(const QStringList &args);
