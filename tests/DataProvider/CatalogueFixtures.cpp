@@ -57,21 +57,6 @@ Db openCatalogue(const QString &path, const QByteArray *key, int flags)
     return Db(db);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
 void buildCatalogue(const QString &path, int pageSize, const char *encoding)
 {
     QFile::remove(path);

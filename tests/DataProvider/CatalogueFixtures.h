@@ -3,6 +3,8 @@
 // stored names, and schemas large enough to span many pages.
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -29,9 +31,6 @@ void execute(sqlite3 *db, const std::string &sql);
 Db openPlain(const QString &path, int flags = SQLITE_OPEN_READONLY);
 // The shim, keyed with `key` (none when null) right after opening.
 Db openCatalogue(const QString &path, const QByteArray *key, int flags = SQLITE_OPEN_READONLY);
-
-QByteArray readFile(const QString &path);
-void writeFile(const QString &path, const QByteArray &bytes);
 
 // The small catalogue: books with a UNIQUE column, a table with a TEXT
 // PRIMARY KEY, an AUTOINCREMENT table, page text, a picture that spans

@@ -17,7 +17,7 @@
 namespace
 {
 
-const QByteArray kPassword = "Qx7Lm2Tz9Wd4Kp#5";
+const QByteArray kPassword = testCataloguePassword();
 
 // Statements whose answers through the shim must equal the stock engine's
 // on the plain file. The lookups by Num and code go through the automatic
@@ -127,6 +127,12 @@ struct ReadCase {
     Encryptor encryptor;
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.pageSize << (c.names == Names::Original ? " original names" : " stock names")
+        << (c.encryptor == Encryptor::Ours ? ", ours" : ", independent");
+}
+
 class ReadsCatalogue : public PageCodecTest, public ::testing::WithParamInterface<ReadCase>
 {
 };
@@ -228,6 +234,11 @@ struct PlainCase {
     bool emptyKey;        // an empty key rather than none
 };
 
+void PrintTo(const PlainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ReadsPlainWithoutKey : public PageCodecTest, public ::testing::WithParamInterface<PlainCase>
 {
 };
@@ -263,6 +274,11 @@ struct RefusedCase {
     std::function<QString(PageCodecTest &, const QString &)> makeFile; // given a work path
     QByteArray key;
 };
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RefusesFile : public PageCodecTest, public ::testing::WithParamInterface<RefusedCase>
 {
@@ -375,6 +391,11 @@ struct SchemaCase {
     int tables;
     bool tight;
 };
+
+void PrintTo(const SchemaCase &c, std::ostream *os)
+{
+    *os << c.tables << " tables" << (c.tight ? ", full pages" : "");
+}
 
 class ReadsLargeSchema : public PageCodecTest, public ::testing::WithParamInterface<SchemaCase>
 {
@@ -493,6 +514,11 @@ struct ConversionError {
     const char *message; // part of the error's text
 };
 
+void PrintTo(const ConversionError &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ConversionRefuses : public PageCodecTest,
                           public ::testing::WithParamInterface<ConversionError>
 {
@@ -557,28 +583,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- pelk-tool ----
 
-struct ToolRun {
-    int exitCode;
-    QString errors;
-};
-
-ToolRun runTool(const QStringList &args)
+// pelk-tool with the settings of the source tree.
+ToolResult runToolWithSettings(const QStringList &args)
 {
-    QProcess process;
-    process.start(
-        QStringLiteral(PELK_TOOL_PATH),
+    return runTool(
         QStringList{QStringLiteral("--conf"), QStringLiteral(PELK_SOURCE_DIR "/data/pelk.conf")} +
-            args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        args);
 }
 
 TEST_F(PageCodecTest, ToolRoundTripGivesTheOriginalBytesAndAnIntactDatabase)
 {
     const QString plain = plainCatalogue(4096);
     const QString enc = path(QStringLiteral("tool.enc")), back = path(QStringLiteral("back.db"));
-    ASSERT_EQ(runTool({QStringLiteral("encrypt-catalogue"), plain, enc}).exitCode, 0);
-    ASSERT_EQ(runTool({QStringLiteral("decrypt-catalogue"), enc, back}).exitCode, 0);
+    ASSERT_EQ(runToolWithSettings({QStringLiteral("encrypt-catalogue"), plain, enc}).exitCode, 0);
+    ASSERT_EQ(runToolWithSettings({QStringLiteral("decrypt-catalogue"), enc, back}).exitCode, 0);
     EXPECT_EQ(readFile(back), readFile(plain));
     EXPECT_NE(readFile(enc), readFile(plain));
 
@@ -594,14 +612,14 @@ TEST_F(PageCodecTest, ToolRoundTripGivesTheOriginalBytesAndAnIntactDatabase)
 TEST_F(PageCodecTest, ToolReportsBadInputAndWritesNothing)
 {
     const QString out = path(QStringLiteral("tool-out.db"));
-    const ToolRun decrypt =
-        runTool({QStringLiteral("decrypt-catalogue"), plainCatalogue(1024), out});
+    const ToolResult decrypt =
+        runToolWithSettings({QStringLiteral("decrypt-catalogue"), plainCatalogue(1024), out});
     EXPECT_EQ(decrypt.exitCode, 1);
-    EXPECT_TRUE(decrypt.errors.contains(QStringLiteral("not an encrypted catalogue")))
-        << decrypt.errors.toStdString();
-    const ToolRun usage = runTool({QStringLiteral("encrypt-catalogue"), plainCatalogue(1024)});
+    EXPECT_TRUE(decrypt.err.contains("not an encrypted catalogue")) << decrypt.err.toStdString();
+    const ToolResult usage =
+        runToolWithSettings({QStringLiteral("encrypt-catalogue"), plainCatalogue(1024)});
     EXPECT_EQ(usage.exitCode, 1);
-    EXPECT_TRUE(usage.errors.contains(QStringLiteral("usage: encrypt-catalogue PLAIN OUT")));
+    EXPECT_TRUE(usage.err.contains("usage: encrypt-catalogue PLAIN OUT"));
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("tool-out*")}, QDir::Files).size(), 0);
 }
 
