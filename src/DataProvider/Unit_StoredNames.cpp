@@ -308,6 +308,9 @@ private:
         const std::uint32_t pointersEnd = pointers + 2 * count;
         if (pointersEnd > m_geometry.usableSize)
             return false;
+        // Only the root may be empty; the engine refuses any other empty page.
+        if (count == 0 && pageNumber != 1)
+            return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t offset = get16(&page[pointers + 2 * i]);
             if (offset < pointersEnd || offset >= m_geometry.usableSize)
