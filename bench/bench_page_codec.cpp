@@ -1,6 +1,8 @@
 // What reading the catalogue through the page codec costs: one full-text
 // LIKE scan of the page text, side by side in one run, through the stock
-// engine on the plain file and through the shim on the encrypted file.
+// engine on the plain file and through the shim on the encrypted file, with
+// ripgrep counting the same words in the page text dumped to a file as the
+// yardstick.
 //
 // usage: bench_page_codec [MEGABYTES [DIR]]
 //   Builds DIR/plain.db (page size 1024, no index, about MEGABYTES of page
@@ -9,7 +11,9 @@
 #include "DataProvider/Unit_PageCodec.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -23,8 +27,9 @@ namespace
 {
 
 const QByteArray kPassword = "Qx7Lm2Tz9Wd4Kp#5";
-const char *const kScan =
-    "SELECT BookID, Page FROM BookContent WHERE Content LIKE '%抗震设防烈度九度%'";
+const char kWords[] = "抗震设防烈度九度";
+const std::string kScan =
+    std::string("SELECT BookID, Page FROM BookContent WHERE Content LIKE '%") + kWords + "%'";
 
 struct DbCloser {
     void operator()(sqlite3 *db) const { sqlite3_close(db); }
@@ -88,7 +93,7 @@ std::pair<double, int> timeScan(sqlite3 *db)
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, kScan, -1, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, kScan.c_str(), -1, &statement, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW)
@@ -98,6 +103,38 @@ std::pair<double, int> timeScan(sqlite3 *db)
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return {best, rows};
+}
+
+// The page text, one page a line, for ripgrep.
+void dumpText(sqlite3 *db, const QString &file)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + file.toStdString());
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Content FROM BookContent", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        out.write(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                  sqlite3_column_bytes(statement, 0));
+        out.write("\n", 1);
+    }
+    sqlite3_finalize(statement);
+}
+
+// The best of a few runs of `rg -c WORDS FILE`, in seconds; 0 without rg.
+double timeRipgrep(const QString &file)
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess rg;
+        rg.start(QStringLiteral("rg"), {QStringLiteral("-c"), QString::fromUtf8(kWords), file});
+        if (!rg.waitForFinished(-1) || rg.exitStatus() != QProcess::NormalExit)
+            return 0;
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
 }
 
 Db open(const QString &file, const char *vfs, const QByteArray *key)
@@ -127,16 +164,23 @@ int main(int argc, char *argv[])
         encryptCatalogueFile(plain, encrypted, kPassword);
         std::printf("file: %.0f MB, page size 1024\n", double(QFile(plain).size()) / (1 << 20));
 
+        const QString text = dir.filePath(QStringLiteral("pages.txt"));
+        if (!QFile::exists(text))
+            dumpText(open(plain, nullptr, nullptr).get(), text);
+        const double ripgrep = timeRipgrep(text);
         const auto stock = timeScan(open(plain, nullptr, nullptr).get());
         const auto shimPlain = timeScan(open(plain, kPageCodecVfsName, nullptr).get());
         const auto shimEncrypted = timeScan(open(encrypted, kPageCodecVfsName, &kPassword).get());
-        std::printf("%-40s %8s %6s %6s\n", "LIKE scan", "seconds", "ratio", "rows");
-        std::printf("%-40s %8.3f %6.2f %6d\n", "stock engine, plain file", stock.first, 1.0,
-                    stock.second);
-        std::printf("%-40s %8.3f %6.2f %6d\n", "shim, plain file, no key", shimPlain.first,
-                    shimPlain.first / stock.first, shimPlain.second);
-        std::printf("%-40s %8.3f %6.2f %6d\n", "shim, encrypted catalogue", shimEncrypted.first,
-                    shimEncrypted.first / stock.first, shimEncrypted.second);
+        std::printf("%-40s %8s %6s %6s %8s\n", "LIKE scan", "seconds", "ratio", "rows", "x rg");
+        auto toRipgrep = [ripgrep](double seconds) { return ripgrep > 0 ? seconds / ripgrep : 0; };
+        std::printf("%-40s %8.3f %6.2f %6d %8.1f\n", "stock engine, plain file", stock.first, 1.0,
+                    stock.second, toRipgrep(stock.first));
+        std::printf("%-40s %8.3f %6.2f %6d %8.1f\n", "shim, plain file, no key", shimPlain.first,
+                    shimPlain.first / stock.first, shimPlain.second, toRipgrep(shimPlain.first));
+        std::printf("%-40s %8.3f %6.2f %6d %8.1f\n", "shim, encrypted catalogue",
+                    shimEncrypted.first, shimEncrypted.first / stock.first, shimEncrypted.second,
+                    toRipgrep(shimEncrypted.first));
+        std::printf("%-40s %8.3f\n", "rg -c over the page text", ripgrep);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_page_codec: %s\n", error.what());
         return 1;
