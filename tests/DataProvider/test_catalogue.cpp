@@ -1,5 +1,5 @@
 // The catalogue object, the book record and the tree and search queries.
-#include "DataProvider/CatalogueFixture.h"
+#include "DataProvider/SampleCatalogue.h"
 #include "DataProvider/Unit_BookProvider.h"
 #include "DataProvider/Unit_DataBase.h"
 #include "DataProvider/Unit_Mydb.h"
@@ -323,6 +323,11 @@ struct LiteralCase {
     const char *word;
     QList<int> pages; // the pages that hold the word, all of standard 7
 };
+
+void PrintTo(const LiteralCase &item, std::ostream *out)
+{
+    *out << item.name;
+}
 
 class LiteralWords : public Catalogue, public ::testing::WithParamInterface<LiteralCase>
 {

@@ -1,5 +1,5 @@
 // The database wrapper: result tables, their accessors and the failures.
-#include "DataProvider/CatalogueFixture.h"
+#include "DataProvider/SampleCatalogue.h"
 #include "DataProvider/Unit_Mydb.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         file = dir.filePath(QStringLiteral("data.dat"));
-        buildCatalogue(file, testCataloguePassword(), fillSampleCatalogue);
+        writeCatalogue(file, testCataloguePassword(), fillSampleCatalogue);
         ASSERT_TRUE(db.OpenDatabase(file.toUtf8(), testCataloguePassword()));
     }
 
@@ -161,6 +161,11 @@ struct FailureCase {
     const char *message;
 };
 
+void PrintTo(const FailureCase &item, std::ostream *out)
+{
+    *out << item.name;
+}
+
 class WrapperFailure : public Wrapper, public ::testing::WithParamInterface<FailureCase>
 {
 };
@@ -195,7 +200,7 @@ TEST_F(Wrapper, LockedFileIsBusy)
 {
     // A plain catalogue, so that a stock connection can lock it.
     const QString plain = dir.filePath(QStringLiteral("plain.dat"));
-    buildCatalogue(plain, {}, fillSampleCatalogue);
+    writeCatalogue(plain, {}, fillSampleCatalogue);
     sqlite3 *locker = nullptr;
     ASSERT_EQ(sqlite3_open(plain.toUtf8().constData(), &locker), SQLITE_OK);
     TMYDB reader;
@@ -233,7 +238,7 @@ TEST(WrapperOpen, ReadsOnlyAndWritesNothing)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("data.dat"));
-    buildCatalogue(file, testCataloguePassword(), fillSampleCatalogue);
+    writeCatalogue(file, testCataloguePassword(), fillSampleCatalogue);
     const QByteArray before = readFile(file);
     TMYDB db;
     ASSERT_TRUE(db.OpenDatabase(file.toUtf8(), testCataloguePassword()));
@@ -245,13 +250,11 @@ TEST(WrapperOpen, ReadsOnlyAndWritesNothing)
 
 TEST(WrapperOpen, WrongKeyOrStockFileFailsAtTheFirstQuery)
 {
-    if (!pageCodecEncrypts())
-        GTEST_SKIP() << "the page codec is not built in yet";
     QTemporaryDir dir;
     const QString encrypted = dir.filePath(QStringLiteral("data.dat"));
     const QString stock = dir.filePath(QStringLiteral("stock.dat"));
-    buildCatalogue(encrypted, testCataloguePassword(), fillSampleCatalogue);
-    buildCatalogue(stock, {}, fillSampleCatalogue);
+    writeCatalogue(encrypted, testCataloguePassword(), fillSampleCatalogue);
+    writeCatalogue(stock, {}, fillSampleCatalogue);
     const struct {
         QString file;
         QByteArray password;
@@ -274,7 +277,7 @@ TEST(WrapperOpen, ReadsEveryPageSize)
     for (const int pageSize : {1024, 4096, 65536}) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("data.dat"));
-        buildCatalogue(file, testCataloguePassword(), fillSampleCatalogue, pageSize);
+        writeCatalogue(file, testCataloguePassword(), fillSampleCatalogue, pageSize);
         TMYDB db;
         ASSERT_TRUE(db.OpenDatabase(file.toUtf8(), testCataloguePassword()));
         EXPECT_EQ(db.QueryInteger(QStringLiteral("select count(*) from BookContent")), 8);

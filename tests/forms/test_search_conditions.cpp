@@ -20,6 +20,11 @@ struct FullTextCase {
     QString keywords;
 };
 
+void PrintTo(const FullTextCase &item, std::ostream *out)
+{
+    *out << item.name;
+}
+
 class FullText : public ::testing::TestWithParam<FullTextCase>
 {
 };
@@ -127,6 +132,11 @@ struct CatalogueCase {
     QStringList values;
     QString caption;
 };
+
+void PrintTo(const CatalogueCase &item, std::ostream *out)
+{
+    *out << item.name;
+}
 
 class Catalogue : public ::testing::TestWithParam<CatalogueCase>
 {

@@ -1,5 +1,5 @@
 // pelk-tool's catalogue commands, run as a user runs them.
-#include "DataProvider/CatalogueFixture.h"
+#include "DataProvider/SampleCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -53,8 +53,6 @@ TEST_F(CatalogueTool, SqlFailureGivesMessageDetailAndExitOne)
 
 TEST_F(CatalogueTool, WrongPasswordFailsWithExitOne)
 {
-    if (!pageCodecEncrypts())
-        GTEST_SKIP() << "the page codec is not built in yet";
     writeFile(dir.filePath(QStringLiteral("other.conf")),
               "[keys]\ndocument_key=5c19e07a33b4d28f\ncatalogue_password=\"wrong\"\n");
     const ToolResult result = runTool({"--conf", dir.filePath(QStringLiteral("other.conf")), "sql",

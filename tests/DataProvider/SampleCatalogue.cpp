@@ -1,4 +1,4 @@
-#include "DataProvider/CatalogueFixture.h"
+#include "DataProvider/SampleCatalogue.h"
 
 #include "DataProvider/Unit_PageCodec.h"
 #include "support/TestSupport.h"
@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -21,7 +20,7 @@ void execSql(sqlite3 *db, const QByteArray &sql)
     }
 }
 
-void buildCatalogue(const QString &file, const QByteArray &password,
+void writeCatalogue(const QString &file, const QByteArray &password,
                     const std::function<void(sqlite3 *)> &fill, int pageSize)
 {
     const QString plain = password.isEmpty() ? file : file + QStringLiteral(".plain");
@@ -109,11 +108,6 @@ QString makeInstallation(const QString &dir, const QByteArray &password,
 {
     QDir(dir).mkpath(QStringLiteral("data"));
     writeTestSettings(dir);
-    buildCatalogue(dir + QStringLiteral("/data/data.dat"), password, fill);
+    writeCatalogue(dir + QStringLiteral("/data/data.dat"), password, fill);
     return dir;
-}
-
-bool pageCodecEncrypts()
-{
-    return std::strcmp(kPageCodecVfsName, "unix") != 0;
 }

@@ -1,5 +1,6 @@
-// Catalogue files for the tests, built with the stock engine and then
-// encrypted like a real catalogue (or left plain for an empty password).
+// The sample catalogue of the catalogue tests, written with the stock engine
+// and then encrypted like a real catalogue (or left plain for an empty
+// password).
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ void execSql(sqlite3 *db, const QByteArray &sql);
 
 // Builds file: fill writes the tables into a fresh stock database of the page
 // size, which is then encrypted with password (kept plain when empty).
-void buildCatalogue(const QString &file, const QByteArray &password,
+void writeCatalogue(const QString &file, const QByteArray &password,
                     const std::function<void(sqlite3 *)> &fill, int pageSize = 1024);
 
 // The sample catalogue most tests read: two categories, three standards
@@ -35,6 +36,3 @@ QByteArray bitmapBytes(int width, int height);
 // An installation directory holding data/data.dat and pelk.conf.
 QString makeInstallation(const QString &dir, const QByteArray &password,
                          const std::function<void(sqlite3 *)> &fill = fillSampleCatalogue);
-
-// Whether the real page codec is built in (not its plain stand-in).
-bool pageCodecEncrypts();
