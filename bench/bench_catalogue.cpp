@@ -136,11 +136,16 @@ void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &p
 
     int hits = 0;
     int books = 0;
-    const double ours = medianMs(runs, [&] {
+    const auto searchOnce = [&] {
         const auto table = catalogue.TreeProvider->SearchContent(search.condition);
         hits = table->RowCount;
         books = catalogue.TreeProvider->CountContentBooks(search.condition);
-    });
+    };
+    const double ours = medianMs(runs, searchOnce);
+    const qint64 threshold = catalogue.TreeProvider->halvesThreshold();
+    catalogue.TreeProvider->setHalvesThreshold(0);
+    const double oneConnection = medianMs(runs, searchOnce);
+    catalogue.TreeProvider->setHalvesThreshold(threshold);
 
     QString rgCount;
     const double rg = medianMs(runs, [&] {
@@ -163,6 +168,8 @@ void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &p
     std::printf("full-text \"%s\": %d pages of %d standards (rg -c: %s lines)\n", qPrintable(word),
                 hits, books, qPrintable(rgCount));
     std::printf("  search, list + count   %8.1f ms   %5.2fx rg\n", ours, ours / rg);
+    std::printf("    on one connection    %8.1f ms   %5.2fx rg\n", oneConnection,
+                oneConnection / rg);
     std::printf("  rg -c                  %8.1f ms\n", rg);
     std::printf("  plain way (two scans)  %8.1f ms   %5.2fx rg\n", plainWay, plainWay / rg);
 }

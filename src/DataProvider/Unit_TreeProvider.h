@@ -39,6 +39,7 @@ public:
     // Tables with at least this many rowids are scanned in two halves, one on
     // a second connection on another thread. 0 turns the halves off.
     void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
+    qint64 halvesThreshold() const { return m_halvesThreshold; }
 
     TMYDB *db; // shared, not owned
 
