@@ -142,9 +142,10 @@ void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &p
         books = catalogue.TreeProvider->CountContentBooks(search.condition);
     };
     const double ours = medianMs(runs, searchOnce);
+    // The other way of the two: in halves when the default is one connection.
     const qint64 threshold = catalogue.TreeProvider->halvesThreshold();
-    catalogue.TreeProvider->setHalvesThreshold(0);
-    const double oneConnection = medianMs(runs, searchOnce);
+    catalogue.TreeProvider->setHalvesThreshold(threshold == 0 ? 100000 : 0);
+    const double otherWay = medianMs(runs, searchOnce);
     catalogue.TreeProvider->setHalvesThreshold(threshold);
 
     QString rgCount;
@@ -167,9 +168,10 @@ void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &p
 
     std::printf("full-text \"%s\": %d pages of %d standards (rg -c: %s lines)\n", qPrintable(word),
                 hits, books, qPrintable(rgCount));
-    std::printf("  search, list + count   %8.1f ms   %5.2fx rg\n", ours, ours / rg);
-    std::printf("    on one connection    %8.1f ms   %5.2fx rg\n", oneConnection,
-                oneConnection / rg);
+    std::printf("  search, list + count   %8.1f ms   %5.2fx rg (%s)\n", ours, ours / rg,
+                threshold == 0 ? "one connection" : "two halves");
+    std::printf("    %-20s %8.1f ms   %5.2fx rg\n",
+                threshold == 0 ? "in two halves" : "on one connection", otherWay, otherWay / rg);
     std::printf("  rg -c                  %8.1f ms\n", rg);
     std::printf("  plain way (two scans)  %8.1f ms   %5.2fx rg\n", plainWay, plainWay / rg);
 }

@@ -241,7 +241,10 @@ const char *findBytes(const char *haystack, size_t size, const char *needle, siz
     if (found)
         return haystack + start;
     // The last few places, fewer than one block.
-    return static_cast<const char *>(memmem(haystack + start, size - start, needle, length));
+    for (; start < places; ++start)
+        if (haystack[start] == needle[0] && std::memcmp(haystack + start, needle, length) == 0)
+            return haystack + start;
+    return nullptr;
 }
 
 // Whether text (size bytes) holds the literal as whole characters before its

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <future>
+#include <thread>
 
 namespace
 {
@@ -34,7 +35,10 @@ QString joinedRowids(const std::vector<qint64> &rowids)
 
 } // namespace
 
-TTreeProvider::TTreeProvider(TMYDB *connection) : db(connection) {}
+TTreeProvider::TTreeProvider(TMYDB *connection)
+    : db(connection), m_halvesThreshold(std::thread::hardware_concurrency() >= 4 ? 100000 : 0)
+{
+}
 
 TTreeProvider::~TTreeProvider()
 {

@@ -37,7 +37,9 @@ public:
     static std::optional<qint32> CountDistinctBooks(const TMYDBTable &hits);
 
     // Tables with at least this many rowids are scanned in two halves, one on
-    // a second connection on another thread. 0 turns the halves off.
+    // a second connection on another thread. 0 turns the halves off, the
+    // default unless the machine has cores to spare (four or more): on two
+    // cores the halves compete with everything else and gain nothing.
     void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
     qint64 halvesThreshold() const { return m_halvesThreshold; }
 
@@ -57,7 +59,7 @@ private:
         qint32 books;
     };
     std::optional<LastHits> m_lastHits;
-    qint64 m_halvesThreshold = 100000;
+    qint64 m_halvesThreshold;
     std::unique_ptr<TMYDB> m_sibling;
     bool m_siblingFailed = false;
 };
