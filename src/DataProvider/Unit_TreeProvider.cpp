@@ -36,7 +36,7 @@ QString joinedRowids(const std::vector<qint64> &rowids)
 } // namespace
 
 TTreeProvider::TTreeProvider(TMYDB *connection)
-    : db(connection), m_halvesThreshold(std::thread::hardware_concurrency() >= 4 ? 100000 : 0)
+    : db(connection), m_halvesThreshold(std::thread::hardware_concurrency() >= 2 ? 100000 : 0)
 {
 }
 

@@ -38,8 +38,7 @@ public:
 
     // Tables with at least this many rowids are scanned in two halves, one on
     // a second connection on another thread. 0 turns the halves off, the
-    // default unless the machine has cores to spare (four or more): on two
-    // cores the halves compete with everything else and gain nothing.
+    // default on a machine with a single core.
     void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
     qint64 halvesThreshold() const { return m_halvesThreshold; }
 
