@@ -109,7 +109,7 @@ void TMYDBTable::appendRow(sqlite3_stmt *statement)
         case SQLITE_TEXT: {
             // The stored copy ends at the first NUL byte, as a C string would.
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            Cells.emplace_back(QByteArray(text ? text : ""));
+            appendText(text ? text : "");
             break;
         }
         case SQLITE_BLOB: {
@@ -128,6 +128,21 @@ void TMYDBTable::appendRow(sqlite3_stmt *statement)
             Cells.emplace_back(std::monostate{});
         }
     }
+}
+
+// Rows often repeat the text of the row before (the name of a standard
+// beside each of its pages); such a cell shares that row's copy.
+void TMYDBTable::appendText(const char *text)
+{
+    const size_t sameColumnBefore = Cells.size() - size_t(ColumnCount);
+    if (RowCount > 0) {
+        const auto *before = std::get_if<QByteArray>(&Cells[sameColumnBefore]);
+        if (before && *before == text) {
+            Cells.emplace_back(*before);
+            return;
+        }
+    }
+    Cells.emplace_back(QByteArray(text));
 }
 
 const TMYDBTable::Cell &TMYDBTable::cellAt(int row, int index) const

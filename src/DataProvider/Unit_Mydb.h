@@ -82,6 +82,7 @@ private:
     void load(sqlite3 *db, sqlite3_stmt *statement);
     void takeColumns(sqlite3_stmt *statement);
     void appendRow(sqlite3_stmt *statement);
+    void appendText(const char *text);
     const Cell &cell(int index) const;
     const Cell &cellAt(int row, int index) const;
     int kindOf(int index) const { return ColumnKinds[size_t(index)]; }
