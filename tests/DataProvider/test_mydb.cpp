@@ -72,6 +72,18 @@ TEST_F(Wrapper, TextEndsAtTheFirstNulByte)
     EXPECT_EQ(table->GetText(0), QStringLiteral("A"));
 }
 
+TEST_F(Wrapper, RepeatedTextsReadBackRowByRow)
+{
+    const auto table = db.Query(QStringLiteral(
+        "select * from (values ('混凝土', 1), ('混凝土', 2), ('混凝', 3), (null, 4), ('混凝土', 5),"
+        " (5, 6), ('5', 7))"));
+    QStringList texts;
+    for (; !table->Eof(); table->Next())
+        texts.append(table->GetText(0) + QLatin1Char('/') + table->GetString(1));
+    EXPECT_EQ(texts,
+              QStringList({"混凝土/1", "混凝土/2", "混凝/3", "/4", "混凝土/5", "/6", "5/7"}));
+}
+
 TEST_F(Wrapper, KindsComeFromTheFirstRow)
 {
     const auto table = db.Query(
