@@ -81,10 +81,12 @@ bool TreeNodeIndex::build(sqlite3 *db)
     quint32 lastGroup = 0;
     int stepped;
     while ((stepped = sqlite3_step(scan.get())) == SQLITE_ROW) {
-        if (sqlite3_column_type(scan.get(), 1) != SQLITE_INTEGER ||
-            sqlite3_column_type(scan.get(), 2) != SQLITE_INTEGER)
+        sqlite3_value *treeId = sqlite3_column_value(scan.get(), 1);
+        sqlite3_value *parentId = sqlite3_column_value(scan.get(), 2);
+        if (sqlite3_value_type(treeId) != SQLITE_INTEGER ||
+            sqlite3_value_type(parentId) != SQLITE_INTEGER)
             return false;
-        const Key key{sqlite3_column_int64(scan.get(), 1), sqlite3_column_int64(scan.get(), 2)};
+        const Key key{sqlite3_value_int64(treeId), sqlite3_value_int64(parentId)};
         // Siblings are often stored together: then the group is the last one.
         if (groupOfRow.empty() || !(key == lastKey)) {
             const auto known = groupOf.constFind(key);
