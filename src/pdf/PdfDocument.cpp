@@ -1,6 +1,8 @@
 #include "PdfDocument.h"
 
 #include <QFile>
+#include <algorithm>
+#include <vector>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -70,6 +72,7 @@ fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
     fz_stream *stream = nullptr;
     fz_document *doc = nullptr;
     bool failed = false;
+    fz_var(failed);
     fz_var(stream);
     fz_var(doc);
     fz_try(ctx)
@@ -99,23 +102,131 @@ bool isWide(QChar c)
     return c.unicode() >= 0x2E80;
 }
 
-QString lineText(const fz_stext_line *line)
-{
+// One visual line of text: the characters on one baseline, with where they
+// lie on the page.
+struct TextLine {
     QString text;
-    for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next)
-        text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch->c), 1);
-    return text.trimmed();
+    fz_rect box;
+    float size = 0;       // the largest character size in the line
+    bool horizontal = true;
+    bool pieces = false;  // made of separately placed texts (table cells, a title and its page)
+};
+
+// A wide gap between two characters means separately placed texts; it
+// becomes one space.
+void appendPiece(TextLine &line, const QString &piece)
+{
+    if (piece.isEmpty())
+        return;
+    if (!line.text.isEmpty()) {
+        line.text += QLatin1Char(' ');
+        line.pieces = true;
+    }
+    line.text += piece;
 }
 
-QString blockText(const fz_stext_block *block)
+TextLine readLine(const fz_stext_line *line)
 {
-    QString text;
-    for (const fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
-        const QString next = lineText(line);
-        if (next.isEmpty())
+    TextLine out;
+    out.box = line->bbox;
+    out.horizontal = line->wmode == 0 && line->dir.y == 0;
+    QString piece;
+    float previousRight = 0;
+    for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
+        const float left = std::min(ch->quad.ll.x, ch->quad.ul.x);
+        if (ch != line->first_char && left - previousRight > ch->size) {
+            appendPiece(out, piece.trimmed());
+            piece.clear();
+        }
+        piece += QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch->c), 1);
+        previousRight = std::max(ch->quad.lr.x, ch->quad.ur.x);
+        out.size = std::max(out.size, ch->size);
+    }
+    appendPiece(out, piece.trimmed());
+    return out;
+}
+
+bool onSameBaseline(const TextLine &a, const TextLine &b)
+{
+    return a.horizontal && b.horizontal &&
+           std::abs(a.box.y1 - b.box.y1) < 0.5f * std::max(a.size, b.size);
+}
+
+// MuPDF gives each separately placed text of a visual line (the cells of a
+// table row) as a line of its own; they are merged here, in MuPDF's order.
+std::vector<TextLine> readLines(const fz_stext_page *page)
+{
+    std::vector<TextLine> lines;
+    for (const fz_stext_block *block = page->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
-        if (!text.isEmpty() && !isWide(text.back()) && !isWide(next.front()))
-            text += QLatin1Char(' ');
+        for (const fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+            TextLine read = readLine(line);
+            if (read.text.isEmpty())
+                continue;
+            if (!lines.empty() && onSameBaseline(lines.back(), read)) {
+                TextLine &merged = lines.back();
+                appendPiece(merged, read.text);
+                merged.box = fz_union_rect(merged.box, read.box);
+                merged.size = std::max(merged.size, read.size);
+            } else {
+                lines.push_back(std::move(read));
+            }
+        }
+    }
+    return lines;
+}
+
+// The edges of the text column: the leftmost start of a line, and the
+// rightmost end, taken at least as far right as the margins are equal.
+struct Column {
+    float left = 0;
+    float right = 0;
+};
+
+Column textColumn(const std::vector<TextLine> &lines, const fz_rect &pageBox)
+{
+    Column column{pageBox.x1, 0};
+    for (const TextLine &line : lines) {
+        if (!line.horizontal)
+            continue;
+        column.left = std::min(column.left, line.box.x0);
+        column.right = std::max(column.right, line.box.x1);
+    }
+    column.right = std::max(column.right, pageBox.x1 - (column.left - pageBox.x0));
+    return column;
+}
+
+// Whether `next` continues the paragraph of `previous`: line spacing is
+// often too loose for MuPDF to put a paragraph's lines into one block, so
+// the layout decides. A line of running text that starts at the left of the
+// column and reaches its right edge was broken there; the line right below
+// it, in the same type size and starting no further right, goes on with the
+// same paragraph.
+bool continuesParagraph(const TextLine &previous, const TextLine &next, const Column &column)
+{
+    if (!previous.horizontal || !next.horizontal || previous.pieces ||
+        std::abs(previous.size - next.size) > 0.2f * previous.size)
+        return false;
+    const float size = std::max(previous.size, 1.0f);
+    const float drop = next.box.y1 - previous.box.y1;
+    return previous.box.x0 <= column.left + 3.0f * size &&
+           previous.box.x1 >= column.right - 1.5f * size && drop > 0.5f * size &&
+           drop < 3.0f * size && next.box.x0 <= previous.box.x0 + 0.5f * size;
+}
+
+QString joinLines(const std::vector<TextLine> &lines, const fz_rect &pageBox)
+{
+    const Column column = textColumn(lines, pageBox);
+    QString text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString &next = lines[i].text;
+        if (i > 0) {
+            if (!continuesParagraph(lines[i - 1], lines[i], column))
+                text += QLatin1Char('\n');
+            else if (!isWide(text.back()) && !isWide(next.front()))
+                text += QLatin1Char(' ');
+        }
         text += next;
     }
     return text;
@@ -200,13 +311,5 @@ QString PdfDocument::pageText(int pageIndex) const
         throwCaught(ctx, QStringLiteral("cannot read the text of page %1").arg(pageIndex + 1));
 
     const TextPageOwner owner(ctx, textPage);
-    QStringList blocks;
-    for (const fz_stext_block *block = textPage->first_block; block; block = block->next) {
-        if (block->type != FZ_STEXT_BLOCK_TEXT)
-            continue;
-        const QString text = blockText(block);
-        if (!text.isEmpty())
-            blocks.append(text);
-    }
-    return blocks.join(QLatin1Char('\n'));
+    return joinLines(readLines(textPage), textPage->mediabox);
 }
