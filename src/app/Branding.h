@@ -11,7 +11,8 @@
 #include <QStringList>
 #include <stdexcept>
 
-class BrandingError : public std::runtime_error {
+class BrandingError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

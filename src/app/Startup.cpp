@@ -6,8 +6,8 @@ StartupState prepareStartup(const QString &appDir)
 {
     StartupState state;
     state.keys = readInstallKeys(settingsFileIn(appDir));
-    const QStringList items = readBrandingFile(appDir + QStringLiteral("/fibr.dll"),
-                                               state.keys.documentKey);
+    const QStringList items =
+        readBrandingFile(appDir + QStringLiteral("/fibr.dll"), state.keys.documentKey);
     state.branding = brandingTexts(items);
     if (!items.isEmpty())
         QGuiApplication::setApplicationDisplayName(items.first());

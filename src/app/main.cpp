@@ -7,7 +7,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-namespace {
+namespace
+{
 
 // Stands in for the main window until the window itself is built.
 int runPlaceholderWindow(const StartupState &state)

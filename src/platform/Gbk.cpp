@@ -4,7 +4,8 @@
 #include <iconv.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct IconvCloser {
     void operator()(void *cd) const { iconv_close(static_cast<iconv_t>(cd)); }

@@ -3,7 +3,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
-namespace {
+namespace
+{
 
 QString describe(const QString &confFile, const QString &key, const QString &problem)
 {
@@ -14,11 +15,12 @@ DesKey parseDocumentKey(const QString &confFile, const QString &text)
 {
     static const QString name = QStringLiteral("document_key");
     const QByteArray hex = text.trimmed().toLatin1();
-    const bool allHex = std::all_of(hex.begin(), hex.end(),
-                                    [](char c) { return std::isxdigit((unsigned char)c); });
+    const bool allHex =
+        std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); });
     if (hex.size() != 16 || !allHex)
         throw SettingsError(
-            describe(confFile, name, QStringLiteral("must be 16 hexadecimal digits")).toStdString());
+            describe(confFile, name, QStringLiteral("must be 16 hexadecimal digits"))
+                .toStdString());
     const QByteArray bytes = QByteArray::fromHex(hex);
     DesKey key{};
     std::copy(bytes.begin(), bytes.end(), key.begin());

@@ -10,11 +10,12 @@
 #include <stdexcept>
 
 struct InstallKeys {
-    DesKey documentKey{};          // the file cipher's key (branding file, documents)
-    QByteArray cataloguePassword;  // the catalogue's page-encryption password
+    DesKey documentKey{};         // the file cipher's key (branding file, documents)
+    QByteArray cataloguePassword; // the catalogue's page-encryption password
 };
 
-class SettingsError : public std::runtime_error {
+class SettingsError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -2,13 +2,15 @@
 
 #include "crypto/Des.h"
 
-namespace {
+namespace
+{
 
 int transformFile(const ToolContext &context, const QStringList &args, bool encipher)
 {
     if (args.size() != 2)
-        throw ToolError(QStringLiteral("usage: %1 IN OUT")
-                            .arg(encipher ? QStringLiteral("encipher") : QStringLiteral("decipher")));
+        throw ToolError(
+            QStringLiteral("usage: %1 IN OUT")
+                .arg(encipher ? QStringLiteral("encipher") : QStringLiteral("decipher")));
     const DesKey key = context.keys().documentKey;
     QByteArray bytes = readWholeFile(args.at(0));
     if (bytes.size() > std::numeric_limits<std::int32_t>::max())

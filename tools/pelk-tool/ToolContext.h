@@ -10,12 +10,14 @@
 #include <stdexcept>
 
 // A failure to report: main prints "pelk-tool: <message>" and exits 1.
-class ToolError : public std::runtime_error {
+class ToolError : public std::runtime_error
+{
 public:
     explicit ToolError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-class ToolContext {
+class ToolContext
+{
 public:
     explicit ToolContext(QString confFile) : m_confFile(std::move(confFile)) {}
 

@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 struct Command {
     const char *name;

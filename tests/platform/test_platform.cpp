@@ -1,0 +1,128 @@
+#include "platform/Gbk.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct SettingsCase {
+    const char *name;
+    QByteArray content;
+    const char *messagePart; // empty: the file is valid
+};
+
+class SettingsFile : public ::testing::TestWithParam<SettingsCase>
+{
+};
+
+TEST_P(SettingsFile, IsReadOrRefusedNamingFileAndKey)
+{
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("pelk.conf"));
+    writeFile(conf, GetParam().content);
+    const QString expected = QString::fromUtf8(GetParam().messagePart);
+    if (expected.isEmpty()) {
+        const InstallKeys keys = readInstallKeys(conf);
+        EXPECT_EQ(keys.documentKey, testDocumentKey());
+        EXPECT_EQ(keys.cataloguePassword, testCataloguePassword());
+        return;
+    }
+    try {
+        readInstallKeys(conf);
+        FAIL() << "accepted a bad settings file";
+    } catch (const SettingsError &error) {
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(message.contains(conf)) << error.what();
+        EXPECT_TRUE(message.contains(expected)) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFile,
+    ::testing::Values(SettingsCase{"valid",
+                                   "[keys]\ndocument_key=5c19e07a33b4d28f\n"
+                                   "catalogue_password=\"Qx7Lm2Tz9Wd4Kp#5\"\n",
+                                   ""},
+                      SettingsCase{"upper_case_hex",
+                                   "[keys]\ndocument_key=5C19E07A33B4D28F\n"
+                                   "catalogue_password=\"Qx7Lm2Tz9Wd4Kp#5\"\n",
+                                   ""},
+                      SettingsCase{"no_document_key", "[keys]\ncatalogue_password=\"abc\"\n",
+                                   "document_key"},
+                      SettingsCase{"short_document_key",
+                                   "[keys]\ndocument_key=5c19e07a33b4d28\ncatalogue_password=x\n",
+                                   "document_key"},
+                      SettingsCase{"non_hex_document_key",
+                                   "[keys]\ndocument_key=5c19e07a33b4d2zz\ncatalogue_password=x\n",
+                                   "document_key"},
+                      SettingsCase{"no_password", "[keys]\ndocument_key=5c19e07a33b4d28f\n",
+                                   "catalogue_password"},
+                      SettingsCase{"empty_password",
+                                   "[keys]\ndocument_key=5c19e07a33b4d28f\ncatalogue_password=\n",
+                                   "catalogue_password"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, MissingFileIsNamed)
+{
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("pelk.conf"));
+    try {
+        readInstallKeys(conf);
+        FAIL() << "accepted a missing settings file";
+    } catch (const SettingsError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(conf)) << error.what();
+    }
+}
+
+TEST(SettingsFile, TheBuiltInstallationCarriesTheKeys)
+{
+    const InstallKeys keys = readInstallKeys(settingsFileIn(QStringLiteral(PELK_BIN_DIR)));
+    EXPECT_EQ(keys.documentKey, testDocumentKey());
+    EXPECT_EQ(keys.cataloguePassword, testCataloguePassword());
+}
+
+TEST(StoredPath, StaysInsideTheDataDirectory)
+{
+    const QString data = QStringLiteral("/opt/pelk/data");
+    const struct {
+        const char *stored;
+        const char *expected; // nullptr: refused
+    } cases[] = {
+        {"\\books\\GB50010.pdf", "/opt/pelk/data/books/GB50010.pdf"},
+        {"\\a\\..\\b.pdf", "/opt/pelk/data/b.pdf"},
+        {"books/c.pdf", "/opt/pelk/data/books/c.pdf"},
+        {"\\..\\fibr.dll", nullptr},
+        {"\\books\\..\\..\\..\\etc\\passwd", nullptr},
+        {"C:\\Windows\\x.pdf", nullptr},
+        {"", nullptr},
+        {"\\", nullptr},
+        {"\\..", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto resolved = resolveStoredPath(data, QString::fromUtf8(c.stored));
+        if (c.expected) {
+            ASSERT_TRUE(resolved.has_value()) << c.stored;
+            EXPECT_EQ(resolved->toStdString(), c.expected) << c.stored;
+        } else {
+            EXPECT_FALSE(resolved.has_value()) << c.stored << " -> " << resolved->toStdString();
+        }
+    }
+}
+
+TEST(Gbk, RoundTripsChineseAndMarksBadBytes)
+{
+    const QString text = QStringLiteral("主程序版本：2008.11.6 混凝土结构");
+    const QByteArray gbk = encodeGbk(text);
+    EXPECT_EQ(gbk.left(2), QByteArray("\xD6\xF7")); // 主
+    EXPECT_EQ(decodeGbk(gbk), text);
+    EXPECT_EQ(decodeGbk(QByteArray("A\xFF"
+                                   "B")),
+              QStringLiteral("A\uFFFDB"));
+    EXPECT_EQ(encodeGbk(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
+}
+
+} // namespace
