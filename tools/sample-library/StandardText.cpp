@@ -2,7 +2,9 @@
 
 #include "ClauseGenerator.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -123,9 +125,24 @@ private:
             parseTableTemplate(rest);
         } else if (name == QLatin1String("genchapter")) {
             parseGeneratedChapter(rest);
+        } else if (name == QLatin1String("include")) {
+            include(rest);
         } else {
             fail(QStringLiteral("unknown directive @%1").arg(name));
         }
+    }
+
+    // Text shared by several standards (the wording conventions, the notice
+    // of the sample), read from a file beside the including one.
+    void include(const QString &name)
+    {
+        const QString path = QFileInfo(m_name).dir().filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot include %1").arg(path));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            parseLine(line);
     }
 
     // "标题 = 行词表 × 列词表 : 15-50/5"

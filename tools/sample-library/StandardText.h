@@ -11,6 +11,7 @@
 //   甲 | 乙 | 丙            cells separated by "|", the first row the header
 //   @end
 //   % ……                  a comment
+//   @include 文件           the lines of a file beside this one
 //
 // and, for the long generated standards, a vocabulary, clause and table
 // templates, and generated chapters:
