@@ -1,11 +1,75 @@
-// TEMPORARY stand-in until the page codec lands: the declarations the
-// packer uses. The stand-in copies the file unchanged.
+// The catalogue's page encryption on a stock SQLite library.
+//
+// The catalogue file is an SQLite database whose every page is XORed with
+// the same RC4 keystream (restarted for every page) and whose header string
+// reads "MYDB Version  1" instead of SQLite's own. The stock library has no
+// page-codec hooks, so the reader opens the catalogue through a VFS shim
+// that decrypts pages as they are read and shows the engine its own header
+// string. The shim is read-only: it never writes the catalogue.
+//
+// Usage:
+//   registerPageCodecVfs();
+//   sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, kPageCodecVfsName);
+//   mydb_key(db, password, length);   // before the first statement
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
 
+// The name under which the shim is registered (never as the default VFS).
+extern const char kPageCodecVfsName[];
+
+// Registers the shim over the default VFS. Idempotent and thread-safe.
+void registerPageCodecVfs();
+
+// Attaches a key to the main database of a connection opened through the
+// shim. Call it after opening and before the first statement. No key (null
+// or length 0) reads the file as plain pages. A wrong key is not detected
+// here: the first statement fails with "file is not a database".
+// Returns SQLITE_OK or an SQLite error code.
+int mydb_key(sqlite3 *db, const void *key, int keyLength);
+
+// Whole-file conversions between a stock SQLite file and the encrypted
+// catalogue format, for pelk-tool and test fixtures. The output is written
+// through a temporary file renamed into place, so it is never left partial.
+// Throw std::runtime_error with a message naming the file on failure.
 void encryptCatalogueFile(const QString &plainFile, const QString &outFile,
                           const QByteArray &password);
 void decryptCatalogueFile(const QString &encryptedFile, const QString &outFile,
                           const QByteArray &password);
+
+// ---- Building blocks, shared by the shim and the file conversions ----
+
+// The largest SQLite page size; one keystream of this length serves every
+// page size.
+constexpr int kMaxPageSize = 65536;
+
+// The RC4 key of a password: the first 16 bytes of its SHA-1 digest.
+using PageKey = std::array<std::uint8_t, 16>;
+
+// The key of the given bytes, or none for no bytes or length 0.
+std::optional<PageKey> DerivePageKey(const void *key, int keyLength);
+
+// What decrypting a page needs: the RC4 keystream of the key. The stream
+// restarts for every page, so byte i of a page is XORed with keystream[i].
+struct PageCipherState {
+    std::array<std::uint8_t, kMaxPageSize> keystream;
+};
+
+void FreePageCipherState(PageCipherState *state);
+
+struct PageCipherStateDeleter {
+    void operator()(PageCipherState *state) const { FreePageCipherState(state); }
+};
+using PageCipherStatePtr = std::unique_ptr<PageCipherState, PageCipherStateDeleter>;
+
+PageCipherStatePtr makePageCipherState(const PageKey &key);
+
+// dst[i] = src[i] ^ keystream[i] for i < length. dst may equal src.
+void xorWithKeystream(std::uint8_t *dst, const std::uint8_t *src, const std::uint8_t *keystream,
+                      std::size_t length);
