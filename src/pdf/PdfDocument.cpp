@@ -12,7 +12,8 @@ extern "C" {
 // fz_catch below therefore creates no C++ object with a destructor; the
 // error is turned into a PdfError only after the try block has ended.
 
-namespace {
+namespace
+{
 
 struct ContextDeleter {
     void operator()(fz_context *ctx) const { fz_drop_context(ctx); }
@@ -20,8 +21,8 @@ struct ContextDeleter {
 using ContextPtr = std::unique_ptr<fz_context, ContextDeleter>;
 
 // Owns one MuPDF object of a context and drops it with Drop.
-template <typename T, void (*Drop)(fz_context *, T *)>
-class FzOwned {
+template <typename T, void (*Drop)(fz_context *, T *)> class FzOwned
+{
 public:
     FzOwned(fz_context *ctx, T *object) : m_ctx(ctx), m_object(object) {}
     FzOwned(const FzOwned &) = delete;
@@ -43,8 +44,9 @@ using TextPageOwner = FzOwned<fz_stext_page, fz_drop_stext_page>;
 
 [[noreturn]] void throwCaught(fz_context *ctx, const QString &what)
 {
-    throw PdfError(
-        QStringLiteral("%1: %2").arg(what, QString::fromUtf8(fz_caught_message(ctx))).toStdString());
+    throw PdfError(QStringLiteral("%1: %2")
+                       .arg(what, QString::fromUtf8(fz_caught_message(ctx)))
+                       .toStdString());
 }
 
 void ignoreMessage(void *, const char *) {}
@@ -60,8 +62,14 @@ ContextPtr newContext()
     fz_set_error_callback(ctx.get(), ignoreMessage, nullptr);
 
     bool failed = false;
-    fz_try(ctx.get()) { fz_register_document_handlers(ctx.get()); }
-    fz_catch(ctx.get()) { failed = true; }
+    fz_try(ctx.get())
+    {
+        fz_register_document_handlers(ctx.get());
+    }
+    fz_catch(ctx.get())
+    {
+        failed = true;
+    }
     if (failed)
         throwCaught(ctx.get(), QStringLiteral("cannot set up MuPDF"));
     return ctx;
@@ -84,7 +92,10 @@ fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
             fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
         fz_count_pages(ctx, doc); // a file without a page tree fails here, not later
     }
-    fz_always(ctx) { fz_drop_stream(ctx, stream); }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, stream);
+    }
     fz_catch(ctx)
     {
         fz_drop_document(ctx, doc);
@@ -107,9 +118,9 @@ bool isWide(QChar c)
 struct TextLine {
     QString text;
     fz_rect box;
-    float size = 0;       // the largest character size in the line
+    float size = 0; // the largest character size in the line
     bool horizontal = true;
-    bool pieces = false;  // made of separately placed texts (table cells, a title and its page)
+    bool pieces = false; // made of separately placed texts (table cells, a title and its page)
 };
 
 // A wide gap between two characters means separately placed texts; it
@@ -261,12 +272,14 @@ PdfDocument PdfDocument::fromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PdfError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        throw PdfError(
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     try {
         return fromData(bytes);
     } catch (const PdfError &error) {
-        throw PdfError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())).toStdString());
+        throw PdfError(
+            QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())).toStdString());
     }
 }
 
@@ -276,8 +289,14 @@ int PdfDocument::pageCount() const
     int count = 0;
     bool failed = false;
     fz_var(count);
-    fz_try(ctx) { count = fz_count_pages(ctx, m_state->doc->get()); }
-    fz_catch(ctx) { failed = true; }
+    fz_try(ctx)
+    {
+        count = fz_count_pages(ctx, m_state->doc->get());
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
     if (failed)
         throwCaught(ctx, QStringLiteral("cannot count the pages"));
     return count;
@@ -305,8 +324,14 @@ QString PdfDocument::pageText(int pageIndex) const
         options.flags = FZ_STEXT_MEDIABOX_CLIP;
         textPage = fz_new_stext_page_from_page(ctx, page, &options);
     }
-    fz_always(ctx) { fz_drop_page(ctx, page); }
-    fz_catch(ctx) { failed = true; }
+    fz_always(ctx)
+    {
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
     if (failed)
         throwCaught(ctx, QStringLiteral("cannot read the text of page %1").arg(pageIndex + 1));
 

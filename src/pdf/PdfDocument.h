@@ -10,12 +10,14 @@
 
 // Any failure of MuPDF (a file that is no PDF, a damaged page, a page index
 // out of range); the message says what was attempted and why it failed.
-class PdfError : public std::runtime_error {
+class PdfError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class PdfDocument {
+class PdfDocument
+{
 public:
     // Opens a document held in memory; the bytes are kept as long as the
     // document lives. Throws PdfError when MuPDF cannot open it.

@@ -3,7 +3,8 @@
 #include "ToolContext.h"
 #include "platform/Gbk.h"
 
-namespace {
+namespace
+{
 
 bool needsQuotes(const QString &item)
 {

@@ -7,7 +7,8 @@
 #include <memory>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 // INTEGER PRIMARY KEY columns are the row id itself, so they need no
 // automatic index (whose stored name the old engine's build would spell
@@ -40,7 +41,8 @@ struct StatementFinalizer {
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
-class Writer {
+class Writer
+{
 public:
     explicit Writer(const QString &file)
     {
@@ -174,7 +176,8 @@ void writePlainCatalogue(const QString &file, const CatalogueContent &content)
     writer.execute(QStringLiteral("COMMIT"));
     const QString check = writer.integrityCheck();
     if (check != QLatin1String("ok"))
-        throw ToolError(QStringLiteral("the new catalogue fails its integrity check: %1").arg(check));
+        throw ToolError(
+            QStringLiteral("the new catalogue fails its integrity check: %1").arg(check));
     writer.close();
 }
 

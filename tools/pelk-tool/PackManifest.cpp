@@ -10,12 +10,14 @@
 #include <QSet>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // The fields of one JSON object of the manifest, looked up without regard
 // to case. An unknown key is an error, so that a misspelt field is not
 // silently left out of the catalogue.
-class Fields {
+class Fields
+{
 public:
     Fields(const QJsonValue &value, QString where, const QStringList &known)
         : m_where(std::move(where))
@@ -81,7 +83,8 @@ private:
     QHash<QString, QJsonValue> m_values;
 };
 
-class ManifestReader {
+class ManifestReader
+{
 public:
     explicit ManifestReader(const QString &path)
         : m_path(path), m_dir(QFileInfo(path).absoluteDir())
@@ -155,9 +158,11 @@ private:
 
     void readCategory(const QJsonValue &value)
     {
-        const Fields fields(value, QStringLiteral("category %1").arg(m_manifest.categories.size() + 1),
+        const Fields fields(value,
+                            QStringLiteral("category %1").arg(m_manifest.categories.size() + 1),
                             {"id", "name"});
-        PackCategory category{fields.integer(QStringLiteral("id")), fields.text(QStringLiteral("name"))};
+        PackCategory category{fields.integer(QStringLiteral("id")),
+                              fields.text(QStringLiteral("name"))};
         if (m_categoryIds.contains(category.id))
             fields.fail(QStringLiteral("duplicate category id %1").arg(category.id));
         m_categoryIds.insert(category.id);
@@ -168,8 +173,8 @@ private:
     {
         Fields fields(value, QStringLiteral("book %1 of the list").arg(m_manifest.books.size() + 1),
                       {"ID", "Name", "TypeID", "Num", "BakNum", "AltNum", "ApproveDept",
-                             "ChiefDept", "ApproveDate", "StartDate", "ChiefUnit", "PartUnit",
-                             "Drafters", "Path", "DataID", "Pdf"});
+                       "ChiefDept", "ApproveDate", "StartDate", "ChiefUnit", "PartUnit", "Drafters",
+                       "Path", "DataID", "Pdf"});
         const auto text = [&fields](const char *key) {
             return fields.text(QString::fromLatin1(key), QString());
         };
@@ -219,7 +224,8 @@ private:
     {
         const Fields fields(value, QStringLiteral("tree %1").arg(m_manifest.trees.size() + 1),
                             {"ID", "Name", "Nodes"});
-        const PackTree tree{fields.integer(QStringLiteral("ID")), fields.text(QStringLiteral("Name"))};
+        const PackTree tree{fields.integer(QStringLiteral("ID")),
+                            fields.text(QStringLiteral("Name"))};
         if (m_treeIds.contains(tree.id))
             fields.fail(QStringLiteral("duplicate tree ID %1").arg(tree.id));
         m_treeIds.insert(tree.id);
@@ -230,9 +236,9 @@ private:
 
     void readNode(const QJsonValue &value, int treeId, int parentId, const QString &parentWhere)
     {
-        Fields fields(value,
-                      QStringLiteral("%1, node %2").arg(parentWhere).arg(m_manifest.nodes.size() + 1),
-                      {"Name", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID", "Nodes"});
+        Fields fields(
+            value, QStringLiteral("%1, node %2").arg(parentWhere).arg(m_manifest.nodes.size() + 1),
+            {"Name", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID", "Nodes"});
         fields.setWhere(QStringLiteral("%1, node \"%2\"")
                             .arg(parentWhere, fields.text(QStringLiteral("Name"))));
         PackNode node;

@@ -2,8 +2,8 @@
 
 #include "BrandingWriter.h"
 #include "CatalogueWriter.h"
-#include "PackManifest.h"
 #include "DataProvider/Unit_PageCodec.h"
+#include "PackManifest.h"
 #include "crypto/Des.h"
 #include "pdf/PdfDocument.h"
 #include "platform/Paths.h"
@@ -16,7 +16,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 QByteArray encipher(const QByteArray &plain, const DesKey &key)
 {
@@ -30,10 +31,12 @@ QByteArray readSource(const QString &file, const QString &what)
 {
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
-        throw ToolError(QStringLiteral("%1: cannot read %2: %3").arg(what, file, source.errorString()));
+        throw ToolError(
+            QStringLiteral("%1: cannot read %2: %3").arg(what, file, source.errorString()));
     QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        throw ToolError(QStringLiteral("%1: cannot read %2: %3").arg(what, file, source.errorString()));
+        throw ToolError(
+            QStringLiteral("%1: cannot read %2: %3").arg(what, file, source.errorString()));
     return bytes;
 }
 
@@ -84,18 +87,20 @@ void checkNodePages(PackManifest &manifest, const QHash<int, QStringList> &pages
         if (node.pgEnd == 0)
             node.pgEnd = count;
         if (node.pgBegin < 1 || node.pgBegin > node.pgEnd || node.pgEnd > count)
-            throw ToolError(QStringLiteral("%1: pages %2 to %3 are not within the %4 pages of book %5")
-                                .arg(node.where)
-                                .arg(node.pgBegin)
-                                .arg(node.pgEnd)
-                                .arg(count)
-                                .arg(node.bookId));
+            throw ToolError(
+                QStringLiteral("%1: pages %2 to %3 are not within the %4 pages of book %5")
+                    .arg(node.where)
+                    .arg(node.pgBegin)
+                    .arg(node.pgEnd)
+                    .arg(count)
+                    .arg(node.bookId));
     }
 }
 
 // A directory beside OUTDIR in which the installation is built; removed
 // with whatever it holds unless install() moved it into place.
-class Staging {
+class Staging
+{
 public:
     explicit Staging(const QString &outDir)
         : m_target(QFileInfo(outDir).absoluteFilePath()),
@@ -107,10 +112,11 @@ public:
         if (target.exists() && !target.isDir())
             throw ToolError(QStringLiteral("%1 exists and is not a directory").arg(m_target));
         if (!QFileInfo(m_parent).isDir())
-            throw ToolError(QStringLiteral("cannot create %1: %2 is not a directory")
-                                .arg(m_target, m_parent));
+            throw ToolError(
+                QStringLiteral("cannot create %1: %2 is not a directory").arg(m_target, m_parent));
         if (!m_dir.isValid())
-            throw ToolError(QStringLiteral("cannot write into %1: %2").arg(m_parent, m_dir.errorString()));
+            throw ToolError(
+                QStringLiteral("cannot write into %1: %2").arg(m_parent, m_dir.errorString()));
     }
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -145,7 +151,8 @@ public:
                                                     QFile::ExeGroup | QFile::ReadOther |
                                                     QFile::ExeOther);
             if (!QDir().rename(m_dir.path(), m_target))
-                throw ToolError(QStringLiteral("cannot move the new installation to %1").arg(m_target));
+                throw ToolError(
+                    QStringLiteral("cannot move the new installation to %1").arg(m_target));
             m_dir.setAutoRemove(false);
             return;
         }
@@ -231,7 +238,8 @@ void writeCatalogue(const Staging &staging, const PackInput &input, const QByteA
     try {
         encryptCatalogueFile(plain, staging.path(QStringLiteral("data/data.dat")), password);
     } catch (const std::runtime_error &error) {
-        throw ToolError(QStringLiteral("cannot encrypt the catalogue: %1").arg(QString::fromUtf8(error.what())));
+        throw ToolError(QStringLiteral("cannot encrypt the catalogue: %1")
+                            .arg(QString::fromUtf8(error.what())));
     }
     QFile::remove(plain);
 }
@@ -250,7 +258,9 @@ PackSummary packInstallation(const ToolContext &context, const QString &manifest
     for (const PackBook &book : manifest.books) {
         const std::optional<QString> file = resolveStoredPath(dataDir, book.path);
         if (!file)
-            throw ToolError(QStringLiteral("book ID %1: Path %2 leads outside data").arg(book.id).arg(book.path));
+            throw ToolError(QStringLiteral("book ID %1: Path %2 leads outside data")
+                                .arg(book.id)
+                                .arg(book.path));
         staging.write(*file, encipher(input.pdfs.value(book.id), keys.documentKey));
     }
     if (!input.defaultPdf.isEmpty())
@@ -258,9 +268,11 @@ PackSummary packInstallation(const ToolContext &context, const QString &manifest
                       encipher(input.defaultPdf, keys.documentKey));
     writeCatalogue(staging, input, keys.cataloguePassword);
 
-    staging.write(staging.path(QStringLiteral("fibr.dll")), encipher(input.branding, keys.documentKey));
+    staging.write(staging.path(QStringLiteral("fibr.dll")),
+                  encipher(input.branding, keys.documentKey));
     staging.write(staging.path(QStringLiteral("pelk.conf")), input.settings);
-    QStringList entries{QStringLiteral("data"), QStringLiteral("fibr.dll"), QStringLiteral("pelk.conf")};
+    QStringList entries{QStringLiteral("data"), QStringLiteral("fibr.dll"),
+                        QStringLiteral("pelk.conf")};
     if (!manifest.splashDir.isEmpty()) {
         staging.copyTree(manifest.splashDir, QStringLiteral("splash"));
         entries.append(QStringLiteral("splash"));

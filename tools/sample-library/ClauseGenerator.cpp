@@ -56,8 +56,8 @@ QList<TextBlock> ClauseGenerator::clause(const QString &number, const QString &p
 {
     const QStringList parts = pattern.split(QStringLiteral(" || "));
     QList<TextBlock> blocks;
-    blocks.append({TextBlock::Clause, number + QLatin1Char(' ') +
-                                          expand(parts.first(), subject, tableNumber, random),
+    blocks.append({TextBlock::Clause,
+                   number + QLatin1Char(' ') + expand(parts.first(), subject, tableNumber, random),
                    {}});
     for (int i = 1; i < parts.size(); ++i)
         blocks.append({TextBlock::Item,
@@ -79,7 +79,8 @@ TextTable ClauseGenerator::table(const QString &number, const QString &subject,
         throw TextSourceError("table template names an unknown vocabulary");
 
     TextTable table;
-    table.title = QStringLiteral("表 %1 %2").arg(number, expand(shape.title, subject, number, random));
+    table.title =
+        QStringLiteral("表 %1 %2").arg(number, expand(shape.title, subject, number, random));
     const int columns = int(std::min<qsizetype>(columnHeads.size(), 5));
     const int rows = int(std::min<qsizetype>(rowHeads.size(), 6));
     const int rowStart = int(random() % unsigned(rowHeads.size()));

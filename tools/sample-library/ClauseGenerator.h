@@ -13,15 +13,16 @@
 #include <random>
 
 struct TableTemplate {
-    QString title;      // may use {主题} and vocabulary names
-    QString rowVocab;   // vocabulary of the row heads
+    QString title;       // may use {主题} and vocabulary names
+    QString rowVocab;    // vocabulary of the row heads
     QString columnVocab; // vocabulary of the column heads
     int minValue = 0;
     int maxValue = 0;
     int step = 1;
 };
 
-class ClauseGenerator {
+class ClauseGenerator
+{
 public:
     void addVocabulary(const QString &name, const QStringList &words);
     // A clause template; " || " separates the lead text from its items.
@@ -37,9 +38,8 @@ private:
     QString expand(const QString &text, const QString &subject, const QString &tableNumber,
                    std::mt19937 &random) const;
     QString pick(const QString &vocabulary, std::mt19937 &random) const;
-    QList<TextBlock> clause(const QString &number, const QString &pattern,
-                            const QString &subject, const QString &tableNumber,
-                            std::mt19937 &random) const;
+    QList<TextBlock> clause(const QString &number, const QString &pattern, const QString &subject,
+                            const QString &tableNumber, std::mt19937 &random) const;
     TextTable table(const QString &number, const QString &subject, std::mt19937 &random) const;
 
     QHash<QString, QStringList> m_vocabulary;

@@ -8,7 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // The small format of printed standards (close to A5).
 const QSizeF pageSizeMm(148, 210);
@@ -49,7 +50,8 @@ struct Heading {
     int page = 0;
 };
 
-class BookComposer {
+class BookComposer
+{
 public:
     BookComposer(Typesetter &pages, const StandardTitle &title) : m_pages(pages), m_title(title) {}
 

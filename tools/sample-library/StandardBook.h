@@ -9,12 +9,12 @@
 #include <QString>
 
 struct StandardTitle {
-    QString kind;        // "中华人民共和国国家标准"
+    QString kind; // "中华人民共和国国家标准"
     QString name;
     QString englishName;
-    QString number;      // "GB 59001-2021"
+    QString number;       // "GB 59001-2021"
     QString filingNumber; // 备案号, may be empty
-    QString replaces;    // the number it replaces, may be empty
+    QString replaces;     // the number it replaces, may be empty
     QString approveDept;
     QString chiefDept;
     QString approveDate;

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
-class Parser {
+class Parser
+{
 public:
     Parser(QString name, unsigned seed) : m_name(std::move(name)), m_seed(seed) {}
 
@@ -189,8 +191,7 @@ StandardText readStandardText(const QString &path, unsigned seed)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TextSourceError(QStringLiteral("cannot read %1: %2")
-                                  .arg(path, file.errorString())
-                                  .toStdString());
+        throw TextSourceError(
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     return parseStandardText(QString::fromUtf8(file.readAll()), path, seed);
 }

@@ -27,7 +27,8 @@
 #include <QStringList>
 #include <stdexcept>
 
-class TextSourceError : public std::runtime_error {
+class TextSourceError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

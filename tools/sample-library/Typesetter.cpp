@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const TextStyle cellStyle{9, 0, Qt::AlignHCenter, 1.35, 0, 0};
 const TextStyle tableTitleStyle{10, 0, Qt::AlignHCenter, 1.7, 2, 0.5};
@@ -81,8 +82,7 @@ void Typesetter::addSpace(qreal mm)
 }
 
 std::shared_ptr<QTextLayout> Typesetter::layoutLines(const QString &text, const TextStyle &style,
-                                                     qreal width,
-                                                     std::vector<qreal> &indents) const
+                                                     qreal width, std::vector<qreal> &indents) const
 {
     const QFont lineFont = font(style.pointSize);
     auto layout = std::make_shared<QTextLayout>(text, lineFont, &m_writer);
@@ -212,8 +212,8 @@ QList<qreal> Typesetter::columnWidths(const TextTable &table, const TextStyle &s
     QList<qreal> natural(columns, 0);
     for (const QStringList &row : table.rows)
         for (int c = 0; c < columns; ++c)
-            natural[c] = std::max(natural[c], metrics.horizontalAdvance(row.value(c)) +
-                                                  2 * px(cellPaddingMm));
+            natural[c] = std::max(natural[c],
+                                  metrics.horizontalAdvance(row.value(c)) + 2 * px(cellPaddingMm));
     const qreal floor = 3 * metrics.height();
     qreal total = 0;
     for (qreal &width : natural) {
@@ -268,10 +268,10 @@ void Typesetter::addTable(const TextTable &table)
     }
 
     // The title, the header and the first row stay together.
-    const qreal titleMm = (lineAdvance(tableTitleStyle) + rowHeight(rows.at(0)) +
-                           rowHeight(rows.at(1))) *
-                              25.4 / m_writer.resolution() +
-                          tableTitleStyle.spaceBeforeMm + tableTitleStyle.spaceAfterMm;
+    const qreal titleMm =
+        (lineAdvance(tableTitleStyle) + rowHeight(rows.at(0)) + rowHeight(rows.at(1))) * 25.4 /
+            m_writer.resolution() +
+        tableTitleStyle.spaceBeforeMm + tableTitleStyle.spaceAfterMm;
     keepSpace(titleMm);
     addText(table.title, tableTitleStyle);
     addTableRow(rows.at(0), widths, rowHeight(rows.at(0)));

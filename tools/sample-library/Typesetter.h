@@ -30,7 +30,8 @@ struct TextStyle {
     qreal spaceAfterMm = 0;
 };
 
-class Typesetter {
+class Typesetter
+{
 public:
     // Lays out onto writer's pages (its page layout must have no margins;
     // the margins here are kept free of text).

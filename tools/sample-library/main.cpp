@@ -28,7 +28,8 @@
 #include <map>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 const char defaultFont[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
@@ -64,7 +65,8 @@ QJsonObject readJson(const QString &path)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        fail(QStringLiteral("%1: %2 at offset %3").arg(path, error.errorString()).arg(error.offset));
+        fail(
+            QStringLiteral("%1: %2 at offset %3").arg(path, error.errorString()).arg(error.offset));
     return document.object();
 }
 
@@ -78,8 +80,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 StandardTitle titleOf(const QJsonObject &standard)
 {
     const auto text = [&standard](const char *key) { return standard.value(key).toString(); };
-    return {text("Kind"),     text("Name"),        text("EnglishName"), text("Num"),
-            text("BakNum"),   text("AltNum"),      text("ApproveDept"), text("ChiefDept"),
+    return {text("Kind"),        text("Name"),     text("EnglishName"), text("Num"),
+            text("BakNum"),      text("AltNum"),   text("ApproveDept"), text("ChiefDept"),
             text("ApproveDate"), text("StartDate")};
 }
 
@@ -110,8 +112,8 @@ TypesetBook typesetBook(const QJsonObject &standard, const QDir &sourceDir, cons
 
 QJsonObject bookNode(const QString &name, int bookId, int first, int last, int image)
 {
-    return QJsonObject{{"Name", name},         {"BookID", bookId},     {"PgBegin", first},
-                       {"PgEnd", last},        {"ImageID", image},     {"TreeNodeTypeID", 1}};
+    return QJsonObject{{"Name", name},  {"BookID", bookId}, {"PgBegin", first},
+                       {"PgEnd", last}, {"ImageID", image}, {"TreeNodeTypeID", 1}};
 }
 
 const ChapterPages &chapterOf(const TypesetBook &book, const QString &key)
@@ -145,13 +147,14 @@ QJsonObject expandNode(const QJsonObject &node, const std::map<int, TypesetBook>
         const QString name = node.value("Name").toString(number + QLatin1Char(' ') + chapter.title);
         return bookNode(name, id, chapter.firstPage, chapter.lastPage, chapterImage);
     }
-    QJsonObject standard = bookNode(number + QLatin1Char(' ') + book.record.value("Name").toString(),
-                                    id, 1, book.pages.pageCount, standardImage);
+    QJsonObject standard =
+        bookNode(number + QLatin1Char(' ') + book.record.value("Name").toString(), id, 1,
+                 book.pages.pageCount, standardImage);
     if (node.value("Chapters").toBool()) {
         QJsonArray chapters;
         for (const ChapterPages &chapter : book.pages.chapters)
-            chapters.append(bookNode(chapter.title, id, chapter.firstPage, chapter.lastPage,
-                                     chapterImage));
+            chapters.append(
+                bookNode(chapter.title, id, chapter.firstPage, chapter.lastPage, chapterImage));
         standard.insert("Nodes", chapters);
     }
     return standard;
