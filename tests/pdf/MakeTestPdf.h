@@ -12,19 +12,19 @@
 #include <QPdfWriter>
 #include <QStringList>
 #include <QTextLayout>
-#include <memory>
 #include <stdexcept>
 
 // Fonts and the PDF writer need a QGuiApplication; GoogleTest's main makes
 // none, so the first user makes one (headless with QT_QPA_PLATFORM=offscreen).
+// It is never destroyed: a QGuiApplication destroyed by exit handlers, after
+// main has returned, crashes in Qt's font cache.
 inline void ensureGuiApplication()
 {
     static int argc = 1;
     static char name[] = "pelk-test";
     static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance())
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        new QGuiApplication(argc, argv);
 }
 
 inline QString testFontFamily()
