@@ -13,7 +13,7 @@ const QSize pictureSize(500, 320);
 void drawSkyline(QPainter &painter)
 {
     const int ground = pictureSize.height() - 56;
-    const int heights[] = {70, 110, 84, 150, 96, 126, 64, 172, 92, 118, 76, 138, 58};
+    const int heights[] = {60, 96, 74, 118, 84, 104, 56, 124, 80, 100, 66, 112, 52};
     int x = 14;
     painter.setPen(Qt::NoPen);
     for (int height : heights) {

@@ -203,27 +203,39 @@ Typesetter::Cell Typesetter::layoutCell(const QString &text, const TextStyle &st
     return cell;
 }
 
-// Column widths in proportion to the widest text of each column, across
-// the whole text width, with a floor so that no column is squeezed.
+// Column widths across the whole text width. Every column first gets its
+// text's width up to five characters, so short heads do not wrap; the rest
+// of the width goes to the columns that want more, in proportion to what
+// they lack. Tables narrower than the text are widened in proportion.
 QList<qreal> Typesetter::columnWidths(const TextTable &table, const TextStyle &style) const
 {
     const QFontMetricsF metrics(font(style.pointSize), &m_writer);
     const int columns = int(table.rows.first().size());
+    const qreal padding = 2 * px(cellPaddingMm);
     QList<qreal> natural(columns, 0);
     for (const QStringList &row : table.rows)
         for (int c = 0; c < columns; ++c)
-            natural[c] = std::max(natural[c],
-                                  metrics.horizontalAdvance(row.value(c)) + 2 * px(cellPaddingMm));
-    const qreal floor = 3 * metrics.height();
-    qreal total = 0;
-    for (qreal &width : natural) {
-        width = std::max(width, floor);
-        total += width;
-    }
+            natural[c] = std::max(natural[c], metrics.horizontalAdvance(row.value(c)) + padding);
+
     const qreal available = m_right - m_left;
-    for (qreal &width : natural)
-        width *= available / total;
-    return natural;
+    const qreal fiveCharacters = 5 * style.pointSize * m_writer.resolution() / 72.0 + padding;
+    QList<qreal> widths(columns, 0);
+    qreal naturalTotal = 0, floorTotal = 0, wantTotal = 0;
+    for (int c = 0; c < columns; ++c) {
+        widths[c] = std::min(natural[c], fiveCharacters);
+        naturalTotal += natural[c];
+        floorTotal += widths[c];
+        wantTotal += natural[c] - widths[c];
+    }
+    if (naturalTotal <= available || floorTotal >= available) {
+        const qreal total = naturalTotal <= available ? naturalTotal : floorTotal;
+        for (int c = 0; c < columns; ++c)
+            widths[c] = (naturalTotal <= available ? natural[c] : widths[c]) * available / total;
+        return widths;
+    }
+    for (int c = 0; c < columns; ++c)
+        widths[c] += (available - floorTotal) * (natural[c] - widths[c]) / wantTotal;
+    return widths;
 }
 
 qreal Typesetter::rowHeight(const QList<Cell> &cells) const
