@@ -170,6 +170,27 @@ TEST_F(SampleLibrary, ChapterNodesOpenAtTheirHeadingPrintedOnce)
     }
 }
 
+// The answers of pelk-tool's catalogue commands on the sample: a search for
+// a common word finds several standards, and the page count agrees.
+TEST_F(SampleLibrary, PelkToolSearchAndSqlAnswerOnTheSample)
+{
+    const ToolResult sql = runTool(
+        {QStringLiteral("sql"), binDir, QStringLiteral("select count(*) from BookContent")});
+    if (sql.err.contains("not built yet"))
+        GTEST_SKIP() << "pelk-tool sql is not built yet";
+    ASSERT_EQ(sql.exitCode, 0) << sql.err.constData();
+    const QString pages = rows("select count(*) from BookContent").at(0).at(0);
+    EXPECT_EQ(QString::fromUtf8(sql.out).split(QLatin1Char('\n')).value(1), pages);
+
+    const ToolResult search = runTool(
+        {QStringLiteral("search"), binDir, QStringLiteral("--all"), QStringLiteral("混凝土")});
+    ASSERT_EQ(search.exitCode, 0) << search.err.constData();
+    const QString firstLine = QString::fromUtf8(search.out).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(firstLine.startsWith(QStringLiteral("[混凝土]检索结果：共找到")))
+        << firstLine.toStdString();
+    EXPECT_GE(firstLine.section(QStringLiteral("共找到"), 1).toInt(), 2) << firstLine.toStdString();
+}
+
 TEST_F(SampleLibrary, StartPictureIsABitmap)
 {
     QByteArray picture;
