@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTextBrowser>
+#include <QUrl>
 
 namespace
 {
@@ -15,12 +18,14 @@ int runPlaceholderWindow(const StartupState &state)
 {
     QMainWindow window;
     window.setWindowTitle(state.branding.title);
-    auto *label = new QLabel(QStringLiteral("PELK"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
+    auto *startPage = new QTextBrowser(&window);
+    startPage->setSource(QUrl::fromLocalFile(executableDir() + QStringLiteral("/splash/index.html")));
+    window.setCentralWidget(startPage);
     window.statusBar()->addWidget(new QLabel(state.branding.appVersion, &window));
     window.statusBar()->addWidget(new QLabel(state.branding.dataVersion, &window));
     window.statusBar()->addPermanentWidget(new QLabel(state.branding.linkText, &window));
+    // Without a window manager (a bare X server) maximising does nothing.
+    window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     return QApplication::exec();
 }

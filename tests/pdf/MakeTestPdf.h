@@ -1,0 +1,82 @@
+// Small PDFs made by the tests themselves with Qt's PDF writer: each page
+// holds paragraphs laid out with QTextLayout across the text width and
+// painted line by line, in a CJK TrueType font whose text MuPDF extracts.
+#pragma once
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringList>
+#include <QTextLayout>
+#include <stdexcept>
+
+// Fonts and the PDF writer need a QGuiApplication; GoogleTest's main makes
+// none, so the first user makes one (headless with QT_QPA_PLATFORM=offscreen).
+// It is never destroyed: a QGuiApplication destroyed by exit handlers, after
+// main has returned, crashes in Qt's font cache.
+inline void ensureGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "pelk-test";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+inline QString testFontFamily()
+{
+    ensureGuiApplication();
+    static const QString family = [] {
+        const int id =
+            QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            throw std::runtime_error("the font of fonts-wqy-zenhei is missing");
+        return families.first();
+    }();
+    return family;
+}
+
+// One PDF page per entry; each entry is that page's paragraphs. A paragraph
+// wraps at the text width; paragraphs are set apart by two empty lines.
+inline QByteArray makeTestPdf(const QList<QStringList> &pages)
+{
+    const QString family = testFontFamily();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF()));
+    writer.setResolution(600);
+
+    QFont font(family);
+    font.setPointSize(10);
+    const qreal margin = writer.width() / 8.0;
+    const qreal width = writer.width() - 2 * margin;
+    QPainter painter(&writer);
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        qreal y = margin;
+        for (const QString &paragraph : pages.at(p)) {
+            QTextLayout layout(paragraph, font, &writer);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, 0));
+            }
+            layout.endLayout();
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                layout.lineAt(i).draw(&painter, QPointF(margin, y));
+                y += layout.lineAt(i).height() * 1.6;
+            }
+            y += 2 * layout.lineAt(0).height() * 1.6;
+        }
+    }
+    painter.end();
+    return bytes;
+}

@@ -1,0 +1,137 @@
+#include "pdf/MakeTestPdf.h"
+#include "pdf/PdfDocument.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace
+{
+
+// Long enough to wrap over several lines of an A5 page.
+const QString chineseParagraph = QStringLiteral(
+    "混凝土结构构件的设计应根据建筑的使用功能、设计使用年限和环境条件，合理选择结构方案、"
+    "材料和构造措施，并应在施工图中注明混凝土强度等级、钢筋牌号和环境类别等要求。");
+const QString latinParagraph = QStringLiteral(
+    "The quick brown fox jumps over the lazy dog while the concrete cures slowly in the "
+    "cold morning air and nobody watches it.");
+
+QString pageText(const QByteArray &pdf, int page)
+{
+    return PdfDocument::fromData(pdf).pageText(page);
+}
+
+TEST(PdfDocument, CountsPagesAndReadsEachPageText)
+{
+    const QByteArray pdf = makeTestPdf({{QStringLiteral("第一页 甲")},
+                                        {QStringLiteral("第二页 乙")},
+                                        {QStringLiteral("第三页 丙")}});
+    const PdfDocument document = PdfDocument::fromData(pdf);
+    ASSERT_EQ(document.pageCount(), 3);
+    EXPECT_EQ(document.pageText(0), QStringLiteral("第一页 甲"));
+    EXPECT_EQ(document.pageText(1), QStringLiteral("第二页 乙"));
+    EXPECT_EQ(document.pageText(2), QStringLiteral("第三页 丙"));
+}
+
+TEST(PdfDocument, JoinsTheWrappedLinesOfAChineseParagraphWithNothingBetween)
+{
+    const QString text = pageText(makeTestPdf({{chineseParagraph}}), 0);
+    // Every word survives the line breaks, so LIKE '%…%' finds it.
+    EXPECT_EQ(text, chineseParagraph);
+}
+
+TEST(PdfDocument, JoinsTheWrappedLinesOfALatinParagraphWithOneSpace)
+{
+    EXPECT_EQ(pageText(makeTestPdf({{latinParagraph}}), 0), latinParagraph);
+}
+
+TEST(PdfDocument, KeepsSeparateParagraphsOnSeparateLines)
+{
+    const QString heading = QStringLiteral("4 材料");
+    const QString text = pageText(makeTestPdf({{heading, chineseParagraph, heading}}), 0);
+    EXPECT_EQ(text, heading + QLatin1Char('\n') + chineseParagraph + QLatin1Char('\n') + heading);
+}
+
+TEST(PdfDocument, SeparatelyPlacedTextsOnOneBaselineBecomeOneLineWithSpaces)
+{
+    ensureGuiApplication();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        QFont font(testFontFamily());
+        font.setPointSize(10);
+        painter.setFont(font);
+        // A table row: three cells far apart on one baseline.
+        painter.drawText(QPointF(500, 1000), QStringLiteral("梁"));
+        painter.drawText(QPointF(2000, 1000), QStringLiteral("120"));
+        painter.drawText(QPointF(3500, 1000), QStringLiteral("二a"));
+    }
+    EXPECT_EQ(pageText(bytes, 0), QStringLiteral("梁 120 二a"));
+}
+
+TEST(PdfDocument, ReadsAFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(makeTestPdf({{QStringLiteral("文件")}}));
+    file.close();
+    EXPECT_EQ(PdfDocument::fromFile(path).pageText(0), QStringLiteral("文件"));
+}
+
+struct BadInput {
+    const char *name;
+    QByteArray bytes;
+};
+
+class PdfDocumentRefuses : public testing::TestWithParam<BadInput>
+{
+};
+
+TEST_P(PdfDocumentRefuses, WithAPdfError)
+{
+    EXPECT_THROW(PdfDocument::fromData(GetParam().bytes), PdfError);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadBytes, PdfDocumentRefuses,
+                         testing::Values(BadInput{"Empty", QByteArray()},
+                                         BadInput{"Text", QByteArray("this is not a PDF at all\n")},
+                                         BadInput{"HeaderOnly", QByteArray("%PDF-1.4\n%%EOF\n")},
+                                         BadInput{"RandomBytes", QByteArray(4096, '\x5a')}),
+                         [](const testing::TestParamInfo<BadInput> &info) {
+                             return info.param.name;
+                         });
+
+TEST(PdfDocument, AMissingFileIsAnErrorNamingIt)
+{
+    try {
+        PdfDocument::fromFile(QStringLiteral("/nonexistent/standard.pdf"));
+        FAIL() << "no error";
+    } catch (const PdfError &error) {
+        EXPECT_NE(std::string(error.what()).find("/nonexistent/standard.pdf"), std::string::npos);
+    }
+}
+
+TEST(PdfDocument, APageOutsideTheDocumentIsAnError)
+{
+    const PdfDocument document = PdfDocument::fromData(makeTestPdf({{QStringLiteral("一")}}));
+    EXPECT_THROW(document.pageText(-1), PdfError);
+    EXPECT_THROW(document.pageText(1), PdfError);
+}
+
+TEST(PdfDocument, KeepsItsBytesAfterTheCallerDropsThem)
+{
+    std::optional<PdfDocument> document;
+    {
+        const QByteArray pdf = makeTestPdf({{QStringLiteral("内存")}});
+        document.emplace(PdfDocument::fromData(pdf));
+    }
+    EXPECT_EQ(document->pageText(0), QStringLiteral("内存"));
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The sample installation that the build packs into build/bin: complete,
+// every document deciphers to a PDF that opens, and the catalogue's page
+// text is the documents' text.
+#include "app/Branding.h"
+#include "pdf/PdfDocument.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace
+{
+
+const QString binDir = QStringLiteral(PELK_BIN_DIR);
+
+QByteArray decipher(const QByteArray &cipher, const DesKey &key)
+{
+    QByteArray plain(cipher.size(), Qt::Uninitialized);
+    dmem(reinterpret_cast<const std::uint8_t *>(cipher.constData()),
+         reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(cipher.size()), key);
+    return plain;
+}
+
+// The sample catalogue, decrypted once for all tests of this file.
+class SampleLibrary : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        keys = readInstallKeys(settingsFileIn(binDir));
+        dir = new QTemporaryDir;
+        catalogue = dir->filePath(QStringLiteral("catalogue.db"));
+        const ToolResult result = runTool({QStringLiteral("decrypt-catalogue"),
+                                           binDir + QStringLiteral("/data/data.dat"), catalogue});
+        ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    static QList<QStringList> rows(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(catalogue.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+        QList<QStringList> result;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row.append(QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
+            result.append(row);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return result;
+    }
+
+    static PdfDocument openStandard(const QString &storedPath)
+    {
+        const std::optional<QString> file =
+            resolveStoredPath(binDir + QStringLiteral("/data"), storedPath);
+        EXPECT_TRUE(file.has_value()) << storedPath.toStdString();
+        return PdfDocument::fromData(
+            decipher(readFile(file.value_or(QString())), keys.documentKey));
+    }
+
+    static inline InstallKeys keys;
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString catalogue;
+};
+
+TEST_F(SampleLibrary, IsACompleteInstallation)
+{
+    for (const char *file : {"pelk.conf", "fibr.dll", "pelk.chm", "splash/index.html",
+                             "data/data.dat", "data/default"})
+        EXPECT_TRUE(QFileInfo(binDir + QLatin1Char('/') + QLatin1String(file)).isFile()) << file;
+    EXPECT_TRUE(readFile(binDir + QStringLiteral("/pelk.chm")).startsWith("ITSF"));
+    EXPECT_TRUE(PdfDocument::fromData(
+                    decipher(readFile(binDir + QStringLiteral("/data/default")), keys.documentKey))
+                    .pageText(0)
+                    .contains(QStringLiteral("文档缺失")));
+
+    const QStringList branding =
+        readBrandingFile(binDir + QStringLiteral("/fibr.dll"), keys.documentKey);
+    ASSERT_EQ(branding.size(), 5);
+    EXPECT_FALSE(branding.at(0).isEmpty());
+    EXPECT_TRUE(
+        branding.at(1).startsWith(QLatin1Char(' '))); // the quoted version texts keep their spaces
+    EXPECT_TRUE(branding.at(4).startsWith(QStringLiteral("https://")));
+}
+
+TEST_F(SampleLibrary, HasTenToFifteenStandardsTwoOfThemLong)
+{
+    const QList<QStringList> books = rows("select Path from books");
+    EXPECT_GE(books.size(), 10);
+    EXPECT_LE(books.size(), 15);
+    int longOnes = 0;
+    for (const QStringList &count : rows("select count(*) from BookContent group by BookID"))
+        longOnes += count.at(0).toInt() >= 60 ? 1 : 0;
+    EXPECT_GE(longOnes, 2);
+    EXPECT_GE(rows("select count(*) from tree").at(0).at(0).toInt(), 2);
+    EXPECT_GE(rows("select count(*) from booktypedict").at(0).at(0).toInt(), 2);
+}
+
+TEST_F(SampleLibrary, EveryDocumentOpensAndItsPagesTextIsBookContent)
+{
+    for (const QStringList &book : rows("select ID, Path from books order by ID")) {
+        SCOPED_TRACE(book.join(QLatin1Char(' ')).toStdString());
+        const PdfDocument document = openStandard(book.at(1));
+        QList<QStringList> pages;
+        const QByteArray sql =
+            QStringLiteral("select Page, Content from BookContent where BookID = %1 "
+                           "order by Page")
+                .arg(book.at(0))
+                .toUtf8();
+        pages = rows(sql.constData());
+        ASSERT_EQ(pages.size(), document.pageCount());
+        for (int page = 0; page < document.pageCount(); ++page) {
+            EXPECT_EQ(pages.at(page).at(0).toInt(), page + 1);
+            EXPECT_EQ(pages.at(page).at(1), document.pageText(page)) << "page " << page + 1;
+        }
+    }
+}
+
+TEST_F(SampleLibrary, TreeNodesOpenPagesTheirStandardsHave)
+{
+    QHash<QString, int> pageCounts;
+    for (const QStringList &row : rows("select BookID, count(*) from BookContent group by BookID"))
+        pageCounts.insert(row.at(0), row.at(1).toInt());
+    QHash<QString, QString> treeOfNode;
+    for (const QStringList &row : rows("select ID, treeid from treenode"))
+        treeOfNode.insert(row.at(0), row.at(1));
+
+    for (const QStringList &node :
+         rows("select ID, treeid, ParentID, BookID, PgBegin, PgEnd, Name from treenode")) {
+        SCOPED_TRACE(node.join(QLatin1Char(' ')).toStdString());
+        if (node.at(2) != QLatin1String("0")) {
+            EXPECT_EQ(treeOfNode.value(node.at(2)), node.at(1)); // the parent is in the same tree
+        }
+        if (node.at(3).toInt() <= 0)
+            continue;
+        ASSERT_TRUE(pageCounts.contains(node.at(3)));
+        EXPECT_GE(node.at(4).toInt(), 1);
+        EXPECT_LE(node.at(4).toInt(), node.at(5).toInt());
+        EXPECT_LE(node.at(5).toInt(), pageCounts.value(node.at(3)));
+    }
+}
+
+// A chapter node opens its standard at the page where the chapter's heading
+// stands, and the heading is there once: text painted twice (a faked bold)
+// or leaking in from a neighbouring page would show here.
+TEST_F(SampleLibrary, ChapterNodesOpenAtTheirHeadingPrintedOnce)
+{
+    const QList<QStringList> chapters =
+        rows("select n.Name, c.Content from treenode n join treenode p on p.ID = n.ParentID "
+             "join BookContent c on c.BookID = n.BookID and c.Page = n.PgBegin "
+             "where n.BookID > 0 and p.BookID = n.BookID");
+    ASSERT_GT(chapters.size(), 50);
+    for (const QStringList &chapter : chapters) {
+        const QStringList lines = chapter.at(1).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), chapter.at(0));
+        EXPECT_EQ(lines.count(chapter.at(0)), 1) << chapter.at(0).toStdString();
+    }
+}
+
+// The answers of pelk-tool's catalogue commands on the sample: a search for
+// a common word finds several standards, and the page count agrees.
+TEST_F(SampleLibrary, PelkToolSearchAndSqlAnswerOnTheSample)
+{
+    const ToolResult sql = runTool(
+        {QStringLiteral("sql"), binDir, QStringLiteral("select count(*) from BookContent")});
+    if (sql.err.contains("not built yet"))
+        GTEST_SKIP() << "pelk-tool sql is not built yet";
+    ASSERT_EQ(sql.exitCode, 0) << sql.err.constData();
+    const QString pages = rows("select count(*) from BookContent").at(0).at(0);
+    EXPECT_EQ(QString::fromUtf8(sql.out).split(QLatin1Char('\n')).value(1), pages);
+
+    const ToolResult search = runTool(
+        {QStringLiteral("search"), binDir, QStringLiteral("--all"), QStringLiteral("混凝土")});
+    ASSERT_EQ(search.exitCode, 0) << search.err.constData();
+    const QString firstLine = QString::fromUtf8(search.out).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(firstLine.startsWith(QStringLiteral("[混凝土]检索结果：共找到")))
+        << firstLine.toStdString();
+    EXPECT_GE(firstLine.section(QStringLiteral("共找到"), 1).toInt(), 2) << firstLine.toStdString();
+}
+
+TEST_F(SampleLibrary, StartPictureIsABitmap)
+{
+    QByteArray picture;
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(catalogue.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "select picture from dbinfo", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            picture = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 0)),
+                                 sqlite3_column_bytes(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(picture.startsWith("BM"));
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(picture, "BMP"));
+    EXPECT_GE(image.width(), 300);
+}
+
+} // namespace

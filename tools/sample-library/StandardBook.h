@@ -1,0 +1,43 @@
+// Typesets one sample standard the way printed standards look: a cover,
+// an inner title page, the foreword, a table of contents, then every
+// chapter on a new page, with the page number at the foot.
+#pragma once
+
+#include "StandardText.h"
+
+#include <QList>
+#include <QString>
+
+struct StandardTitle {
+    QString kind; // "中华人民共和国国家标准"
+    QString name;
+    QString englishName;
+    QString number;       // "GB 59001-2021"
+    QString filingNumber; // 备案号, may be empty
+    QString replaces;     // the number it replaces, may be empty
+    QString approveDept;
+    QString chiefDept;
+    QString approveDate;
+    QString startDate;
+};
+
+// Where a chapter lies in the typeset document (pages count from 1).
+struct ChapterPages {
+    QString key;   // "4", "附录A", "前言", "条文说明"
+    QString title; // as printed: "4 材料"
+    int firstPage = 0;
+    int lastPage = 0;
+};
+
+struct TypesetResult {
+    int pageCount = 0;
+    QList<ChapterPages> chapters;
+};
+
+// Writes the PDF; throws std::runtime_error when it cannot be written.
+TypesetResult typesetStandard(const StandardTitle &title, const StandardText &text,
+                              const QString &fontFamily, const QString &pdfPath);
+
+// A one-page document that says the standard's file is missing (the
+// reader shows it in place of an absent document).
+void typesetMissingDocument(const QString &fontFamily, const QString &pdfPath);
