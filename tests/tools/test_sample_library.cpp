@@ -188,7 +188,9 @@ TEST_F(SampleLibrary, PelkToolSearchAndSqlAnswerOnTheSample)
     const QString firstLine = QString::fromUtf8(search.out).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(firstLine.startsWith(QStringLiteral("[混凝土]检索结果：共找到")))
         << firstLine.toStdString();
-    EXPECT_GE(firstLine.section(QStringLiteral("共找到"), 1).toInt(), 2) << firstLine.toStdString();
+    const QString count =
+        firstLine.section(QStringLiteral("共找到"), 1).section(QStringLiteral("本规范"), 0, 0);
+    EXPECT_GE(count.toInt(), 2) << firstLine.toStdString();
 }
 
 TEST_F(SampleLibrary, StartPictureIsABitmap)
