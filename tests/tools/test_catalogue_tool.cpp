@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -59,6 +61,50 @@ TEST_F(CatalogueTool, WrongPasswordFailsWithExitOne)
                                        dir.path(), "select count(*) from books"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("Error executing SQL")) << result.err.toStdString();
+}
+
+// A catalogue encrypted by the python script, which shares no code with the
+// reader, reads like one of ours; the same catalogue left in the stock
+// format is refused.
+TEST_F(CatalogueTool, ReadsACatalogueEncryptedIndependentlyAndRefusesAStockFile)
+{
+    const QStringList sql = {"sql", dir.path(), "select * from BookContent"};
+    const QStringList search = {"search", dir.path(), "--all", "混凝土"};
+    const ToolResult expectedRows = run(sql);
+    const ToolResult expectedTree = run(search);
+    ASSERT_EQ(expectedRows.exitCode, 0) << expectedRows.err.toStdString();
+    ASSERT_EQ(expectedTree.exitCode, 0) << expectedTree.err.toStdString();
+
+    QTemporaryDir plainDir;
+    makeInstallation(plainDir.path(), QByteArray());
+    const QString stock = plainDir.filePath(QStringLiteral("data/data.dat"));
+    const QString ours = dir.filePath(QStringLiteral("data/data.dat"));
+    ASSERT_TRUE(QFile::remove(ours));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(PELK_SOURCE_DIR "/tests/DataProvider/encrypt_catalogue.py"), stock,
+                  ours, QString::fromLatin1(testCataloguePassword())});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    const ToolResult rows = run(sql);
+    const ToolResult tree = run(search);
+    EXPECT_EQ(rows.exitCode, 0) << rows.err.toStdString();
+    EXPECT_EQ(rows.out, expectedRows.out);
+    EXPECT_GT(lines(rows.out).size(), 5);
+    EXPECT_EQ(tree.exitCode, 0) << tree.err.toStdString();
+    EXPECT_EQ(tree.out, expectedTree.out);
+    EXPECT_EQ(lines(tree.out).value(0), QStringLiteral("[混凝土]检索结果：共找到3本规范"));
+
+    for (const QString &command : {QStringLiteral("sql"), QStringLiteral("search")}) {
+        const QStringList args = command == QLatin1String("sql")
+                                     ? QStringList{command, plainDir.path(), "select 1 from books"}
+                                     : QStringList{command, plainDir.path(), "--all", "混凝土"};
+        const ToolResult refused = run(args);
+        EXPECT_EQ(refused.exitCode, 1) << command.toStdString();
+        EXPECT_TRUE(refused.err.contains("Error executing SQL")) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.isEmpty()) << command.toStdString();
+    }
 }
 
 TEST_F(CatalogueTool, FullTextSearchPrintsStandardsAndPageHits)
