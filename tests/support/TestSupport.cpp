@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 
 DesKey testDocumentKey()
@@ -44,6 +46,52 @@ QByteArray encipher(const QByteArray &plain)
          reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()),
          testDocumentKey());
     return out;
+}
+
+QByteArray decipher(const QByteArray &cipher)
+{
+    QByteArray out(cipher.size(), Qt::Uninitialized);
+    dmem(reinterpret_cast<const std::uint8_t *>(cipher.constData()),
+         reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(cipher.size()),
+         testDocumentKey());
+    return out;
+}
+
+QList<QStringList> queryRows(const QString &databaseFile, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(
+        sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK)
+        << databaseFile.toStdString();
+    sqlite3_stmt *statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+    QList<QStringList> result;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            row.append(QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
+        result.append(row);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
+}
+
+QByteArray queryBlob(const QString &databaseFile, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+    QByteArray bytes;
+    if (statement && sqlite3_step(statement) == SQLITE_ROW)
+        bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 0)),
+                           sqlite3_column_bytes(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return bytes;
 }
 
 ToolResult runTool(const QStringList &args)

@@ -5,6 +5,7 @@
 #include "crypto/Des.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,15 @@ QString writeTestSettings(const QString &dir);
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
-// Enciphers plain bytes with the document key, as the stored files are.
+// Enciphers plain bytes with the document key, as the stored files are, and back.
 QByteArray encipher(const QByteArray &plain);
+QByteArray decipher(const QByteArray &cipher);
+
+// Every row of one statement on a stock-format SQLite file, each value as
+// text. A file or statement that cannot be used is a test failure.
+QList<QStringList> queryRows(const QString &databaseFile, const char *sql);
+// The blob in the first column of the first row, or an empty array.
+QByteArray queryBlob(const QString &databaseFile, const char *sql);
 
 struct ToolResult {
     int exitCode = -1;

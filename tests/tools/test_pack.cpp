@@ -127,52 +127,6 @@ public:
     QJsonObject manifest;
 };
 
-QByteArray decipher(const QByteArray &cipher)
-{
-    QByteArray plain(cipher.size(), Qt::Uninitialized);
-    dmem(reinterpret_cast<const std::uint8_t *>(cipher.constData()),
-         reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(cipher.size()),
-         testDocumentKey());
-    return plain;
-}
-
-// The rows of one query, every value as text (blobs as their size).
-QList<QStringList> rows(const QString &databaseFile, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(
-        sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-        SQLITE_OK);
-    sqlite3_stmt *statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
-    QList<QStringList> result;
-    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            row.append(QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
-        result.append(row);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
-}
-
-QByteArray blob(const QString &databaseFile, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    QByteArray bytes;
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 0)),
-                           sqlite3_column_bytes(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return bytes;
-}
-
 // The decrypted catalogue of a packed installation.
 QString decryptCatalogue(const PackInputs &inputs)
 {
@@ -200,21 +154,22 @@ protected:
 
 TEST_F(PackRoundTrip, CatalogueHoldsTheManifestsRowsExactly)
 {
-    EXPECT_EQ(rows(catalogue, "select id, name from booktypedict order by id"),
+    EXPECT_EQ(queryRows(catalogue, "select id, name from booktypedict order by id"),
               (QList<QStringList>{{"1", "国家标准"}, {"2", "行业标准"}}));
     EXPECT_EQ(
-        rows(catalogue, "select * from books order by ID"),
+        queryRows(catalogue, "select * from books order by ID"),
         (QList<QStringList>{{"7", "混凝土结构构件设计规范", "1", "GB 59001-2021", "J 2101-2021", "",
                              "示例委员会", "示例协会", "2021-04-16", "2021-10-01", "示例研究院",
                              "示例大学", "王建国 李晓明", "\\books\\GB59001.pdf", "1007"},
                             {"9", "钢结构焊接技术规程", "2", "", "", "", "", "", "", "", "", "", "",
                              "\\books\\JGJ981.pdf", "9"}}));
-    EXPECT_EQ(rows(catalogue, "select ID, Name from tree order by ID"),
+    EXPECT_EQ(queryRows(catalogue, "select ID, Name from tree order by ID"),
               (QList<QStringList>{{"1", "按专业"}, {"2", "空树"}}));
     // Nodes are numbered in document order; a standard opens at page 1 to
     // its last page unless the manifest says otherwise.
-    EXPECT_EQ(rows(catalogue, "select ID, treeid, ParentID, Name, BookID, PgBegin, PgEnd, ImageID, "
-                              "TreeNodeTypeID from treenode order by ID"),
+    EXPECT_EQ(queryRows(catalogue,
+                        "select ID, treeid, ParentID, Name, BookID, PgBegin, PgEnd, ImageID, "
+                        "TreeNodeTypeID from treenode order by ID"),
               (QList<QStringList>{{"1", "1", "0", "结构", "0", "0", "0", "0", "0"},
                                   {"2", "1", "1", "GB 59001", "7", "1", "2", "2", "1"},
                                   {"3", "1", "2", "2 术语", "7", "2", "2", "3", "1"},
@@ -224,7 +179,7 @@ TEST_F(PackRoundTrip, CatalogueHoldsTheManifestsRowsExactly)
 TEST_F(PackRoundTrip, BookContentIsMuPdfsTextOfEveryPage)
 {
     const QList<QStringList> content =
-        rows(catalogue, "select BookID, Page, Content from BookContent order by BookID, Page");
+        queryRows(catalogue, "select BookID, Page, Content from BookContent order by BookID, Page");
     const PdfDocument a = PdfDocument::fromData(inputs.pdfA);
     const PdfDocument b = PdfDocument::fromData(inputs.pdfB);
     ASSERT_EQ(content.size(), 3);
@@ -236,7 +191,7 @@ TEST_F(PackRoundTrip, BookContentIsMuPdfsTextOfEveryPage)
 
 TEST_F(PackRoundTrip, PictureIsStoredAsABitmap)
 {
-    const QByteArray picture = blob(catalogue, "select picture from dbinfo");
+    const QByteArray picture = queryBlob(catalogue, "select picture from dbinfo");
     ASSERT_TRUE(picture.startsWith("BM"));
     QImage image;
     ASSERT_TRUE(image.loadFromData(picture, "BMP"));
@@ -264,7 +219,7 @@ TEST_F(PackRoundTrip, CatalogueIsInTheOldFileFormatAndPassesTheStockShellsCheck)
     // Nothing that needs a newer engine: no WITHOUT ROWID tables, no partial
     // or expression indexes, and the automatic names the old build spells
     // differently never occur.
-    for (const QStringList &row : rows(catalogue, "select name, sql from sqlite_master")) {
+    for (const QStringList &row : queryRows(catalogue, "select name, sql from sqlite_master")) {
         EXPECT_FALSE(row.at(0).startsWith(QStringLiteral("sqlite_"))) << row.at(0).toStdString();
         EXPECT_FALSE(row.at(1).contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive));
         EXPECT_FALSE(row.at(1).contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive));
@@ -305,7 +260,8 @@ TEST(Pack, SelectablePageSize)
     const QString catalogue = decryptCatalogue(inputs);
     const QByteArray header = readFile(catalogue);
     EXPECT_EQ(header.at(16) << 8 | static_cast<unsigned char>(header.at(17)), 4096);
-    EXPECT_EQ(rows(catalogue, "select count(*) from BookContent"), (QList<QStringList>{{"3"}}));
+    EXPECT_EQ(queryRows(catalogue, "select count(*) from BookContent"),
+              (QList<QStringList>{{"3"}}));
 }
 
 TEST(Pack, RepacksIntoAnExistingInstallationKeepingItsOtherFiles)
@@ -326,7 +282,7 @@ TEST(Pack, RepacksIntoAnExistingInstallationKeepingItsOtherFiles)
     EXPECT_EQ(readFile(out + QStringLiteral("/pelk")), QByteArray("the reader"));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/data/books/stale.pdf")));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/data/books/JGJ981.pdf")));
-    EXPECT_EQ(rows(decryptCatalogue(inputs), "select count(*) from books"),
+    EXPECT_EQ(queryRows(decryptCatalogue(inputs), "select count(*) from books"),
               (QList<QStringList>{{"1"}}));
     // No staging or backup directory is left beside the installation.
     EXPECT_EQ(QDir(inputs.dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),

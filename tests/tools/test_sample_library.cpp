@@ -43,24 +43,7 @@ protected:
     }
     static void TearDownTestSuite() { delete dir; }
 
-    static QList<QStringList> rows(const char *sql)
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(catalogue.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
-        QList<QStringList> result;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                row.append(QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
-            result.append(row);
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return result;
-    }
+    static QList<QStringList> rows(const char *sql) { return queryRows(catalogue, sql); }
 
     static PdfDocument openStandard(const QString &storedPath)
     {
@@ -195,18 +178,7 @@ TEST_F(SampleLibrary, PelkToolSearchAndSqlAnswerOnTheSample)
 
 TEST_F(SampleLibrary, StartPictureIsABitmap)
 {
-    QByteArray picture;
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(catalogue.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, "select picture from dbinfo", -1, &statement, nullptr);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            picture = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 0)),
-                                 sqlite3_column_bytes(statement, 0));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
+    const QByteArray picture = queryBlob(catalogue, "select picture from dbinfo");
     ASSERT_TRUE(picture.startsWith("BM"));
     QImage image;
     EXPECT_TRUE(image.loadFromData(picture, "BMP"));
