@@ -14,22 +14,9 @@
 #include <QTextLayout>
 #include <stdexcept>
 
-// Fonts and the PDF writer need a QGuiApplication; GoogleTest's main makes
-// none, so the first user makes one (headless with QT_QPA_PLATFORM=offscreen).
-// It is never destroyed: a QGuiApplication destroyed by exit handlers, after
-// main has returned, crashes in Qt's font cache.
-inline void ensureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "pelk-test";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QGuiApplication(argc, argv);
-}
-
+// Fonts and the PDF writer need the QGuiApplication that the GUI test main makes.
 inline QString testFontFamily()
 {
-    ensureGuiApplication();
     static const QString family = [] {
         const int id =
             QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");

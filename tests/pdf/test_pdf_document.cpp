@@ -55,7 +55,6 @@ TEST(PdfDocument, KeepsSeparateParagraphsOnSeparateLines)
 
 TEST(PdfDocument, SeparatelyPlacedTextsOnOneBaselineBecomeOneLineWithSpaces)
 {
-    ensureGuiApplication();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
