@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #if defined(__x86_64__) || defined(__i386__)
@@ -161,6 +162,20 @@ CompiledPattern compile(const unsigned char *pattern, size_t size, int escape)
 // first and last bytes, then compare the bytes between; page text rarely
 // passes that filter. Each returns the first place at or after start where
 // the needle begins, or the first place it could not test.
+// The first of the candidate places (bit i of candidates: start + i) where
+// the whole needle stands; the filter has matched its first and last bytes.
+[[maybe_unused]] std::optional<size_t> confirmCandidates(const char *haystack, const char *needle,
+                                                         size_t length, size_t start,
+                                                         unsigned candidates)
+{
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const size_t place = start + size_t(__builtin_ctz(candidates));
+        if (std::memcmp(haystack + place + 1, needle + 1, length - 2) == 0)
+            return place;
+    }
+    return std::nullopt;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) size_t filterAvx2(const char *haystack, size_t places,
                                                   const char *needle, size_t length, size_t start,
@@ -173,15 +188,11 @@ __attribute__((target("avx2"))) size_t filterAvx2(const char *haystack, size_t p
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(haystack + start));
         const __m256i atLast =
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(haystack + start + length - 1));
-        unsigned candidates = unsigned(_mm256_movemask_epi8(
+        const unsigned candidates = unsigned(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(atFirst, first), _mm256_cmpeq_epi8(atLast, last))));
-        while (candidates != 0) {
-            const size_t place = start + size_t(__builtin_ctz(candidates));
-            if (std::memcmp(haystack + place + 1, needle + 1, length - 2) == 0) {
-                *found = true;
-                return place;
-            }
-            candidates &= candidates - 1;
+        if (const auto place = confirmCandidates(haystack, needle, length, start, candidates)) {
+            *found = true;
+            return *place;
         }
     }
     return start;
@@ -205,15 +216,11 @@ size_t filterSse2(const char *haystack, size_t places, const char *needle, size_
             _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + start));
         const __m128i atLast =
             _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + start + length - 1));
-        unsigned candidates = unsigned(_mm_movemask_epi8(
+        const unsigned candidates = unsigned(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
-        while (candidates != 0) {
-            const size_t place = start + size_t(__builtin_ctz(candidates));
-            if (std::memcmp(haystack + place + 1, needle + 1, length - 2) == 0) {
-                *found = true;
-                return place;
-            }
-            candidates &= candidates - 1;
+        if (const auto place = confirmCandidates(haystack, needle, length, start, candidates)) {
+            *found = true;
+            return *place;
         }
     }
 #else
