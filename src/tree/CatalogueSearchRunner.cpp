@@ -123,7 +123,8 @@ template <typename Search> void CatalogueSearchRunner::startSearch(const Search 
         Outcome outcome;
         try {
             if (!connection)
-                throw TMYDBError("Error executing SQL", QStringLiteral("cannot open the catalogue"));
+                throw TMYDBError("Error executing SQL",
+                                 QStringLiteral("cannot open the catalogue"));
             TTreeProvider trees(connection.get());
             outcome = search(trees, request);
         } catch (const std::exception &error) {

@@ -59,8 +59,8 @@ FullTextResults readFullTextResults(TTreeProvider &trees, const SqlCondition &co
     const int name = table->FieldIndex(QStringLiteral("Name"));
     const int page = table->FieldIndex(QStringLiteral("Page"));
     for (; !table->Eof(); table->Next())
-        results.hits.append({table->GetInteger(book), table->GetString(name),
-                             table->GetInteger(page)});
+        results.hits.append(
+            {table->GetInteger(book), table->GetString(name), table->GetInteger(page)});
     results.books = trees.CountContentBooks(condition);
     return results;
 }

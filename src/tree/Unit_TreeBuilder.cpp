@@ -108,8 +108,7 @@ void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
                     qint32 parentID, qint32 treeID)
 {
     addTreeNodes(treeView, parentNode, nodeList,
-                 readTreeNodes(*treeCatalogue().TreeProvider, treeID, parentID),
-                 withPlaceholders);
+                 readTreeNodes(*treeCatalogue().TreeProvider, treeID, parentID), withPlaceholders);
 }
 
 void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,

@@ -40,8 +40,7 @@ void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
 // TMYDBError and leaves the result tab as it was. A long search belongs on
 // CatalogueSearchRunner, whose results go to the overloads below.
 void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search);
-void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab,
-                          const CatalogueSearch &search);
+void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search);
 
 // Rebuild the result tab from results already read: a root captioned
 // "[caption]检索结果：共找到N本规范" with the standards under it (and, for the

@@ -35,15 +35,15 @@ constexpr int kImageRole = Qt::UserRole + 1;
 
 void setTreeImages(QTreeWidget *treeView, const TImageList *images)
 {
-    treeView->setProperty(kImagesProperty,
-                          QVariant::fromValue(static_cast<const void *>(images)));
+    treeView->setProperty(kImagesProperty, QVariant::fromValue(static_cast<const void *>(images)));
 }
 
 const TImageList *treeImages(const QTreeWidget *treeView)
 {
     if (!treeView)
         return nullptr;
-    return static_cast<const TImageList *>(treeView->property(kImagesProperty).value<const void *>());
+    return static_cast<const TImageList *>(
+        treeView->property(kImagesProperty).value<const void *>());
 }
 
 void setNodeImage(QTreeWidgetItem *node, int index, const TImageList *images)
