@@ -12,7 +12,7 @@ packages=(
     qt6-svg-dev
     python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wqy-zenhei fp-utils
+    fonts-wqy-zenhei fp-utils libchm-dev
     xvfb xauth poppler-utils ripgrep
 )
 
