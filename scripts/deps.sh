@@ -9,7 +9,6 @@ packages=(
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
     libharfbuzz-dev libfreetype-dev libjpeg-dev libpng-dev libbrotli-dev zlib1g-dev
     libsqlite3-dev sqlite3 nettle-dev libssl-dev openssl
-    qt6-svg-dev
     python3
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei fp-utils libchm-dev
