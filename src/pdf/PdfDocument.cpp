@@ -210,7 +210,8 @@ bool drawPage(fz_context *ctx, fz_document *doc, int index, fz_matrix ctm, fz_ir
     fz_try(ctx)
     {
         page = fz_load_page(ctx, doc, index);
-        pixmap = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), area, nullptr, 1, samples);
+        pixmap =
+            fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), area, nullptr, 1, samples);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
         fz_run_page(ctx, page, device, ctm, cookie);
@@ -302,8 +303,8 @@ Gap gapBetween(const Glyph &a, const Glyph &b)
         return step > 3 * size ? Gap::Piece : Gap::Space;
     }
     // A wide character advances at least one em, whatever its box says.
-    const float right = a.wide ? std::max(float(a.box.right()), a.originX + a.size)
-                               : float(a.box.right());
+    const float right =
+        a.wide ? std::max(float(a.box.right()), a.originX + a.size) : float(a.box.right());
     const float gap = float(b.box.left()) - right;
     if (gap > size)
         return Gap::Piece;

@@ -15,8 +15,8 @@ struct PdfFinder::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<std::pair<QString, quint64>> pending; // text and id
-    quint64 wantedId = 0; // the find that is still wanted; 0 none
-    PdfCookie *cookie = nullptr; // of the page being read
+    quint64 wantedId = 0;                               // the find that is still wanted; 0 none
+    PdfCookie *cookie = nullptr;                        // of the page being read
     std::chrono::steady_clock::time_point readingSince;
     bool timedOut = false; // the page being read took too long and was given up
     bool stopped = false;
@@ -71,8 +71,8 @@ std::optional<QString> readPage(Shared &shared, const PdfDocument &document, int
     return text;
 }
 
-void runFind(Shared &shared, const PdfDocument &document, std::vector<std::optional<QString>> &texts,
-             const QString &needle, quint64 id)
+void runFind(Shared &shared, const PdfDocument &document,
+             std::vector<std::optional<QString>> &texts, const QString &needle, quint64 id)
 {
     QList<int> hitPages;
     QElapsedTimer sinceProgress;
@@ -126,9 +126,8 @@ void runWorker(const std::shared_ptr<Shared> &shared, const QByteArray &bytes, i
         if (document)
             runFind(*shared, *document, texts, job.first, job.second);
         else
-            shared->post([job](PdfFinder *finder) {
-                emit finder->finished(job.second, job.first, {});
-            });
+            shared->post(
+                [job](PdfFinder *finder) { emit finder->finished(job.second, job.first, {}); });
     }
 }
 
@@ -144,7 +143,8 @@ PdfFinder::PdfFinder(const QByteArray &document, int pageCount, QObject *parent)
     auto *watchdog = new QTimer(this);
     connect(watchdog, &QTimer::timeout, this, [shared = m_shared] {
         const std::lock_guard lock(shared->mutex);
-        if (shared->cookie && std::chrono::steady_clock::now() - shared->readingSince > pageTimeLimit) {
+        if (shared->cookie &&
+            std::chrono::steady_clock::now() - shared->readingSince > pageTimeLimit) {
             shared->timedOut = true;
             shared->cookie->abort();
         }

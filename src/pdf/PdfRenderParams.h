@@ -8,10 +8,10 @@
 #include <QMetaType>
 
 struct PdfRenderParams {
-    int page = -1;     // from 0
-    double scale = 1;  // logical pixels per point
-    int rotation = 0;  // clockwise, in degrees: 0, 90, 180 or 270
-    double dpr = 1;    // device pixels per logical pixel
+    int page = -1;    // from 0
+    double scale = 1; // logical pixels per point
+    int rotation = 0; // clockwise, in degrees: 0, 90, 180 or 270
+    double dpr = 1;   // device pixels per logical pixel
 
     friend bool operator==(const PdfRenderParams &, const PdfRenderParams &) = default;
 };

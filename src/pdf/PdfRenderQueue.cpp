@@ -79,7 +79,7 @@ namespace
 {
 
 void runJob(PdfRenderQueue::Shared &shared, const PdfDocument *document, const PdfJob &job,
-                   PdfCookie &cookie)
+            PdfCookie &cookie)
 {
     if (job.kind == PdfJob::Render) {
         QImage image;

@@ -21,12 +21,12 @@
 namespace
 {
 
-constexpr int pageGap = 10;         // logical pixels between pages and around them
+constexpr int pageGap = 10;             // logical pixels between pages and around them
 constexpr double maxImagePixels = 24e6; // one page image at most (device pixels)
 constexpr double minZoom = 0.01;
 constexpr double maxZoom = 16;
-constexpr int textPagesKept = 6;    // page texts kept beyond the visible pages, each way
-constexpr int printDpiLimit = 600;  // pages print at the printer's resolution up to this
+constexpr int textPagesKept = 6;   // page texts kept beyond the visible pages, each way
+constexpr int printDpiLimit = 600; // pages print at the printer's resolution up to this
 constexpr int printBandHeight = 512;
 
 // The page images of every viewer in the process, least recently drawn
@@ -435,8 +435,7 @@ PdfRenderParams TCPdfViewerOcx::renderParams(int pageIndex) const
     // Beyond this size a page is drawn from a smaller image, scaled up:
     // memory stays bounded at any zoom.
     const QSizeF &size = m_pageSizes.at(pageIndex);
-    const double pixels =
-        size.width() * size.height() * std::pow(params.scale * params.dpr, 2);
+    const double pixels = size.width() * size.height() * std::pow(params.scale * params.dpr, 2);
     if (pixels > maxImagePixels)
         params.scale *= std::sqrt(maxImagePixels / pixels);
     return params;
@@ -508,7 +507,8 @@ void TCPdfViewerOcx::requestWork()
     if (!visible.isEmpty()) {
         const int first = visible.front() - textPagesKept;
         const int last = visible.back() + textPagesKept;
-        m_texts.removeIf([&](const auto &entry) { return entry.key() < first || entry.key() > last; });
+        m_texts.removeIf(
+            [&](const auto &entry) { return entry.key() < first || entry.key() > last; });
     }
     if (allDrawn && !visible.isEmpty())
         emit visiblePagesRendered();
@@ -911,10 +911,11 @@ bool TCPdfViewerOcx::printTo(QPrinter &printer)
             printer.newPage();
         const QSizeF points = m_pageSizes.at(page);
         // Actual size when it fits the paper, else shrunk to fit.
-        const double fit = std::min({dpi / 72.0, paper.width() / points.width(),
-                                     paper.height() / points.height()});
+        const double fit = std::min(
+            {dpi / 72.0, paper.width() / points.width(), paper.height() / points.height()});
         const QSizeF target = points * fit;
-        const QPointF origin((paper.width() - target.width()) / 2, (paper.height() - target.height()) / 2);
+        const QPointF origin((paper.width() - target.width()) / 2,
+                             (paper.height() - target.height()) / 2);
         PdfRenderParams params;
         params.page = page;
         params.scale = fit * renderDpi / dpi;

@@ -50,7 +50,7 @@ public:
     // searchCounted() gives the total later.
     int Search(const QString &text);
 
-    int PageNo() const; // from 1; the page at the top of the view
+    int PageNo() const;       // from 1; the page at the top of the view
     void SetPageNo(int page); // scrolls that page's top into view; clamped to 1..PageCount
     int PageCount() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode 1.
@@ -61,7 +61,7 @@ public:
     void SetWorkMode(short mode);
     int ShowDocTree() const; // kept for the interface; there is no document tree pane
     void SetShowDocTree(int show);
-    short ZoomMode() const;  // 0 whole page, 1 custom (ZoomScale), 2 fit width
+    short ZoomMode() const; // 0 whole page, 1 custom (ZoomScale), 2 fit width
     void SetZoomMode(short mode);
 
     // A find that does not block the GUI thread: the pages of all hits of
@@ -172,7 +172,7 @@ private:
     std::unique_ptr<PdfRenderQueue> m_queue;
     std::unique_ptr<PdfFinder> m_finder;
     bool m_workScheduled = false;
-    QHash<int, PdfTextPage> m_texts; // pages near the view
+    QHash<int, PdfTextPage> m_texts;       // pages near the view
     QList<std::optional<QString>> m_index; // every page's text, filled by finds
 
     Selection m_selection;
@@ -184,6 +184,6 @@ private:
     QString m_searchText; // marked on every page
     QString m_findText;
     FindPosition m_findNext;
-    quint64 m_findId = 0;       // of the find whose results are still wanted
+    quint64 m_findId = 0;         // of the find whose results are still wanted
     bool m_findForSearch = false; // that find counts Search's hits
 };
