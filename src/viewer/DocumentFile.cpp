@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // The cipher works in 8-byte blocks and takes a 32-bit length; slices of this
 // size keep both, and let a long read report progress and stop early.
@@ -17,8 +18,7 @@ constexpr qint64 kMaxDocumentBytes = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw DocumentFileError(
-        QStringLiteral("无法读取文件“%1”：%2").arg(path, reason).toStdString());
+    throw DocumentFileError(QStringLiteral("无法读取文件“%1”：%2").arg(path, reason).toStdString());
 }
 
 } // namespace

@@ -22,7 +22,8 @@
 
 qint64 TBookViewTab::LargeFileBytes = qint64(32) << 20;
 
-namespace {
+namespace
+{
 
 std::optional<DesKey> &storedDocumentKey()
 {
@@ -223,9 +224,8 @@ void TBookViewTab::changeEvent(QEvent *event)
 {
     // The caption the main window sets after attaching reaches the tab text.
     if (event->type() == QEvent::WindowTitleChange) {
-        if (auto *pages = qobject_cast<QTabWidget *>(parentWidget()
-                                                         ? parentWidget()->parentWidget()
-                                                         : nullptr)) {
+        if (auto *pages = qobject_cast<QTabWidget *>(parentWidget() ? parentWidget()->parentWidget()
+                                                                    : nullptr)) {
             const int index = pages->indexOf(this);
             if (index >= 0)
                 pages->setTabText(index, windowTitle());
@@ -310,9 +310,9 @@ void TBookViewTab::ShowOpenProgress(int percent)
         return;
     progressOpen->setValue(percent);
     const QSize size(qMin(320, pdfView->width() - 20), progressOpen->sizeHint().height());
-    progressOpen->setGeometry(QRect(QPoint((pdfView->width() - size.width()) / 2,
-                                           (pdfView->height() - size.height()) / 2),
-                                    size));
+    progressOpen->setGeometry(QRect(
+        QPoint((pdfView->width() - size.width()) / 2, (pdfView->height() - size.height()) / 2),
+        size));
     progressOpen->show();
 }
 

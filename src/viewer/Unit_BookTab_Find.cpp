@@ -18,7 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QString pageEntryText(int page)
 {
@@ -32,6 +33,7 @@ void TBookViewTab::ShowFindPanel()
     if (!panelFind) {
         BuildFindPanel();
         LoadFindViewer();
+        panelFind->show(); // now, so that the find box can take the focus
     } else if (panelFind->isHidden()) {
         editFind->clear();
         ClearFindResults();
@@ -186,10 +188,10 @@ bool TBookViewTab::FindRunning() const
     return !runningFindText.isEmpty();
 }
 
-// Any typed character empties the list, so that the entries always belong to
-// the text the box held when they were found. Only non-ASCII characters (the
-// Chinese of a standard), DEL, space and Backspace go into the box; Enter
-// starts the find.
+// Any typed character empties the list (and drops a find still running), so
+// that the entries always belong to the text the box held when they were found. Only non-ASCII
+// characters (the Chinese of a standard), DEL, space and Backspace go into the box; Enter starts
+// the find.
 QChar TBookViewTab::FindEditKeyPress(QChar key)
 {
     const char16_t code = key.unicode();
@@ -197,7 +199,7 @@ QChar TBookViewTab::FindEditKeyPress(QChar key)
         FindButtonClick();
         return key;
     }
-    if (listFindResult->count() > 0)
+    if (listFindResult->count() > 0 || FindRunning())
         ClearFindResults();
     if (code >= 0x80 || code == 0x7F || code == 0x20 || code == 8)
         return key;

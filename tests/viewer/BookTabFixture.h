@@ -70,7 +70,8 @@ inline QList<QStringList> numberedPages(int count, const QString &word = {},
 {
     QList<QStringList> pages;
     for (int page = 1; page <= count; ++page) {
-        QStringList paragraphs{QStringLiteral("第%1页 钢筋的锚固长度应符合本规范的规定。").arg(page)};
+        QStringList paragraphs{
+            QStringLiteral("第%1页 钢筋的锚固长度应符合本规范的规定。").arg(page)};
         for (const int wordPage : wordPages) {
             if (wordPage == page)
                 paragraphs << QStringLiteral("本条所述%1应满足设计要求。").arg(word);

@@ -2,10 +2,12 @@
 
 #include "pdf/PdfViewerOcx.h"
 #include "viewer/DocumentFile.h"
+#include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -195,7 +197,7 @@ TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
         int page;
     };
     const Step steps[] = {
-        {&TBookViewTab::NextPage, 2}, {&TBookViewTab::LastPage, 6}, {&TBookViewTab::PrevPage, 5},
+        {&TBookViewTab::NextPage, 2},  {&TBookViewTab::LastPage, 6}, {&TBookViewTab::PrevPage, 5},
         {&TBookViewTab::FirstPage, 1}, {&TBookViewTab::PrevPage, 1}, // the viewer clamps
     };
     int changes = 0;
@@ -270,7 +272,8 @@ TEST_F(BookTabTest, ToPageWithLettersSaysSoAndAsksAgainFromOne)
 {
     openPages(numberedPages(6));
     QString offeredAgain;
-    ModalAnswers answers({answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("5"), &offeredAgain)});
+    ModalAnswers answers(
+        {answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("5"), &offeredAgain)});
     tab->ToPage();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入正确的数字！")});
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -318,15 +321,15 @@ TEST_F(BookTabTest, CopyTextOnTheInformationPageTakesTheMemoSelection)
     tab->CopyText(); // nothing selected
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
-    // From the middle of line 3 into line 5: the line ends come across.
+    // From the value on line 3 into line 5: the line ends come across.
     QTextCursor cursor(tab->memoInfo->document()->findBlockByNumber(2));
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 11);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 13);
     cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
     cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
     tab->memoInfo->setTextCursor(cursor);
     tab->CopyText();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土结构设计规范\n\n【备 "));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土结构设计规范\n\n【规 "));
 }
 
 // ---- Keys -------------------------------------------------------------------------
@@ -345,19 +348,20 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
         int value; // the page or work mode expected
     };
     const Key keys[] = {
-        {0x21, false, Page, 4},    {0x21, true, Page, 1},       {0x22, false, Page, 6},
-        {0x22, true, Page, 9},     {0x23, false, None, 0},      {0x23, true, Page, 9},
-        {0x24, false, None, 0},    {0x24, true, Page, 1},       {0x43, false, None, 0},
-        {0x43, true, Copied, 0},   {0x46, false, None, 0},      {0x46, true, FindPanel, 0},
-        {0x47, false, None, 0},    {0x47, true, Asked, 0},      {0x48, false, None, 0},
-        {0x48, true, Mode, 0},     {0x50, false, None, 0},      {0x50, true, Asked, 0},
-        {0x54, false, None, 0},    {0x54, true, Mode, 1},       {0x6B, false, None, 0},
-        {0x6B, true, ZoomUp, 0},   {0xBB, true, ZoomUp, 0},     {0xBB, false, None, 0},
-        {0x6D, true, ZoomDown, 0}, {0xBD, true, ZoomDown, 0},   {0x6D, false, None, 0},
-        {0x26, true, None, 0},     {0x41, true, None, 0},       {0x70, false, None, 0},
+        {0x21, false, Page, 4},    {0x21, true, Page, 1},     {0x22, false, Page, 6},
+        {0x22, true, Page, 9},     {0x23, false, None, 0},    {0x23, true, Page, 9},
+        {0x24, false, None, 0},    {0x24, true, Page, 1},     {0x43, false, None, 0},
+        {0x43, true, Copied, 0},   {0x46, false, None, 0},    {0x46, true, FindPanel, 0},
+        {0x47, false, None, 0},    {0x47, true, Asked, 0},    {0x48, false, None, 0},
+        {0x48, true, Mode, 0},     {0x50, false, None, 0},    {0x50, true, Asked, 0},
+        {0x54, false, None, 0},    {0x54, true, Mode, 1},     {0x6B, false, None, 0},
+        {0x6B, true, ZoomUp, 0},   {0xBB, true, ZoomUp, 0},   {0xBB, false, None, 0},
+        {0x6D, true, ZoomDown, 0}, {0xBD, true, ZoomDown, 0}, {0x6D, false, None, 0},
+        {0x26, true, None, 0},     {0x41, true, None, 0},     {0x70, false, None, 0},
     };
     for (const Key &key : keys) {
-        SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << key.code << " ctrl " << key.ctrl);
+        SCOPED_TRACE(testing::Message()
+                     << "key 0x" << std::hex << key.code << " ctrl " << key.ctrl);
         tab->pdfView->FindFirst(QStringLiteral("钢筋")); // a selection for Ctrl+C
         tab->SetPageNo(5);
         tab->SetWorkMode(key.value == 0 ? 1 : 0); // so that the mode key changes it

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -145,14 +146,13 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         bool passes;
     };
     const Case cases[] = {
-        {QChar(u'a'), false}, {QChar(u'Z'), false},   {QChar(u'7'), false},
-        {QChar(u'.'), false}, {QChar(u'%'), false},   {QChar(0x16), false}, // Ctrl+V
-        {QChar(0x1B), false}, {QChar(u'土'), true},   {QChar(0x3000), true},
-        {QChar(u' '), true},  {QChar(8), true},       {QChar(0x7F), true},
-        {QChar(0xE9), true},
+        {QChar(u'a'), false}, {QChar(u'Z'), false}, {QChar(u'7'), false},  {QChar(u'.'), false},
+        {QChar(u'%'), false}, {QChar(0x16), false}, // Ctrl+V
+        {QChar(0x1B), false}, {QChar(u'土'), true}, {QChar(0x3000), true}, {QChar(u' '), true},
+        {QChar(8), true},     {QChar(0x7F), true},  {QChar(0xE9), true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "char U+" << std::hex << c.typed.unicode());
+        SCOPED_TRACE(testing::Message() << "char U+" << std::hex << int(c.typed.unicode()));
         find(kWord);
         ASSERT_EQ(tab->listFindResult->count(), 3);
         EXPECT_EQ(tab->FindEditKeyPress(c.typed), c.passes ? c.typed : QChar(0));
@@ -179,12 +179,19 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
     find(kWord);
     tab->SetPageNo(1);
     pageChanges = 0;
+    int marked = -1;
+    QObject::connect(tab->pdfView, &TCPdfViewerOcx::searchCounted, tab,
+                     [&marked](const QString &text, int count) {
+                         if (text == kWord)
+                             marked = count;
+                     });
     tab->listFindResult->setCurrentRow(1);
     tab->ResultListDblClick();
     EXPECT_EQ(tab->PageNo(), 5);
     EXPECT_EQ(pageChanges, 0);
-    // The visible view marks every hit: a search for the same text finds them.
-    EXPECT_EQ(tab->pdfView->Search(kWord), 6);
+    // The visible view marks every hit of the box's text.
+    ASSERT_TRUE(waitUntil([&marked] { return marked >= 0; }));
+    EXPECT_EQ(marked, 6);
 
     // Nothing selected: nothing happens.
     tab->listFindResult->clearSelection();
