@@ -167,7 +167,12 @@ int TCPdfViewerOcx::OpenInMemory(const QByteArray &buffer, const QString &, cons
 {
     Close();
     // A copy of our own: the caller may free or reuse its buffer right away.
-    m_bytes = QByteArray(buffer.constData(), buffer.size());
+    // Implicit sharing gives that without a second allocation of the whole
+    // document (a caller that writes to its buffer detaches from ours); only
+    // raw data that the caller owns is copied.
+    m_bytes = buffer;
+    if (!m_bytes.data_ptr().d_ptr())
+        m_bytes = QByteArray(buffer.constData(), buffer.size());
     try {
         auto document = std::make_unique<PdfDocument>(PdfDocument::fromData(m_bytes));
         m_pageSizes = document->pageSizes();
