@@ -27,7 +27,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const DesKey kBenchKey = {0x5c, 0x19, 0xe0, 0x7a, 0x33, 0xb4, 0xd2, 0x8f};
 
@@ -115,8 +116,13 @@ TBookViewTab *openTab(QTabWidget &workspace, const QString &path)
     bool drawn = false;
     const QMetaObject::Connection connection = QObject::connect(
         tab->pdfView, &TCPdfViewerOcx::visiblePagesRendered, tab, [&drawn] { drawn = true; });
+    QElapsedTimer clock;
+    clock.start();
     tab->OpenFile(path);
+    const qint64 opened = clock.elapsed();
     waitFor([&drawn] { return drawn; });
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        std::printf("  OpenFile %lld ms, first page drawn at %lld ms\n", opened, clock.elapsed());
     QObject::disconnect(connection);
     return tab;
 }
@@ -127,8 +133,8 @@ qint64 mutoolPeakBytes(const QString &pdfPath)
     process.start(QStringLiteral("/usr/bin/time"),
                   {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("mutool"),
                    QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                   QStringLiteral("96"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                   pdfPath, QStringLiteral("1")});
+                   QStringLiteral("96"), QStringLiteral("-o"), QStringLiteral("/dev/null"), pdfPath,
+                   QStringLiteral("1")});
     if (!process.waitForFinished(120000))
         return 0;
     const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
