@@ -478,6 +478,8 @@ bool TBookViewTab::eventFilter(QObject *watched, QEvent *event)
         else if (key == Qt::Key_Down)
             ScrollOneWheelStep(-120);
     }
+    if (progressOpen && watched == pdfView && event->type() == QEvent::Resize)
+        ShowOpenProgress(progressOpen->value()); // keeps it centred
     if (editFind && watched == editFind)
         return FilterFindEditEvent(event);
     return QWidget::eventFilter(watched, event);
