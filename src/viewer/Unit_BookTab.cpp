@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 qint64 TBookViewTab::LargeFileBytes = qint64(32) << 20;
 
@@ -38,6 +39,38 @@ const DesKey &documentKey()
         key = readInstallKeys(settingsFileIn(executableDir())).documentKey;
     return *key;
 }
+
+// Up and Down pressed anywhere inside the tab also scroll its document by one
+// wheel step, on top of what the key does where the focus is. Keys go to the
+// focused control first, so the whole application is watched; a key counts
+// once, where it is first delivered (the focus widget).
+class ArrowKeyWatcher : public QObject
+{
+public:
+    ArrowKeyWatcher(TBookViewTab *tab, std::function<void(int delta)> scroll)
+        : QObject(tab), tab(tab), scroll(std::move(scroll))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget() ||
+            !tab->isAncestorOf(static_cast<QWidget *>(watched)))
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up)
+            scroll(120);
+        else if (key == Qt::Key_Down)
+            scroll(-120);
+        return false;
+    }
+
+private:
+    TBookViewTab *tab;
+    std::function<void(int delta)> scroll;
+};
 
 // QPlainTextEdit reports line ends inside a selection as paragraph separators.
 QString plainSelection(const QPlainTextEdit *memo)
@@ -139,13 +172,12 @@ TBookViewTab::TBookViewTab(QWidget *owner) : QWidget(owner)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(pdfView, 1);
 
-    // Up and Down pressed anywhere inside the tab also scroll the document.
-    qApp->installEventFilter(this);
+    new ArrowKeyWatcher(this, [this](int delta) { ScrollOneWheelStep(delta); });
+    pdfView->installEventFilter(this); // keeps the open progress centred
 }
 
 TBookViewTab::~TBookViewTab()
 {
-    qApp->removeEventFilter(this);
     if (openWatcher) {
         openWatcher->disconnect(this);
         openWatcher->cancel();
@@ -465,16 +497,8 @@ void TBookViewTab::SwitchToSelectMode()
 
 bool TBookViewTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
-        isAncestorOf(static_cast<QWidget *>(watched))) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up)
-            ScrollOneWheelStep(120);
-        else if (key == Qt::Key_Down)
-            ScrollOneWheelStep(-120);
-    }
-    if (progressOpen && watched == pdfView && event->type() == QEvent::Resize)
-        ShowOpenProgress(progressOpen->value()); // keeps it centred
+    if (watched == pdfView && event->type() == QEvent::Resize && progressOpen)
+        ShowOpenProgress(progressOpen->value());
     if (editFind && watched == editFind)
         return FilterFindEditEvent(event);
     return QWidget::eventFilter(watched, event);
