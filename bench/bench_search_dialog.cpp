@@ -116,7 +116,7 @@ public:
         ticker.setInterval(16);
         connect(&ticker, &QTimer::timeout, window, [window] { window->update(); });
     }
-    void start()
+    void start(bool askForRepaints)
     {
         largestGapMs = 0;
         busyInLargestGapMs = 0;
@@ -124,7 +124,8 @@ public:
         clock.start();
         last = 0;
         lastCpu = threadCpuMs();
-        ticker.start();
+        if (askForRepaints)
+            ticker.start();
     }
     void stop()
     {
@@ -176,8 +177,8 @@ struct DialogRun {
 
 // One search through a fresh dialog, from the button press until the result
 // tree has been painted.
-DialogRun dialogSearch(const Options &options, QWidget *window, QTabWidget *pageLeft,
-                       TTreeTab *resultTab)
+DialogRun dialogSearch(const Options &options, bool askForRepaints, QWidget *window,
+                       QTabWidget *pageLeft, TTreeTab *resultTab)
 {
     QPointer<TFormSearch> dialog = new TFormSearch(window, pageLeft, resultTab);
     dialog->show();
@@ -187,7 +188,7 @@ DialogRun dialogSearch(const Options &options, QWidget *window, QTabWidget *page
     RepaintProbe probe(dialog);
 
     QElapsedTimer timer;
-    probe.start();
+    probe.start(askForRepaints);
     timer.start();
     dialog->btn_search->click();
     while (dialog && dialog->isVisible())
@@ -235,15 +236,19 @@ int main(int argc, char **argv)
     int paints = 0;
     for (int run = 0; run < options.runs; ++run) {
         toolTimes.push_back(toolSearchMs(options));
-        const DialogRun dialog = dialogSearch(options, &window, pageLeft, resultTab);
-        dialogTimes.push_back(dialog.ms);
-        gaps.push_back(dialog.largestGapMs);
-        paints += dialog.paints;
-        root = dialog.root;
-        std::printf("  run %d: pelk-tool %8.1f ms   dialog %8.1f ms   largest repaint gap %6.1f ms "
-                    "(GUI thread busy %5.1f ms of it)\n",
-                    run + 1, toolTimes.back(), dialogTimes.back(), gaps.back(),
-                    dialog.busyInLargestGapMs);
+        // Timed without extra repaint requests, which cost the GUI thread
+        // time that pelk-tool does not spend; the gaps in a second run that
+        // asks for a repaint every 16 ms.
+        const DialogRun timed = dialogSearch(options, false, &window, pageLeft, resultTab);
+        const DialogRun probed = dialogSearch(options, true, &window, pageLeft, resultTab);
+        dialogTimes.push_back(timed.ms);
+        gaps.push_back(probed.largestGapMs);
+        paints += probed.paints;
+        root = timed.root;
+        std::printf("  run %d: pelk-tool %8.1f ms   dialog %8.1f ms   (asked to repaint: %8.1f ms, "
+                    "largest repaint gap %6.1f ms, GUI thread busy %5.1f ms of it)\n",
+                    run + 1, toolTimes.back(), dialogTimes.back(), probed.ms, gaps.back(),
+                    probed.busyInLargestGapMs);
     }
     std::printf("result: %s\n", root.toUtf8().constData());
     const double tool = median(toolTimes);
