@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev sqlite3 nettle-dev libssl-dev openssl
     python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wqy-zenhei fp-utils
+    fonts-wqy-zenhei fp-utils libchm-dev
     xvfb xauth poppler-utils ripgrep
 )
 
