@@ -1,5 +1,7 @@
 #include "forms/ToolBarImages.h"
 
+#include "forms/AppLook.h"
+
 #include <QAction>
 #include <QVariant>
 
@@ -10,6 +12,7 @@ QIcon toolbarIcon(const char *name)
 {
     if (!*name)
         return {};
+    ensureFormResources();
     return QIcon(QStringLiteral(":/pelk/toolbar/%1.svg").arg(QLatin1String(name)));
 }
 
