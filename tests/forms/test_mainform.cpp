@@ -9,9 +9,11 @@
 #include "tree/Unit_TreeTab.h"
 #include "viewer/Unit_BookTab.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
