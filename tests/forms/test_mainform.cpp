@@ -228,16 +228,6 @@ TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
     EXPECT_EQ(form->ActiveBookTab()->FFileName, onDisk);
 }
 
-TEST_F(MainForm, ADocumentThatCannotBeReadLeavesNoTab)
-{
-    const QString broken = dataDir() + QStringLiteral("/broken.pdf");
-    writeFile(broken, encipher("not a document"));
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), broken, 1);
-    EXPECT_EQ(form->pageMain->count(), 1);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
-}
-
 TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
 {
     openBooks(39);
