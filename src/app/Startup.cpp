@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "DataProvider/Unit_DataBase.h"
+#include "DataProvider/Unit_Mydb.h"
 #include "app/Application.h"
 #include "forms/AppLook.h"
 #include "forms/LinkLabel.h"
@@ -75,15 +76,26 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
     const QString appDir = executableDir();
     const StartupState state = prepareStartup(appDir);
     requireCatalogue(appDir);
-    auto splash = std::make_unique<TForm_Splash>();
-    showSplash(*splash);
-    registerViewerComponent();
-    TFormMain window;
-    writeBranding(window, state.branding);
+    std::unique_ptr<TForm_Splash> splash;
+    std::unique_ptr<TFormMain> window;
+    try {
+        splash = std::make_unique<TForm_Splash>();
+        showSplash(*splash);
+        registerViewerComponent();
+        window = std::make_unique<TFormMain>();
+    } catch (const TMYDBError &error) {
+        // The wrapper's message alone ("Error executing SQL") does not say
+        // which file failed or why (a wrong password reads as "not a database").
+        throw StartupError(
+            QStringLiteral("%1\n%2\n%3")
+                .arg(QString::fromUtf8(error.what()), catalogueFileIn(appDir), error.detail())
+                .toStdString());
+    }
+    writeBranding(*window, state.branding);
     splash.reset();
-    showMaximised(window);
+    showMaximised(*window);
     if (hooks.windowShown)
-        QTimer::singleShot(0, &window, [&window, &hooks] { hooks.windowShown(window); });
+        QTimer::singleShot(0, window.get(), [&window, &hooks] { hooks.windowShown(*window); });
     app.exec();
     return 0;
 }

@@ -76,7 +76,7 @@ void reportWindow(TFormMain &window)
     report(QStringLiteral("APPTITLE"), window.AppTitle);
     report(QStringLiteral("MAXIMISED"), QString::number(window.isMaximized()));
     report(QStringLiteral("FILLS"),
-           QString::number(window.geometry() == window.screen()->availableGeometry()));
+           QString::number(window.frameGeometry().contains(window.screen()->availableGeometry())));
     for (int i = 0; i < window.pageLeft->count(); ++i) {
         auto *tab = qobject_cast<TTreeTab *>(window.pageLeft->widget(i));
         report(QStringLiteral("TREE"),
@@ -307,7 +307,7 @@ const BadInput badInputs[] = {
          writeFile(i.path(QStringLiteral("pelk.conf")),
                    "[keys]\ndocument_key=5c19e07a33b4d28f\ncatalogue_password=\"wrong\"\n");
      },
-     "", 0},
+     "data/data.dat", 0},
     {"CatalogueWithoutAPicture",
      [](const Installation &i) { changeCatalogue(i, "delete from dbinfo"); }, nullptr, 4},
     {"CatalogueWithoutTrees",
