@@ -37,7 +37,9 @@ const char *childFlag = "--run-entry";
 
 void report(const QString &key, const QString &value)
 {
-    std::printf("%s\t%s\n", key.toUtf8().constData(), value.toUtf8().constData());
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::printf("%s\t%s\n", key.toUtf8().constData(), oneLine.toUtf8().constData());
     std::fflush(stdout);
 }
 
