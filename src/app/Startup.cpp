@@ -107,6 +107,8 @@ int runReader(QApplication &app, const StartupHooks &hooks)
     const auto showError = hooks.showError ? hooks.showError : showApplicationError;
     applyApplicationLook(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelk/look/pelk.svg")));
+    // Launchers and task bars match the window to share/applications/pelk.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelk"));
     try {
         return runWindows(app, hooks);
     } catch (const std::exception &error) {

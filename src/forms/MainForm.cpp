@@ -245,6 +245,11 @@ TBookViewTab *TFormMain::newBookTab(const QString &caption)
     tab->setWindowTitle(caption);
     tab->OnPageChanged = [this](QObject *sender) { UpdatePageInfo(sender); };
     tab->OnWorkModeChanged = [this](QObject *sender) { BookWorkModeChanged(sender); };
+    // Scrolling to another page shows it in the status bar too.
+    tab->OnPageShown = [this](QObject *sender) {
+        if (sender == ActiveBookTab())
+            UpdatePageInfo(sender);
+    };
     tab->AttachTo(pageMain);
     return tab;
 }
