@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class TMYDB;
@@ -42,6 +43,11 @@ public:
     void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
     qint64 halvesThreshold() const { return m_halvesThreshold; }
 
+    // Abandons the provider's work from another thread: the statement that
+    // runs for it fails soon (both halves of a search in halves), and so does
+    // every later one.
+    void Interrupt();
+
     TMYDB *db; // shared, not owned
 
 private:
@@ -59,6 +65,9 @@ private:
     };
     std::optional<LastHits> m_lastHits;
     qint64 m_halvesThreshold;
+    // Interrupt reaches the sibling from another thread.
+    std::mutex m_siblingMutex;
     std::unique_ptr<TMYDB> m_sibling;
+    bool m_interrupted = false;
     bool m_siblingFailed = false;
 };

@@ -5,6 +5,7 @@
 #include "DataProvider/Unit_TreeProvider.h"
 #include "tree/TreeCatalogue.h"
 
+#include <QScopeGuard>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -83,6 +84,24 @@ CatalogueResults search(TTreeProvider &trees, const CatalogueSearch &request)
 struct CatalogueSearchRunner::Job {
     std::mutex mutex;
     CatalogueSearchRunner *owner = nullptr;
+    TTreeProvider *trees = nullptr; // the worker's, while it searches
+
+    // The worker's provider becomes reachable for abandon(), or (null) stops
+    // being so; false when the search is already abandoned.
+    bool lend(TTreeProvider *provider)
+    {
+        const std::lock_guard lock(mutex);
+        trees = provider;
+        return owner != nullptr;
+    }
+    // No outcome is wanted any more; the running statement stops soon.
+    void abandon()
+    {
+        const std::lock_guard lock(mutex);
+        owner = nullptr;
+        if (trees)
+            trees->Interrupt();
+    }
 };
 
 CatalogueSearchRunner::CatalogueSearchRunner(QObject *parent)
@@ -126,7 +145,10 @@ template <typename Search> void CatalogueSearchRunner::startSearch(const Search 
                 throw TMYDBError("Error executing SQL",
                                  QStringLiteral("cannot open the catalogue"));
             TTreeProvider trees(connection.get());
-            outcome = search(trees, request);
+            // Taken back before the provider goes, whatever happens.
+            const auto takenBack = qScopeGuard([&job] { job->lend(nullptr); });
+            if (job->lend(&trees))
+                outcome = search(trees, request);
         } catch (const std::exception &error) {
             outcome = messageOf(error);
         }
@@ -169,10 +191,7 @@ void CatalogueSearchRunner::cancel()
 {
     if (!m_job)
         return;
-    {
-        const std::lock_guard lock(m_job->mutex);
-        m_job->owner = nullptr;
-    }
+    m_job->abandon();
     m_job.reset();
 }
 

@@ -17,10 +17,10 @@
 //
 // Exactly one of finished/failed follows each start, unless the search is
 // abandoned first: by cancel(), by another start(), or by destroying the
-// runner. An abandoned search never signals; its worker ends on its own and
-// frees its connection. Nothing waits for it, except the process at exit
-// (after its main function returns), so that no worker outlives the
-// catalogue code it runs.
+// runner. An abandoned search never signals; its statement is interrupted,
+// and its worker ends soon on its own and frees its connection. Nothing
+// waits for it, except the process at exit (after its main function
+// returns), so that no worker outlives the catalogue code it runs.
 #pragma once
 
 #include "forms/SearchConditions.h"

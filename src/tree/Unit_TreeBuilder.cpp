@@ -5,6 +5,7 @@
 #include "tree/TreeCatalogue.h"
 
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 namespace
@@ -38,17 +39,19 @@ TTreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const TImageL
 
 // The root of a result tree; its records never read the catalogue when
 // expanded.
-QTreeWidgetItem *makeResultRoot(TTreeTab *resultTab, const QString &caption, qint32 count)
+QTreeWidgetItem *makeResultRoot(TNodeSet &tree, const QString &caption, qint32 count,
+                                const TImageList *images)
 {
     TTreeNodeData record;
     record.TreeNodeTypeID = kNodeFolder;
     record.ImageID = kImageFolderClosed;
     record.Loaded = true;
-    return makeNode(appendRecord(resultTab->NodeList, std::move(record)),
-                    resultRootCaption(caption, count), kImageFolderOpen, resultTab->images());
+    return makeNode(appendRecord(tree.records, std::move(record)),
+                    resultRootCaption(caption, count), kImageFolderOpen, images);
 }
 
-QTreeWidgetItem *makeResultBook(TTreeTab *resultTab, qint32 bookID, const QString &name)
+QTreeWidgetItem *makeResultBook(TNodeSet &tree, qint32 bookID, const QString &name,
+                                const TImageList *images)
 {
     TTreeNodeData record;
     record.BookID = bookID;
@@ -57,11 +60,11 @@ QTreeWidgetItem *makeResultBook(TTreeTab *resultTab, qint32 bookID, const QStrin
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
-    return makeNode(appendRecord(resultTab->NodeList, std::move(record)), name, kImageResultBook,
-                    resultTab->images());
+    return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
 }
 
-QTreeWidgetItem *makePageHit(TTreeTab *resultTab, const ContentHit &hit, const QString &keywords)
+QTreeWidgetItem *makePageHit(TNodeSet &tree, const ContentHit &hit, const QString &keywords,
+                             const TImageList *images)
 {
     TTreeNodeData record;
     record.BookID = hit.BookID;
@@ -70,19 +73,9 @@ QTreeWidgetItem *makePageHit(TTreeTab *resultTab, const ContentHit &hit, const Q
     record.PgBegin = hit.Page;
     record.Keywords = keywords;
     record.Loaded = true;
-    return makeNode(appendRecord(resultTab->NodeList, std::move(record)),
+    return makeNode(appendRecord(tree.records, std::move(record)),
                     QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
-                    kImagePageHit, resultTab->images());
-}
-
-// The new tree goes in whole, expanded one level, and the result tab comes
-// to the front.
-void showResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, QTreeWidgetItem *root)
-{
-    resultTab->TreeView->addTopLevelItem(root);
-    root->setExpanded(true);
-    if (pageLeft)
-        pageLeft->setCurrentWidget(resultTab);
+                    kImagePageHit, images);
 }
 
 } // namespace
@@ -147,15 +140,31 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const Catal
     ShowCatalogueResults(pageLeft, resultTab, search, results);
 }
 
-// A standard node starts wherever the BookID changes from one hit to the
-// next, so a standard's hits share one node only when they come together.
 void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search,
                          const FullTextResults &results)
 {
-    if (!resultTab)
-        return;
-    resultTab->ClearNodes();
-    QTreeWidgetItem *root = makeResultRoot(resultTab, search.caption, results.books);
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeFullTextResultTree(search, results, resultTab->images()));
+}
+
+void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
+                          const CatalogueResults &results)
+{
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeCatalogueResultTree(search, results, resultTab->images()));
+}
+
+// A standard node starts wherever the BookID changes from one hit to the
+// next, so a standard's hits share one node only when they come together.
+TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const TImageList *images)
+{
+    TNodeSet tree;
+    tree.records.reserve(size_t(results.hits.size()) + 1);
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
+    tree.items.append(root);
     QTreeWidgetItem *book = nullptr;
     QList<QTreeWidgetItem *> pages;
     for (qsizetype row = 0; row < results.hits.size(); ++row) {
@@ -163,29 +172,42 @@ void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTe
         if (row == 0 || hit.BookID != results.hits.at(row - 1).BookID) {
             if (book)
                 book->addChildren(std::exchange(pages, {}));
-            book = makeResultBook(resultTab, hit.BookID, hit.Name);
+            book = makeResultBook(tree, hit.BookID, hit.Name, images);
             root->addChild(book);
         }
-        pages.append(makePageHit(resultTab, hit, search.keywords));
+        pages.append(makePageHit(tree, hit, search.keywords, images));
     }
     if (book)
         book->addChildren(pages);
-    showResultTree(pageLeft, resultTab, root);
+    return tree;
 }
 
-void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
-                          const CatalogueResults &results)
+TNodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const TImageList *images)
 {
-    if (!resultTab)
-        return;
-    resultTab->ClearNodes();
-    QTreeWidgetItem *root = makeResultRoot(resultTab, search.caption, results.count);
+    TNodeSet tree;
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
+    tree.items.append(root);
     QList<QTreeWidgetItem *> books;
     books.reserve(results.books.size());
     for (const BookHit &hit : results.books)
-        books.append(makeResultBook(resultTab, hit.ID, hit.Name));
+        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
     root->addChildren(books);
-    showResultTree(pageLeft, resultTab, root);
+    return tree;
+}
+
+// The new tree goes in whole, expanded one level, and the result tab comes
+// to the front. The old tree is freed on a pool thread: a search with many
+// hits leaves a large one.
+void ShowResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, TNodeSet tree)
+{
+    auto old = std::make_shared<TNodeSet>(resultTab->ReplaceNodes(std::move(tree)));
+    if (QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0))
+        root->setExpanded(true);
+    if (pageLeft)
+        pageLeft->setCurrentWidget(resultTab);
+    if (!old->records.empty())
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
 }
 
 QString resultRootCaption(const QString &caption, qint32 count)

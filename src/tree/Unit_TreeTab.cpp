@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 TTreeNodeData *nodeData(const QTreeWidgetItem *node)
 {
@@ -111,6 +112,43 @@ void TTreeTab::ClearNodes()
     ++m_generation;
     TreeView->clear();
     NodeList.clear();
+}
+
+TNodeSet TTreeTab::TakeNodes()
+{
+    ++m_generation;
+    TNodeSet nodes;
+    nodes.items = TreeView->invisibleRootItem()->takeChildren();
+    nodes.records = std::move(NodeList);
+    NodeList.clear();
+    return nodes;
+}
+
+TNodeSet TTreeTab::ReplaceNodes(TNodeSet nodes)
+{
+    TNodeSet old = TakeNodes();
+    NodeList = std::move(nodes.records);
+    TreeView->addTopLevelItems(std::exchange(nodes.items, {}));
+    return old;
+}
+
+TNodeSet::TNodeSet(TNodeSet &&other) noexcept
+    : items(std::exchange(other.items, {})), records(std::move(other.records))
+{
+}
+
+TNodeSet &TNodeSet::operator=(TNodeSet &&other) noexcept
+{
+    qDeleteAll(items);
+    items = std::exchange(other.items, {});
+    records = std::move(other.records);
+    return *this;
+}
+
+// The nodes go before their records.
+TNodeSet::~TNodeSet()
+{
+    qDeleteAll(items);
 }
 
 void TTreeTab::OpenSelected()

@@ -5,6 +5,7 @@
 
 #include "DataProvider/Unit_BookProvider.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -56,6 +57,18 @@ int nodeImage(const QTreeWidgetItem *node);
 using TOpenBookCallback = std::function<void(QTreeWidgetItem *node, std::unique_ptr<TBookData> book,
                                              const QString &path, int page)>;
 
+// Nodes with their records, in no tree view: a result tree built away from
+// the GUI thread, or the nodes a tab handed over. Freeing it frees them.
+struct TNodeSet {
+    QList<QTreeWidgetItem *> items; // top-level nodes, each with its children
+    std::vector<std::unique_ptr<TTreeNodeData>> records;
+
+    TNodeSet() = default;
+    TNodeSet(TNodeSet &&other) noexcept;
+    TNodeSet &operator=(TNodeSet &&other) noexcept;
+    ~TNodeSet();
+};
+
 class TTreeTab : public QWidget
 {
     Q_OBJECT
@@ -69,6 +82,11 @@ public:
     void AttachTo(QTabWidget *pageControl);
     // Frees every record and removes every node; the tab stays usable.
     void ClearNodes();
+    // Removes every node like ClearNodes, but hands nodes and records over,
+    // so that a large tree can be freed away from the GUI thread.
+    TNodeSet TakeNodes();
+    // Shows the nodes in place of the tab's own, which are handed back.
+    TNodeSet ReplaceNodes(TNodeSet nodes);
     // Activation (double-click, Enter): opens the standard of the selected
     // node, if it stands for one, and toggles the node.
     void OpenSelected();

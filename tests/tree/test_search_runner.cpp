@@ -8,8 +8,10 @@
 #include "tree/TreeCatalogue.h"
 #include "tree/Unit_TreeBuilder.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 namespace
@@ -160,6 +162,28 @@ TEST_F(Runner, RunnerDestroyedMidSearchLeavesNothingBehind)
     settle();
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(CatalogueSearchRunner::runningWorkers(), 0);
+}
+
+// A search that would run for minutes stops soon after it is abandoned,
+// whether its statement has started or not.
+TEST_F(Runner, AbandonedSearchStopsItsStatement)
+{
+    const CatalogueSearch endless{
+        SqlCondition{QStringLiteral(" and (with recursive c(x) as (select 1 union all select "
+                                    "x+1 from c) select count(*) from c) > 0"),
+                     {}},
+        QStringLiteral("endless")};
+    for (const int runningMs : {0, 100}) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            CatalogueSearchRunner runner(connection());
+            runner.start(endless);
+            QThread::msleep(runningMs);
+        }
+        EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(5000)) << runningMs;
+        EXPECT_LT(timer.elapsed(), 5000);
+    }
 }
 
 // The worker has its own connection: the window's connection can be closed

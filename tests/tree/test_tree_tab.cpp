@@ -359,9 +359,10 @@ TEST(TreeImages, EightDistinctImagesSharpAtAnyScale)
     QList<QImage> drawn;
     for (int index = 0; index < images.count(); ++index) {
         for (const qreal scale : {1.0, 2.0}) {
-            const QImage image =
-                images.icon(index).pixmap(QSize(16, 16), scale).toImage().convertToFormat(
-                    QImage::Format_ARGB32);
+            const QImage image = images.icon(index)
+                                     .pixmap(QSize(16, 16), scale)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
             EXPECT_EQ(image.size(), QSize(16, 16) * scale) << index;
             int opaque = 0;
             for (int y = 0; y < image.height(); ++y)
