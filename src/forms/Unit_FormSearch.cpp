@@ -36,6 +36,7 @@ TFormSearch::TFormSearch(QWidget *owner, QTabWidget *pageLeft, TTreeTab *resultT
     : TFormBase(owner), ui(std::make_unique<Ui::TFormSearch>()), pageLeft(pageLeft),
       resultTab(resultTab), busyDelay(new QTimer(this)), runner(new CatalogueSearchRunner(this))
 {
+    setObjectName(QStringLiteral("TFormSearch"));
     ui->setupUi(this);
     grp_fulltext = ui->grp_fulltext;
     grp_info = ui->grp_info;
