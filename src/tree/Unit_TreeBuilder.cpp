@@ -75,6 +75,16 @@ QTreeWidgetItem *makePageHit(TTreeTab *resultTab, const ContentHit &hit, const Q
                     kImagePageHit, resultTab->images());
 }
 
+void addPageHits(TTreeTab *resultTab, QTreeWidgetItem *book, const QList<ContentHit> &hits,
+                 qsizetype first, qsizetype last, const QString &keywords)
+{
+    QList<QTreeWidgetItem *> pages;
+    pages.reserve(last - first);
+    for (qsizetype row = first; row < last; ++row)
+        pages.append(makePageHit(resultTab, hits.at(row), keywords));
+    book->addChildren(pages);
+}
+
 // The new tree goes in whole, expanded one level, and the result tab comes
 // to the front.
 void showResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, QTreeWidgetItem *root)
@@ -156,20 +166,22 @@ void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTe
         return;
     resultTab->ClearNodes();
     QTreeWidgetItem *root = makeResultRoot(resultTab, search.caption, results.books);
-    QTreeWidgetItem *book = nullptr;
-    QList<QTreeWidgetItem *> pages;
-    for (qsizetype row = 0; row < results.hits.size(); ++row) {
-        const ContentHit &hit = results.hits.at(row);
-        if (row == 0 || hit.BookID != results.hits.at(row - 1).BookID) {
-            if (book)
-                book->addChildren(std::exchange(pages, {}));
-            book = makeResultBook(resultTab, hit.BookID, hit.Name);
-            root->addChild(book);
-        }
-        pages.append(makePageHit(resultTab, hit, search.keywords));
+    const QList<ContentHit> &hits = results.hits;
+    const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
+    for (qsizetype first = 0, last = 0; first < hits.size(); first = last) {
+        last = first + 1;
+        while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
+            ++last;
+        QTreeWidgetItem *book =
+            makeResultBook(resultTab, hits.at(first).BookID, hits.at(first).Name);
+        root->addChild(book);
+        if (atOnce)
+            addPageHits(resultTab, book, hits, first, last, search.keywords);
+        else
+            resultTab->DeferChildren(book, [=](QTreeWidgetItem *node) {
+                addPageHits(resultTab, node, hits, first, last, search.keywords);
+            });
     }
-    if (book)
-        book->addChildren(pages);
     showResultTree(pageLeft, resultTab, root);
 }
 

@@ -109,8 +109,31 @@ void TTreeTab::AttachTo(QTabWidget *pageControl)
 void TTreeTab::ClearNodes()
 {
     ++m_generation;
+    m_deferredChildren.clear();
     TreeView->clear();
     NodeList.clear();
+}
+
+void TTreeTab::DeferChildren(QTreeWidgetItem *node, std::function<void(QTreeWidgetItem *)> make)
+{
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    m_deferredChildren[node] = std::move(make);
+}
+
+bool TTreeTab::HasChildren(const QTreeWidgetItem *node) const
+{
+    return node->childCount() > 0 || m_deferredChildren.count(node) > 0;
+}
+
+void TTreeTab::makeDeferredChildren(QTreeWidgetItem *node)
+{
+    const auto deferred = m_deferredChildren.find(node);
+    if (deferred == m_deferredChildren.end())
+        return;
+    const auto make = std::move(deferred->second);
+    m_deferredChildren.erase(deferred);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    make(node);
 }
 
 void TTreeTab::OpenSelected()
@@ -134,7 +157,7 @@ void TTreeTab::OpenSelected()
             if (generation != m_generation)
                 return;
         }
-        if (node->childCount() > 0)
+        if (HasChildren(node))
             node->setExpanded(!node->isExpanded());
     });
 }
@@ -156,6 +179,7 @@ bool TTreeTab::eventFilter(QObject *watched, QEvent *event)
 // again.
 void TTreeTab::TreeExpanding(QTreeWidgetItem *node)
 {
+    makeDeferredChildren(node);
     reportErrors([this, node] {
         TTreeNodeData *data = nodeData(node);
         if (!data || data->Loaded)

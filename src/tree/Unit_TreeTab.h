@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QTabWidget;
@@ -75,6 +76,12 @@ public:
 
     const TImageList *images() const { return m_images; }
 
+    // Children that `make` adds to the node at its first expansion; the node
+    // shows an expand button until then. For result trees too large to be
+    // made at once. Forgotten by ClearNodes.
+    void DeferChildren(QTreeWidgetItem *node, std::function<void(QTreeWidgetItem *)> make);
+    bool HasChildren(const QTreeWidgetItem *node) const;
+
     TOpenBookCallback OnOpenBook;
     // Shows a catalogue error raised while the user worked in the tree
     // (loading a level, reading a standard's record). Unset: a plain error
@@ -88,6 +95,7 @@ protected:
 
 private:
     void TreeExpanding(QTreeWidgetItem *node);
+    void makeDeferredChildren(QTreeWidgetItem *node);
     void TreeExpandedCollapsed(QTreeWidgetItem *node);
     void openBookOf(QTreeWidgetItem *node, const TTreeNodeData &data);
     void reportErrors(const std::function<void()> &work);
@@ -95,6 +103,8 @@ private:
     QString m_caption;
     const TImageList *m_images;
     quint64 m_generation = 0; // counts ClearNodes
+    std::unordered_map<const QTreeWidgetItem *, std::function<void(QTreeWidgetItem *)>>
+        m_deferredChildren;
 };
 
 // The full path of a standard's document: the data directory beside the
