@@ -9,7 +9,8 @@
 //     time to draw the view (one frame is 16 ms), beside "mutool draw" of
 //     that page alone;
 //   - a find of a Chinese word over the whole document, read cold (no page
-//     text known) and warm, beside "mutool draw -F txt" of the whole file;
+//     text known), warm, and in a hidden find viewer a second after it was
+//     opened (it reads ahead), beside "mutool draw -F txt" of the whole file;
 //   - N viewers (tabs) open on the document: resident memory growth beside
 //     N times the document's size plus the page image cache's bound.
 // Without PDF it typesets a 300-page standard of about 30 MB into
@@ -31,6 +32,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -127,6 +129,15 @@ double mutoolMs(const QStringList &arguments, int runs = 3)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// CPU time of the calling thread: what the work cost, without the time
+// other processes had the processor.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -245,7 +256,7 @@ int main(int argc, char **argv)
         viewer.show();
         viewer.OpenInMemory(pdf);
         viewer.SetZoomMode(2);
-        std::vector<double> turnTimes;
+        std::vector<double> turnTimes, turnCpu;
         std::vector<double> waits;
         for (int page = 1; page <= 30; ++page) {
             viewer.SetPageNo(page);
@@ -259,9 +270,11 @@ int main(int argc, char **argv)
             waits.push_back(msSince(waited));
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = threadCpuMs();
             viewer.SetPageNo(page + 1);
             viewer.viewport()->repaint();
             turnTimes.push_back(msSince(timer));
+            turnCpu.push_back(threadCpuMs() - cpuBefore);
         }
         const double fitDpi = viewer.renderParams(1).scale * viewer.renderParams(1).dpr * 72;
         const double mutoolPage =
@@ -270,9 +283,11 @@ int main(int argc, char **argv)
         const long slow =
             std::count_if(turnTimes.begin(), turnTimes.end(), [](double ms) { return ms > 16; });
         std::printf("next page drawn (neighbours pre-rendered, fit width %d dpi): median %.2f ms, "
-                    "max %.2f ms, %ld of 30 turns over 16 ms; mutool draw of one page: %.1f ms\n",
+                    "max %.2f ms, %ld of 30 turns over 16 ms (GUI thread CPU: median %.2f ms, "
+                    "max %.2f ms); mutool draw of one page: %.1f ms\n",
                     int(std::lround(fitDpi)), median(turnTimes),
-                    *std::max_element(turnTimes.begin(), turnTimes.end()), slow, mutoolPage);
+                    *std::max_element(turnTimes.begin(), turnTimes.end()), slow, median(turnCpu),
+                    *std::max_element(turnCpu.begin(), turnCpu.end()), mutoolPage);
     }
 
     // 3. A find over the whole document, cold and warm.
@@ -296,12 +311,28 @@ int main(int argc, char **argv)
         viewer.findAllAsync(word);
         waitFor([&] { return done; });
         const double warm = msSince(timer);
+        // The find panel's way: a hidden viewer opened when the panel opens
+        // reads ahead while the user types (a second, say).
+        TCPdfViewerOcx hidden;
+        hidden.hide();
+        hidden.OpenInMemory(pdf);
+        QObject::connect(&hidden, &TCPdfViewerOcx::findFinished,
+                         [&](const QString &, const QList<int> &) { done = true; });
+        QElapsedTimer typing;
+        typing.start();
+        waitFor([&] { return typing.elapsed() >= 1000; });
+        done = false;
+        timer.restart();
+        hidden.findAllAsync(word);
+        waitFor([&] { return done; }, 600000);
+        const double panel = msSince(timer);
         const double mutoolText =
             mutoolMs({"draw", "-q", "-F", "txt", "-o", "/dev/null", pdfPath}, 1);
-        std::printf("find \"%s\" in all %d pages: %lld hits, cold %.1f ms, warm %.1f ms; "
+        std::printf("find \"%s\" in all %d pages: %lld hits, cold %.1f ms, warm %.1f ms, "
+                    "hidden find viewer asked 1 s after opening %.1f ms; "
                     "mutool draw -F txt of the whole file: %.1f ms; ratio (cold) %.2f\n",
                     qPrintable(word), viewer.PageCount(), qlonglong(pages.size()), cold, warm,
-                    mutoolText, cold / mutoolText);
+                    panel, mutoolText, cold / mutoolText);
     }
 
     // 4. Many tabs open on the document (one shown at a time, as tabs are).

@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-zenhei fp-utils libchm-dev
     xvfb xauth poppler-utils ripgrep
+    mupdf-tools
 )
 
 missing=()

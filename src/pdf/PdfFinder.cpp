@@ -91,13 +91,15 @@ void runFind(Shared &shared, const PdfDocument &document,
         }
         for (qsizetype i = 0, n = findInText(*texts[page], needle).size(); i < n; ++i)
             hitPages.append(page);
-        if (sinceProgress.elapsed() >= 50) {
+        if (!needle.isEmpty() && sinceProgress.elapsed() >= 50) {
             sinceProgress.restart();
             shared.post([id, done = page + 1, count](PdfFinder *finder) {
                 emit finder->progress(id, done, count);
             });
         }
     }
+    if (needle.isEmpty())
+        return; // reading ahead only
     shared.post([id, needle, hitPages, count](PdfFinder *finder) {
         emit finder->progress(id, count, count);
         emit finder->finished(id, needle, hitPages);
@@ -167,6 +169,15 @@ void PdfFinder::find(const QString &text, quint64 id)
     const std::lock_guard lock(m_shared->mutex);
     m_shared->pending = {text, id};
     m_shared->wantedId = id;
+    m_shared->wake.notify_all();
+}
+
+void PdfFinder::readAhead()
+{
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_shared->pending || m_shared->wantedId != 0)
+        return; // a find reads the pages anyway
+    m_shared->pending = {QString(), 0};
     m_shared->wake.notify_all();
 }
 

@@ -20,6 +20,9 @@ public:
     // Starts a find of `text` under the number `id`, stopping the one that runs.
     void find(const QString &text, quint64 id);
     void cancel();
+    // Reads every page's text now, so that later finds answer at once. A
+    // find started meanwhile takes over.
+    void readAhead();
 
     struct Shared; // with the worker thread, which may outlive the finder
 

@@ -2,7 +2,9 @@
 
 #include "PdfDocument.h"
 
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,6 +18,8 @@ struct PdfRenderQueue::Shared {
     struct Running {
         PdfJob job;
         PdfCookie *cookie;
+        std::chrono::steady_clock::time_point since;
+        bool timedOut = false;
     };
     std::vector<Running> running;
     bool stopped = false;
@@ -35,8 +39,9 @@ struct PdfRenderQueue::Shared {
 
 namespace
 {
+constexpr std::chrono::seconds pageTimeLimit(8);
 void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared, const QByteArray &bytes);
-}
+} // namespace
 
 PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
@@ -45,6 +50,20 @@ PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
     qRegisterMetaType<PdfTextPage>();
     m_shared->receiver = this;
     std::thread(runWorker, m_shared, document).detach();
+    // A page that takes this long is a pathological one (a decompression
+    // bomb, say): it is given up and shown blank, so that the other pages
+    // get their turn.
+    auto *watchdog = new QTimer(this);
+    connect(watchdog, &QTimer::timeout, this, [shared = m_shared] {
+        const std::lock_guard lock(shared->mutex);
+        const auto now = std::chrono::steady_clock::now();
+        for (Shared::Running &running : shared->running)
+            if (!running.timedOut && now - running.since > pageTimeLimit) {
+                running.timedOut = true;
+                running.cookie->abort();
+            }
+    });
+    watchdog->start(500);
 }
 
 PdfRenderQueue::~PdfRenderQueue()
@@ -78,6 +97,15 @@ void PdfRenderQueue::setWanted(const QList<PdfJob> &jobs)
 namespace
 {
 
+// Whether the running job of `cookie` was given up for taking too long.
+bool timedOut(PdfRenderQueue::Shared &shared, const PdfCookie &cookie)
+{
+    const std::lock_guard lock(shared.mutex);
+    return std::any_of(shared.running.begin(), shared.running.end(), [&](const auto &running) {
+        return running.cookie == &cookie && running.timedOut;
+    });
+}
+
 void runJob(PdfRenderQueue::Shared &shared, const PdfDocument *document, const PdfJob &job,
             PdfCookie &cookie)
 {
@@ -87,7 +115,8 @@ void runJob(PdfRenderQueue::Shared &shared, const PdfDocument *document, const P
             if (document)
                 image = document->render(job.params, &cookie);
         } catch (const PdfAborted &) {
-            return;
+            if (!timedOut(shared, cookie))
+                return; // nobody wants it any more
         } catch (const PdfError &) {
             // delivered as a null image: the page cannot be drawn
         }
@@ -100,7 +129,8 @@ void runJob(PdfRenderQueue::Shared &shared, const PdfDocument *document, const P
             if (document)
                 text = document->textPage(job.params.page, &cookie);
         } catch (const PdfAborted &) {
-            return;
+            if (!timedOut(shared, cookie))
+                return;
         } catch (const PdfError &) {
             // a page whose text cannot be read has none
         }
@@ -128,7 +158,7 @@ void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared, const QByt
                 return;
             job = shared->pending.front();
             shared->pending.pop_front();
-            shared->running.push_back({job, &cookie});
+            shared->running.push_back({job, &cookie, std::chrono::steady_clock::now()});
         }
         runJob(*shared, document ? &*document : nullptr, job, cookie);
         const std::lock_guard lock(shared->mutex);

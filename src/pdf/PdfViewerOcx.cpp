@@ -196,6 +196,10 @@ int TCPdfViewerOcx::OpenInMemory(const QByteArray &buffer, const QString &, cons
     m_reportedPage = 0;
     scheduleWork();
     viewport()->update();
+    // A viewer its owner keeps hidden is only there to find: it reads the
+    // text of every page right away, so that the user's find answers at once.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+        finder()->readAhead();
     return 1;
 }
 
@@ -719,6 +723,36 @@ int TCPdfViewerOcx::Search(const QString &text)
     return count;
 }
 
+PdfFinder *TCPdfViewerOcx::finder()
+{
+    if (m_finder)
+        return m_finder.get();
+    m_finder = std::make_unique<PdfFinder>(m_bytes, PageCount());
+    connect(m_finder.get(), &PdfFinder::pageTextRead, this,
+            [this](int page, const QString &pageText) {
+                if (page >= 0 && page < m_index.size() && !m_index.at(page))
+                    m_index[page] = pageText;
+            });
+    connect(m_finder.get(), &PdfFinder::progress, this, [this](quint64 id, int done, int count) {
+        if (id == m_findId && !m_findForSearch)
+            emit findProgress(done, count);
+    });
+    connect(m_finder.get(), &PdfFinder::finished, this,
+            [this](quint64 id, const QString &found, const QList<int> &hitPages) {
+                if (id != m_findId)
+                    return;
+                if (m_findForSearch) {
+                    emit searchCounted(found, int(hitPages.size()));
+                    return;
+                }
+                QList<int> pages;
+                for (int page : hitPages)
+                    pages.append(page + 1);
+                emit findFinished(found, pages);
+            });
+    return m_finder.get();
+}
+
 void TCPdfViewerOcx::startIndexing(const QString &searchText)
 {
     findAllAsync(searchText);
@@ -732,33 +766,7 @@ void TCPdfViewerOcx::findAllAsync(const QString &text)
         QTimer::singleShot(0, this, [this, text] { emit findFinished(text, {}); });
         return;
     }
-    if (!m_finder) {
-        m_finder = std::make_unique<PdfFinder>(m_bytes, PageCount());
-        connect(m_finder.get(), &PdfFinder::pageTextRead, this,
-                [this](int page, const QString &pageText) {
-                    if (page >= 0 && page < m_index.size() && !m_index.at(page))
-                        m_index[page] = pageText;
-                });
-        connect(m_finder.get(), &PdfFinder::progress, this,
-                [this](quint64 id, int done, int count) {
-                    if (id == m_findId && !m_findForSearch)
-                        emit findProgress(done, count);
-                });
-        connect(m_finder.get(), &PdfFinder::finished, this,
-                [this](quint64 id, const QString &found, const QList<int> &hitPages) {
-                    if (id != m_findId)
-                        return;
-                    if (m_findForSearch) {
-                        emit searchCounted(found, int(hitPages.size()));
-                        return;
-                    }
-                    QList<int> pages;
-                    for (int page : hitPages)
-                        pages.append(page + 1);
-                    emit findFinished(found, pages);
-                });
-    }
-    m_finder->find(text.trimmed(), ++m_findId);
+    finder()->find(text.trimmed(), ++m_findId);
 }
 
 void TCPdfViewerOcx::cancelFind()

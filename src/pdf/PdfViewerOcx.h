@@ -149,6 +149,7 @@ private:
     void selectRange(int page, const PdfTextRange &range);
     bool findFrom(FindPosition from);
     void startIndexing(const QString &searchText);
+    PdfFinder *finder(); // made on first use
 
     void emitPageChangeIfMoved();
 
