@@ -55,5 +55,15 @@ void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTe
 void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
                           const CatalogueResults &results);
 
+// The same in two steps, so that a large result tree can be built away from
+// the GUI thread: the tree of nodes and records, made on any thread (the
+// images must outlive it), then shown in the result tab in place of the
+// tree before it.
+TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const TImageList *images);
+TNodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const TImageList *images);
+void ShowResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, TNodeSet tree);
+
 // The caption of a result tree's root.
 QString resultRootCaption(const QString &caption, qint32 count);

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 TTreeNodeData *nodeData(const QTreeWidgetItem *node)
 {
@@ -114,7 +115,7 @@ void TTreeTab::ClearNodes()
     NodeList.clear();
 }
 
-void TTreeTab::DeferChildren(QTreeWidgetItem *node, std::function<void(QTreeWidgetItem *)> make)
+void TTreeTab::DeferChildren(QTreeWidgetItem *node, TDeferredChildren make)
 {
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     m_deferredChildren[node] = std::move(make);
@@ -130,10 +131,52 @@ void TTreeTab::makeDeferredChildren(QTreeWidgetItem *node)
     const auto deferred = m_deferredChildren.find(node);
     if (deferred == m_deferredChildren.end())
         return;
-    const auto make = std::move(deferred->second);
+    const TDeferredChildren make = std::move(deferred->second);
     m_deferredChildren.erase(deferred);
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    make(node);
+    make(node, NodeList, m_images);
+}
+
+TNodeSet TTreeTab::TakeNodes()
+{
+    ++m_generation;
+    m_deferredChildren.clear();
+    TNodeSet nodes;
+    nodes.items = TreeView->invisibleRootItem()->takeChildren();
+    nodes.records = std::move(NodeList);
+    NodeList.clear();
+    return nodes;
+}
+
+TNodeSet TTreeTab::ReplaceNodes(TNodeSet nodes)
+{
+    TNodeSet old = TakeNodes();
+    NodeList = std::move(nodes.records);
+    for (auto &[node, make] : nodes.deferred)
+        DeferChildren(node, std::move(make));
+    TreeView->addTopLevelItems(std::exchange(nodes.items, {}));
+    return old;
+}
+
+TNodeSet::TNodeSet(TNodeSet &&other) noexcept
+    : items(std::exchange(other.items, {})), records(std::move(other.records)),
+      deferred(std::move(other.deferred))
+{
+}
+
+TNodeSet &TNodeSet::operator=(TNodeSet &&other) noexcept
+{
+    qDeleteAll(items);
+    items = std::exchange(other.items, {});
+    records = std::move(other.records);
+    deferred = std::move(other.deferred);
+    return *this;
+}
+
+// The nodes go before their records.
+TNodeSet::~TNodeSet()
+{
+    qDeleteAll(items);
 }
 
 void TTreeTab::OpenSelected()
