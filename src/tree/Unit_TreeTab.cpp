@@ -110,13 +110,37 @@ void TTreeTab::AttachTo(QTabWidget *pageControl)
 void TTreeTab::ClearNodes()
 {
     ++m_generation;
+    m_deferredChildren.clear();
     TreeView->clear();
     NodeList.clear();
+}
+
+void TTreeTab::DeferChildren(QTreeWidgetItem *node, TDeferredChildren make)
+{
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    m_deferredChildren[node] = std::move(make);
+}
+
+bool TTreeTab::HasChildren(const QTreeWidgetItem *node) const
+{
+    return node->childCount() > 0 || m_deferredChildren.count(node) > 0;
+}
+
+void TTreeTab::makeDeferredChildren(QTreeWidgetItem *node)
+{
+    const auto deferred = m_deferredChildren.find(node);
+    if (deferred == m_deferredChildren.end())
+        return;
+    const TDeferredChildren make = std::move(deferred->second);
+    m_deferredChildren.erase(deferred);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    make(node, NodeList, m_images);
 }
 
 TNodeSet TTreeTab::TakeNodes()
 {
     ++m_generation;
+    m_deferredChildren.clear();
     TNodeSet nodes;
     nodes.items = TreeView->invisibleRootItem()->takeChildren();
     nodes.records = std::move(NodeList);
@@ -128,12 +152,15 @@ TNodeSet TTreeTab::ReplaceNodes(TNodeSet nodes)
 {
     TNodeSet old = TakeNodes();
     NodeList = std::move(nodes.records);
+    for (auto &[node, make] : nodes.deferred)
+        DeferChildren(node, std::move(make));
     TreeView->addTopLevelItems(std::exchange(nodes.items, {}));
     return old;
 }
 
 TNodeSet::TNodeSet(TNodeSet &&other) noexcept
-    : items(std::exchange(other.items, {})), records(std::move(other.records))
+    : items(std::exchange(other.items, {})), records(std::move(other.records)),
+      deferred(std::move(other.deferred))
 {
 }
 
@@ -142,6 +169,7 @@ TNodeSet &TNodeSet::operator=(TNodeSet &&other) noexcept
     qDeleteAll(items);
     items = std::exchange(other.items, {});
     records = std::move(other.records);
+    deferred = std::move(other.deferred);
     return *this;
 }
 
@@ -172,7 +200,7 @@ void TTreeTab::OpenSelected()
             if (generation != m_generation)
                 return;
         }
-        if (node->childCount() > 0)
+        if (HasChildren(node))
             node->setExpanded(!node->isExpanded());
     });
 }
@@ -194,6 +222,7 @@ bool TTreeTab::eventFilter(QObject *watched, QEvent *event)
 // again.
 void TTreeTab::TreeExpanding(QTreeWidgetItem *node)
 {
+    makeDeferredChildren(node);
     reportErrors([this, node] {
         TTreeNodeData *data = nodeData(node);
         if (!data || data->Loaded)
