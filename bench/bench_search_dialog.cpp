@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -63,6 +64,15 @@ Options parseOptions(const QStringList &args)
             options.runs = std::max(1, args.at(i + 1).toInt());
     }
     return options;
+}
+
+// CPU time of the calling thread: tells a GUI thread at work from one that
+// waits for a core on a busy machine.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -109,41 +119,57 @@ public:
     void start()
     {
         largestGapMs = 0;
+        busyInLargestGapMs = 0;
         paints = 0;
         clock.start();
         last = 0;
+        lastCpu = threadCpuMs();
         ticker.start();
     }
     void stop()
     {
         ticker.stop();
-        largestGapMs = std::max(largestGapMs, double(clock.nsecsElapsed()) / 1e6 - last);
+        note(double(clock.nsecsElapsed()) / 1e6);
     }
     double largestGapMs = 0;
+    double busyInLargestGapMs = 0; // GUI thread CPU time within that gap
     int paints = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == window && event->type() == QEvent::Paint && clock.isValid()) {
-            const double now = double(clock.nsecsElapsed()) / 1e6;
-            largestGapMs = std::max(largestGapMs, now - last);
-            last = now;
+            note(double(clock.nsecsElapsed()) / 1e6);
             ++paints;
         }
         return false;
     }
 
 private:
+    void note(double now)
+    {
+        const double cpu = threadCpuMs();
+        if (now - last > largestGapMs) {
+            largestGapMs = now - last;
+            busyInLargestGapMs = cpu - lastCpu;
+        }
+        last = now;
+        lastCpu = cpu;
+    }
+
+public:
+private:
     QWidget *window;
     QTimer ticker;
     QElapsedTimer clock;
     double last = 0;
+    double lastCpu = 0;
 };
 
 struct DialogRun {
     double ms;
     double largestGapMs;
+    double busyInLargestGapMs;
     int paints;
     QString root;
 };
@@ -173,7 +199,8 @@ DialogRun dialogSearch(const Options &options, QWidget *window, QTabWidget *page
         delete dialog.data();
 
     QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
-    return {ms, probe.largestGapMs, probe.paints, root ? root->text(0) : QString()};
+    return {ms, probe.largestGapMs, probe.busyInLargestGapMs, probe.paints,
+            root ? root->text(0) : QString()};
 }
 
 } // namespace
@@ -213,9 +240,10 @@ int main(int argc, char **argv)
         gaps.push_back(dialog.largestGapMs);
         paints += dialog.paints;
         root = dialog.root;
-        std::printf(
-            "  run %d: pelk-tool %8.1f ms   dialog %8.1f ms   largest repaint gap %6.1f ms\n",
-            run + 1, toolTimes.back(), dialogTimes.back(), gaps.back());
+        std::printf("  run %d: pelk-tool %8.1f ms   dialog %8.1f ms   largest repaint gap %6.1f ms "
+                    "(GUI thread busy %5.1f ms of it)\n",
+                    run + 1, toolTimes.back(), dialogTimes.back(), gaps.back(),
+                    dialog.busyInLargestGapMs);
     }
     std::printf("result: %s\n", root.toUtf8().constData());
     const double tool = median(toolTimes);

@@ -2,14 +2,18 @@
 
 #include "forms/Unit_MsgBox.h"
 #include "tree/CatalogueSearchRunner.h"
+#include "tree/ImageList.h"
 #include "tree/Unit_TreeBuilder.h"
 #include "tree/Unit_TreeTab.h"
 #include "ui_Unit_FormSearch.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QPromise>
 #include <QScreen>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace
@@ -82,6 +86,8 @@ TFormSearch::TFormSearch(QWidget *owner, QTabWidget *pageLeft, TTreeTab *resultT
 TFormSearch::~TFormSearch()
 {
     runner->cancel();
+    delete building;
+    building = nullptr;
     setSearching(false);
 }
 
@@ -170,7 +176,7 @@ void TFormSearch::SearchCatalogue()
 
 bool TFormSearch::Searching() const
 {
-    return runner->isRunning();
+    return runner->isRunning() || building;
 }
 
 // The search runs beside the window; the dialog closes once the result tree
@@ -191,17 +197,49 @@ void TFormSearch::startCatalogueSearch(const CatalogueSearch &search)
 
 void TFormSearch::showFullTextResults(const FullTextResults &results)
 {
-    setSearching(false);
-    if (pageLeft && resultTab)
-        ShowFullTextResults(pageLeft, resultTab, std::get<FullTextSearch>(running), results);
-    finishWith(mrOk);
+    const FullTextSearch search = std::get<FullTextSearch>(running);
+    buildResultTree([search, results](const TImageList *images) {
+        return makeFullTextResultTree(search, results, images);
+    });
 }
 
 void TFormSearch::showCatalogueResults(const CatalogueResults &results)
 {
+    const CatalogueSearch search = std::get<CatalogueSearch>(running);
+    buildResultTree([search, results](const TImageList *images) {
+        return makeCatalogueResultTree(search, results, images);
+    });
+}
+
+// A search with many hits makes a tree of many nodes: it is built on a pool
+// thread, with a copy of the images that lives as long as the build, and
+// only put in place on the GUI thread.
+void TFormSearch::buildResultTree(std::function<TNodeSet(const TImageList *images)> build)
+{
+    if (!resultTab) {
+        finishWith(mrOk);
+        return;
+    }
+    auto promise = std::make_shared<QPromise<std::shared_ptr<TNodeSet>>>();
+    building = new QFutureWatcher<std::shared_ptr<TNodeSet>>(this);
+    connect(building, &QFutureWatcherBase::finished, this, &TFormSearch::showResultTree);
+    building->setFuture(promise->future());
+    const TImageList images = resultTab->images() ? *resultTab->images() : TImageList();
+    QThreadPool::globalInstance()->start([promise, build, images] {
+        promise->start();
+        promise->addResult(std::make_shared<TNodeSet>(build(&images)));
+        promise->finish();
+    });
+}
+
+void TFormSearch::showResultTree()
+{
+    const std::shared_ptr<TNodeSet> tree = building->result();
+    building->deleteLater();
+    building = nullptr;
     setSearching(false);
-    if (pageLeft && resultTab)
-        ShowCatalogueResults(pageLeft, resultTab, std::get<CatalogueSearch>(running), results);
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab, std::move(*tree));
     finishWith(mrOk);
 }
 
@@ -280,6 +318,8 @@ void TFormSearch::setSearching(bool searching)
 void TFormSearch::finishWith(int modalResult)
 {
     runner->cancel();
+    delete building;
+    building = nullptr;
     setSearching(false);
     ModalResult = modalResult;
     close();

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -21,6 +22,9 @@ class QTabWidget;
 class QTimer;
 class TTreeTab;
 class CatalogueSearchRunner;
+class TImageList;
+struct TNodeSet;
+template <typename T> class QFutureWatcher;
 struct FullTextResults;
 struct CatalogueResults;
 
@@ -89,6 +93,8 @@ private:
     void setSearching(bool searching);
     void showFullTextResults(const FullTextResults &results);
     void showCatalogueResults(const CatalogueResults &results);
+    void buildResultTree(std::function<TNodeSet(const TImageList *images)> build);
+    void showResultTree();
     void searchFailed(const QString &message);
     void finishWith(int modalResult);
 
@@ -96,7 +102,9 @@ private:
     QPointer<QTabWidget> pageLeft;
     QPointer<TTreeTab> resultTab;
     QTimer *busyDelay;
-    CatalogueSearchRunner *runner;                         // child
+    CatalogueSearchRunner *runner; // child
+    // While the result tree is built.
+    QFutureWatcher<std::shared_ptr<TNodeSet>> *building = nullptr;
     std::variant<FullTextSearch, CatalogueSearch> running; // the last search started
     bool cursorOverridden = false;
 };

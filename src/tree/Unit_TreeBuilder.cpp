@@ -5,6 +5,7 @@
 #include "tree/TreeCatalogue.h"
 
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 namespace
@@ -38,17 +39,19 @@ TTreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const TImageL
 
 // The root of a result tree; its records never read the catalogue when
 // expanded.
-QTreeWidgetItem *makeResultRoot(TTreeTab *resultTab, const QString &caption, qint32 count)
+QTreeWidgetItem *makeResultRoot(TNodeSet &tree, const QString &caption, qint32 count,
+                                const TImageList *images)
 {
     TTreeNodeData record;
     record.TreeNodeTypeID = kNodeFolder;
     record.ImageID = kImageFolderClosed;
     record.Loaded = true;
-    return makeNode(appendRecord(resultTab->NodeList, std::move(record)),
-                    resultRootCaption(caption, count), kImageFolderOpen, resultTab->images());
+    return makeNode(appendRecord(tree.records, std::move(record)),
+                    resultRootCaption(caption, count), kImageFolderOpen, images);
 }
 
-QTreeWidgetItem *makeResultBook(TTreeTab *resultTab, qint32 bookID, const QString &name)
+QTreeWidgetItem *makeResultBook(TNodeSet &tree, qint32 bookID, const QString &name,
+                                const TImageList *images)
 {
     TTreeNodeData record;
     record.BookID = bookID;
@@ -57,11 +60,13 @@ QTreeWidgetItem *makeResultBook(TTreeTab *resultTab, qint32 bookID, const QStrin
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
-    return makeNode(appendRecord(resultTab->NodeList, std::move(record)), name, kImageResultBook,
-                    resultTab->images());
+    return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
 }
 
-QTreeWidgetItem *makePageHit(TTreeTab *resultTab, const ContentHit &hit, const QString &keywords)
+using Records = std::vector<std::unique_ptr<TTreeNodeData>>;
+
+QTreeWidgetItem *makePageHit(Records &records, const ContentHit &hit, const QString &keywords,
+                             const TImageList *images)
 {
     TTreeNodeData record;
     record.BookID = hit.BookID;
@@ -70,19 +75,20 @@ QTreeWidgetItem *makePageHit(TTreeTab *resultTab, const ContentHit &hit, const Q
     record.PgBegin = hit.Page;
     record.Keywords = keywords;
     record.Loaded = true;
-    return makeNode(appendRecord(resultTab->NodeList, std::move(record)),
+    return makeNode(appendRecord(records, std::move(record)),
                     QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
-                    kImagePageHit, resultTab->images());
+                    kImagePageHit, images);
 }
 
-// The new tree goes in whole, expanded one level, and the result tab comes
-// to the front.
-void showResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, QTreeWidgetItem *root)
+// The page hits of one standard: hits first to last.
+void addPageHits(QTreeWidgetItem *book, Records &records, const QList<ContentHit> &hits,
+                 qsizetype first, qsizetype last, const QString &keywords, const TImageList *images)
 {
-    resultTab->TreeView->addTopLevelItem(root);
-    root->setExpanded(true);
-    if (pageLeft)
-        pageLeft->setCurrentWidget(resultTab);
+    QList<QTreeWidgetItem *> pages;
+    pages.reserve(last - first);
+    for (qsizetype row = first; row < last; ++row)
+        pages.append(makePageHit(records, hits.at(row), keywords, images));
+    book->addChildren(pages);
 }
 
 } // namespace
@@ -147,45 +153,80 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const Catal
     ShowCatalogueResults(pageLeft, resultTab, search, results);
 }
 
-// A standard node starts wherever the BookID changes from one hit to the
-// next, so a standard's hits share one node only when they come together.
 void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search,
                          const FullTextResults &results)
 {
-    if (!resultTab)
-        return;
-    resultTab->ClearNodes();
-    QTreeWidgetItem *root = makeResultRoot(resultTab, search.caption, results.books);
-    QTreeWidgetItem *book = nullptr;
-    QList<QTreeWidgetItem *> pages;
-    for (qsizetype row = 0; row < results.hits.size(); ++row) {
-        const ContentHit &hit = results.hits.at(row);
-        if (row == 0 || hit.BookID != results.hits.at(row - 1).BookID) {
-            if (book)
-                book->addChildren(std::exchange(pages, {}));
-            book = makeResultBook(resultTab, hit.BookID, hit.Name);
-            root->addChild(book);
-        }
-        pages.append(makePageHit(resultTab, hit, search.keywords));
-    }
-    if (book)
-        book->addChildren(pages);
-    showResultTree(pageLeft, resultTab, root);
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeFullTextResultTree(search, results, resultTab->images()));
 }
 
 void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
                           const CatalogueResults &results)
 {
-    if (!resultTab)
-        return;
-    resultTab->ClearNodes();
-    QTreeWidgetItem *root = makeResultRoot(resultTab, search.caption, results.count);
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeCatalogueResultTree(search, results, resultTab->images()));
+}
+
+// A standard node starts wherever the BookID changes from one hit to the
+// next, so a standard's hits share one node only when they come together.
+TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const TImageList *images)
+{
+    const QList<ContentHit> &hits = results.hits;
+    const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
+    TNodeSet tree;
+    tree.records.reserve(size_t(atOnce ? hits.size() : 0) + 1);
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
+    tree.items.append(root);
+    for (qsizetype first = 0, last = 0; first < hits.size(); first = last) {
+        last = first + 1;
+        while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
+            ++last;
+        QTreeWidgetItem *book =
+            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
+        root->addChild(book);
+        if (atOnce) {
+            addPageHits(book, tree.records, hits, first, last, search.keywords, images);
+            continue;
+        }
+        book->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        tree.deferred.emplace_back(
+            book, [hits, first, last, keywords = search.keywords](
+                      QTreeWidgetItem *node, Records &records, const TImageList *tabImages) {
+                addPageHits(node, records, hits, first, last, keywords, tabImages);
+            });
+    }
+    return tree;
+}
+
+TNodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const TImageList *images)
+{
+    TNodeSet tree;
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
+    tree.items.append(root);
     QList<QTreeWidgetItem *> books;
     books.reserve(results.books.size());
     for (const BookHit &hit : results.books)
-        books.append(makeResultBook(resultTab, hit.ID, hit.Name));
+        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
     root->addChildren(books);
-    showResultTree(pageLeft, resultTab, root);
+    return tree;
+}
+
+// The new tree goes in whole, expanded one level, and the result tab comes
+// to the front. The old tree is freed on a pool thread: a search with many
+// hits leaves a large one.
+void ShowResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, TNodeSet tree)
+{
+    auto old = std::make_shared<TNodeSet>(resultTab->ReplaceNodes(std::move(tree)));
+    if (QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0))
+        root->setExpanded(true);
+    if (pageLeft)
+        pageLeft->setCurrentWidget(resultTab);
+    if (!old->records.empty())
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
 }
 
 QString resultRootCaption(const QString &caption, qint32 count)

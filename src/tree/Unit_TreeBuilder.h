@@ -15,6 +15,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TImageList;
 
+// The most page hits a result tree is made with at once (about 20 ms).
+inline constexpr qsizetype kPageHitsMadeAtOnce = 5000;
+
 // The caption of the tab that shows search results.
 inline const QString kResultTabCaption = QStringLiteral("检索结果");
 
@@ -44,11 +47,23 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const Catal
 
 // Rebuild the result tab from results already read: a root captioned
 // "[caption]检索结果：共找到N本规范" with the standards under it (and, for the
-// full text, each standard's page hits under it).
+// full text, each standard's page hits under it). Of more page hits than
+// kPageHitsMadeAtOnce, each standard's are made when it is first expanded,
+// so that a search with very many hits does not hold up the window.
 void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search,
                          const FullTextResults &results);
 void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
                           const CatalogueResults &results);
+
+// The same in two steps, so that a large result tree can be built away from
+// the GUI thread: the tree of nodes and records, made on any thread (the
+// images must outlive it), then shown in the result tab in place of the
+// tree before it.
+TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const TImageList *images);
+TNodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const TImageList *images);
+void ShowResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, TNodeSet tree);
 
 // The caption of a result tree's root.
 QString resultRootCaption(const QString &caption, qint32 count);

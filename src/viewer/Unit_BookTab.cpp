@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 qint64 TBookViewTab::LargeFileBytes = qint64(32) << 20;
 
@@ -38,6 +39,38 @@ const DesKey &documentKey()
         key = readInstallKeys(settingsFileIn(executableDir())).documentKey;
     return *key;
 }
+
+// Up and Down pressed anywhere inside the tab also scroll its document by one
+// wheel step, on top of what the key does where the focus is. Keys go to the
+// focused control first, so the whole application is watched; a key counts
+// once, where it is first delivered (the focus widget).
+class ArrowKeyWatcher : public QObject
+{
+public:
+    ArrowKeyWatcher(TBookViewTab *tab, std::function<void(int delta)> scroll)
+        : QObject(tab), tab(tab), scroll(std::move(scroll))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget() ||
+            !tab->isAncestorOf(static_cast<QWidget *>(watched)))
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up)
+            scroll(120);
+        else if (key == Qt::Key_Down)
+            scroll(-120);
+        return false;
+    }
+
+private:
+    TBookViewTab *tab;
+    std::function<void(int delta)> scroll;
+};
 
 // QPlainTextEdit reports line ends inside a selection as paragraph separators.
 QString plainSelection(const QPlainTextEdit *memo)
@@ -65,49 +98,6 @@ enum : int {
     VK_OEM_PLUS = 0xBB,
     VK_OEM_MINUS = 0xBD,
 };
-
-void DragMode(TBookViewTab *tab);
-void SelectMode(TBookViewTab *tab);
-
-// The viewer's shortcut keys: what a key does without and with Ctrl held.
-struct ViewerShortcut {
-    int virtualKey;
-    void (*plain)(TBookViewTab *);
-    void (*withCtrl)(TBookViewTab *);
-};
-
-const ViewerShortcut kViewerShortcuts[] = {
-    {VK_PRIOR, [](TBookViewTab *t) { t->PrevPage(); }, [](TBookViewTab *t) { t->FirstPage(); }},
-    {VK_NEXT, [](TBookViewTab *t) { t->NextPage(); }, [](TBookViewTab *t) { t->LastPage(); }},
-    {VK_END, nullptr, [](TBookViewTab *t) { t->LastPage(); }},
-    {VK_HOME, nullptr, [](TBookViewTab *t) { t->FirstPage(); }},
-    {VK_C, nullptr, [](TBookViewTab *t) { t->CopyText(); }},
-    {VK_F, nullptr, [](TBookViewTab *t) { t->ShowFindPanel(); }},
-    {VK_G, nullptr, [](TBookViewTab *t) { t->ToPage(); }},
-    {VK_H, nullptr, DragMode},
-    {VK_P, nullptr, [](TBookViewTab *t) { t->Print(); }},
-    {VK_T, nullptr, SelectMode},
-    {VK_ADD, nullptr, [](TBookViewTab *t) { t->ZoomIn(); }},
-    {VK_OEM_PLUS, nullptr, [](TBookViewTab *t) { t->ZoomIn(); }},
-    {VK_SUBTRACT, nullptr, [](TBookViewTab *t) { t->ZoomOut(); }},
-    {VK_OEM_MINUS, nullptr, [](TBookViewTab *t) { t->ZoomOut(); }},
-};
-
-// The mode keys tell the main window, which shows the mode on its tool bar.
-void SwitchWorkMode(TBookViewTab *tab, int mode)
-{
-    tab->SetWorkMode(mode);
-    if (tab->OnWorkModeChanged)
-        tab->OnWorkModeChanged(tab);
-}
-void DragMode(TBookViewTab *tab)
-{
-    SwitchWorkMode(tab, 0);
-}
-void SelectMode(TBookViewTab *tab)
-{
-    SwitchWorkMode(tab, 1);
-}
 
 // The information page: each label is followed directly by its field.
 struct InfoLine {
@@ -182,13 +172,12 @@ TBookViewTab::TBookViewTab(QWidget *owner) : QWidget(owner)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(pdfView, 1);
 
-    // Up and Down pressed anywhere inside the tab also scroll the document.
-    qApp->installEventFilter(this);
+    new ArrowKeyWatcher(this, [this](int delta) { ScrollOneWheelStep(delta); });
+    pdfView->installEventFilter(this); // keeps the open progress centred
 }
 
 TBookViewTab::~TBookViewTab()
 {
-    qApp->removeEventFilter(this);
     if (openWatcher) {
         openWatcher->disconnect(this);
         openWatcher->cancel();
@@ -458,26 +447,58 @@ void TBookViewTab::SearchKeyword(const QString &keyword)
 
 void TBookViewTab::ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 {
+    // What a key does without and with Ctrl held; other keys do nothing.
+    using Command = void (TBookViewTab::*)();
+    struct Shortcut {
+        int virtualKey;
+        Command plain;
+        Command withCtrl;
+    };
+    static const Shortcut shortcuts[] = {
+        {VK_PRIOR, &TBookViewTab::PrevPage, &TBookViewTab::FirstPage},
+        {VK_NEXT, &TBookViewTab::NextPage, &TBookViewTab::LastPage},
+        {VK_END, nullptr, &TBookViewTab::LastPage},
+        {VK_HOME, nullptr, &TBookViewTab::FirstPage},
+        {VK_C, nullptr, &TBookViewTab::CopyText},
+        {VK_F, nullptr, &TBookViewTab::ShowFindPanel},
+        {VK_G, nullptr, &TBookViewTab::ToPage},
+        {VK_H, nullptr, &TBookViewTab::SwitchToDragMode},
+        {VK_P, nullptr, &TBookViewTab::Print},
+        {VK_T, nullptr, &TBookViewTab::SwitchToSelectMode},
+        {VK_ADD, nullptr, &TBookViewTab::ZoomIn},
+        {VK_OEM_PLUS, nullptr, &TBookViewTab::ZoomIn},
+        {VK_SUBTRACT, nullptr, &TBookViewTab::ZoomOut},
+        {VK_OEM_MINUS, nullptr, &TBookViewTab::ZoomOut},
+    };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    for (const ViewerShortcut &shortcut : kViewerShortcuts) {
+    for (const Shortcut &shortcut : shortcuts) {
         if (shortcut.virtualKey != virtualKey)
             continue;
-        if (auto action = ctrl ? shortcut.withCtrl : shortcut.plain)
-            action(this);
+        if (const Command command = ctrl ? shortcut.withCtrl : shortcut.plain)
+            (this->*command)();
         return;
     }
 }
 
+// The mode keys tell the main window, which shows the mode on its tool bar.
+void TBookViewTab::SwitchToDragMode()
+{
+    SetWorkMode(0);
+    if (OnWorkModeChanged)
+        OnWorkModeChanged(this);
+}
+
+void TBookViewTab::SwitchToSelectMode()
+{
+    SetWorkMode(1);
+    if (OnWorkModeChanged)
+        OnWorkModeChanged(this);
+}
+
 bool TBookViewTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
-        isAncestorOf(static_cast<QWidget *>(watched))) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up)
-            ScrollOneWheelStep(120);
-        else if (key == Qt::Key_Down)
-            ScrollOneWheelStep(-120);
-    }
+    if (watched == pdfView && event->type() == QEvent::Resize && progressOpen)
+        ShowOpenProgress(progressOpen->value());
     if (editFind && watched == editFind)
         return FilterFindEditEvent(event);
     return QWidget::eventFilter(watched, event);

@@ -125,6 +125,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void SwitchToDragMode();
+    void SwitchToSelectMode();
     void BuildFindPanel();
     bool FilterFindEditEvent(QEvent *event);
     void LoadFindViewer();

@@ -124,7 +124,7 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
     for (const QString &text : {QString(), QStringLiteral("   ")}) {
         boxes.clear();
         tab->editFind->setText(text);
-        tab->FindEditKeyPress(QChar(13));
+        type(QChar(13));
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请填写查找内容!")});
         EXPECT_EQ(tab->listFindResult->count(), 3);
     }
