@@ -8,6 +8,7 @@
 #include "tree/Unit_TreeBuilder.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -75,6 +76,9 @@ TTreeTab::TTreeTab(QTabWidget *owner, const QString &caption, const TImageList *
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     TreeView->setUniformRowHeights(true);
+    // Long captions are scrolled to, not cut short.
+    TreeView->header()->setStretchLastSection(false);
+    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Activation toggles the node itself; the view's own double-click
     // expansion would toggle it a second time and undo it.
     TreeView->setExpandsOnDoubleClick(false);
@@ -93,6 +97,7 @@ TTreeTab::TTreeTab(QTabWidget *owner, const QString &caption, const TImageList *
     connect(TreeView, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem *node) { TreeExpandedCollapsed(node); });
     TreeView->installEventFilter(this);
+    TreeView->viewport()->installEventFilter(this);
 }
 
 TTreeTab::~TTreeTab()
@@ -207,6 +212,9 @@ void TTreeTab::OpenSelected()
 
 bool TTreeTab::eventFilter(QObject *watched, QEvent *event)
 {
+    // Short captions still get a selection across the whole width.
+    if (watched == TreeView->viewport() && event->type() == QEvent::Resize)
+        TreeView->header()->setMinimumSectionSize(TreeView->viewport()->width());
     if (watched == TreeView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
