@@ -42,6 +42,14 @@ public:
     void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
     qint64 halvesThreshold() const { return m_halvesThreshold; }
 
+    // How often each fast path answered, for the tests: a fast path that
+    // declines still gives the right rows, only slower.
+    struct FastPathCounts {
+        int searchesInHalves = 0;   // SearchContent split over two connections
+        int nodeQueriesByIndex = 0; // GetTreeNodes answered through the node index
+    };
+    const FastPathCounts &fastPathCounts() const { return m_fastPaths; }
+
     TMYDB *db; // shared, not owned
 
 private:
@@ -61,4 +69,5 @@ private:
     qint64 m_halvesThreshold;
     std::unique_ptr<TMYDB> m_sibling;
     bool m_siblingFailed = false;
+    FastPathCounts m_fastPaths;
 };
