@@ -33,6 +33,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        throw std::runtime_error("cannot make the sparse file " + path.toStdString());
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
