@@ -5,14 +5,15 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
     libharfbuzz-dev libfreetype-dev libjpeg-dev libpng-dev libbrotli-dev zlib1g-dev
     libsqlite3-dev sqlite3 nettle-dev libssl-dev openssl
     python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wqy-zenhei fp-utils
+    fonts-wqy-zenhei fp-utils libchm-dev
     xvfb xauth poppler-utils ripgrep
+    mupdf-tools
 )
 
 missing=()

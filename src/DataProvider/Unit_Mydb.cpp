@@ -315,6 +315,10 @@ bool TMYDB::OpenDatabase(const QByteArray &utf8Path, const QByteArray &password)
         return false;
     }
     registerFastLike(handle);
+    // Interrupt reaches a statement on another thread through this check,
+    // also one that starts just after the request.
+    m_interrupted = false;
+    sqlite3_progress_handler(handle, 1000, &TMYDB::interruptRequested, this);
     DBHandle = handle;
     return true;
 }
@@ -326,6 +330,18 @@ int TMYDB::CloseDatabase()
     const int closed = sqlite3_close_v2(DBHandle);
     DBHandle = nullptr;
     return closed;
+}
+
+void TMYDB::Interrupt()
+{
+    m_interrupted = true;
+    if (DBHandle)
+        sqlite3_interrupt(DBHandle);
+}
+
+int TMYDB::interruptRequested(void *connection)
+{
+    return static_cast<TMYDB *>(connection)->m_interrupted.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 std::unique_ptr<TMYDB> TMYDB::OpenSibling() const
@@ -342,6 +358,8 @@ std::unique_ptr<TMYDBTable> TMYDB::Query(const QString &sql, const QStringList &
         throw TMYDBError(kErrorExecuting, m_openError.isEmpty()
                                               ? QStringLiteral("the catalogue is not open")
                                               : m_openError);
+    if (m_interrupted)
+        throw TMYDBError(kErrorExecuting, QStringLiteral("interrupted"));
     return std::make_unique<TMYDBTable>(DBHandle, sql.toUtf8(), params);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -107,6 +108,11 @@ public:
     // Opens another connection to the same file with the same password, for
     // work that runs beside this connection on another thread.
     std::unique_ptr<TMYDB> OpenSibling() const;
+    // Abandons the connection's work, from any thread: the statement that
+    // runs on it fails soon with "Error executing SQL", and so does every
+    // later one until the connection is opened again. The connection must
+    // stay open until the call returns.
+    void Interrupt();
 
     std::unique_ptr<TMYDBTable> Query(const QString &sql, const QStringList &params = {});
     // The integer of the first column of the first row, or 0 without rows.
@@ -115,7 +121,10 @@ public:
     sqlite3 *DBHandle = nullptr;
 
 private:
+    static int interruptRequested(void *connection);
+
     QByteArray m_path;
     QByteArray m_password;
     QString m_openError; // why the last OpenDatabase failed
+    std::atomic<bool> m_interrupted{false};
 };

@@ -222,11 +222,23 @@ std::unique_ptr<TMYDBTable> TTreeProvider::searchContentInHalves(const SqlCondit
     return lower;
 }
 
+void TTreeProvider::Interrupt()
+{
+    db->Interrupt();
+    const std::lock_guard lock(m_siblingMutex);
+    m_interrupted = true;
+    if (m_sibling)
+        m_sibling->Interrupt();
+}
+
 TMYDB *TTreeProvider::sibling()
 {
+    const std::lock_guard lock(m_siblingMutex);
     if (!m_sibling && !m_siblingFailed) {
         m_sibling = db->OpenSibling();
         m_siblingFailed = !m_sibling;
+        if (m_sibling && m_interrupted)
+            m_sibling->Interrupt();
     }
     return m_sibling.get();
 }

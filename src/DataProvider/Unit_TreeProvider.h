@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class TMYDB;
@@ -50,6 +51,11 @@ public:
     };
     const FastPathCounts &fastPathCounts() const { return m_fastPaths; }
 
+    // Abandons the provider's work from another thread: the statement that
+    // runs for it fails soon (both halves of a search in halves), and so does
+    // every later one.
+    void Interrupt();
+
     TMYDB *db; // shared, not owned
 
 private:
@@ -67,7 +73,10 @@ private:
     };
     std::optional<LastHits> m_lastHits;
     qint64 m_halvesThreshold;
+    // Interrupt reaches the sibling from another thread.
+    std::mutex m_siblingMutex;
     std::unique_ptr<TMYDB> m_sibling;
+    bool m_interrupted = false;
     bool m_siblingFailed = false;
     FastPathCounts m_fastPaths;
 };

@@ -2,77 +2,130 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 extern "C" {
 #include <mupdf/fitz.h>
 }
 
-// MuPDF reports errors by longjmp out of fz_try. The code between fz_try and
-// fz_catch below therefore creates no C++ object with a destructor; the
-// error is turned into a PdfError only after the try block has ended.
+// MuPDF reports errors by longjmp out of fz_try. Every fz_try below lives in
+// a small function that creates no C++ object with a destructor between
+// fz_try and fz_catch and reports failure by its return value; the callers
+// turn that into a PdfError.
 
 namespace
 {
+
+// The resource store (decoded fonts and images) that all documents share.
+constexpr size_t storeLimit = 64u << 20;
+
+// While a thread works for a cookie, MuPDF's allocations on that thread fail
+// once the cookie is aborted: decoding a huge image or stream allocates as
+// it goes and so stops soon, where the cookie alone is looked at only
+// between drawing operations.
+thread_local const fz_cookie *t_workCookie = nullptr;
+
+bool workAborted()
+{
+    return t_workCookie && __atomic_load_n(&t_workCookie->abort, __ATOMIC_RELAXED);
+}
+
+void *allocate(void *, size_t size)
+{
+    return workAborted() ? nullptr : std::malloc(size);
+}
+
+void *reallocate(void *, void *old, size_t size)
+{
+    return workAborted() ? nullptr : std::realloc(old, size);
+}
+
+void release(void *, void *block)
+{
+    std::free(block);
+}
+
+void lockMutex(void *user, int lock)
+{
+    static_cast<std::mutex *>(user)[lock].lock();
+}
+
+void unlockMutex(void *user, int lock)
+{
+    static_cast<std::mutex *>(user)[lock].unlock();
+}
+
+void ignoreMessage(void *, const char *) {}
+
+// The process-wide context every document's context is cloned from. It is
+// never dropped: a worker thread stuck in a pathological page may still use
+// it while the process exits.
+fz_context *rootContext()
+{
+    static fz_context *const root = [] {
+        static fz_alloc_context alloc{nullptr, allocate, reallocate, release};
+        static fz_locks_context locks{new std::mutex[FZ_LOCK_MAX], lockMutex, unlockMutex};
+        fz_context *ctx = fz_new_context(&alloc, &locks, storeLimit);
+        if (!ctx)
+            return ctx;
+        bool failed = false;
+        fz_try(ctx)
+        {
+            fz_register_document_handlers(ctx);
+        }
+        fz_catch(ctx)
+        {
+            failed = true;
+        }
+        if (failed) {
+            fz_drop_context(ctx);
+            return static_cast<fz_context *>(nullptr);
+        }
+        return ctx;
+    }();
+    return root;
+}
 
 struct ContextDeleter {
     void operator()(fz_context *ctx) const { fz_drop_context(ctx); }
 };
 using ContextPtr = std::unique_ptr<fz_context, ContextDeleter>;
 
-// Owns one MuPDF object of a context and drops it with Drop.
-template <typename T, void (*Drop)(fz_context *, T *)> class FzOwned
-{
-public:
-    FzOwned(fz_context *ctx, T *object) : m_ctx(ctx), m_object(object) {}
-    FzOwned(const FzOwned &) = delete;
-    FzOwned &operator=(const FzOwned &) = delete;
-    ~FzOwned()
-    {
-        if (m_object)
-            Drop(m_ctx, m_object);
-    }
-    T *get() const { return m_object; }
-
-private:
-    fz_context *m_ctx;
-    T *m_object;
-};
-
-using DocumentOwner = FzOwned<fz_document, fz_drop_document>;
-using TextPageOwner = FzOwned<fz_stext_page, fz_drop_stext_page>;
-
-[[noreturn]] void throwCaught(fz_context *ctx, const QString &what)
-{
-    throw PdfError(QStringLiteral("%1: %2")
-                       .arg(what, QString::fromUtf8(fz_caught_message(ctx)))
-                       .toStdString());
-}
-
-void ignoreMessage(void *, const char *) {}
-
 ContextPtr newContext()
 {
-    ContextPtr ctx(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT));
+    fz_context *root = rootContext();
+    ContextPtr ctx(root ? fz_clone_context(root) : nullptr);
     if (!ctx)
         throw PdfError("cannot create a MuPDF context");
     // Failures reach the caller as exceptions; MuPDF's own printing of
     // warnings about repaired files would only clutter standard error.
     fz_set_warning_callback(ctx.get(), ignoreMessage, nullptr);
     fz_set_error_callback(ctx.get(), ignoreMessage, nullptr);
-
-    bool failed = false;
-    fz_try(ctx.get())
-    {
-        fz_register_document_handlers(ctx.get());
-    }
-    fz_catch(ctx.get())
-    {
-        failed = true;
-    }
-    if (failed)
-        throwCaught(ctx.get(), QStringLiteral("cannot set up MuPDF"));
     return ctx;
+}
+
+// Marks the calling thread as working for `cookie` while it lives.
+class WorkingFor
+{
+public:
+    explicit WorkingFor(const fz_cookie *cookie) : m_previous(t_workCookie)
+    {
+        t_workCookie = cookie;
+    }
+    ~WorkingFor() { t_workCookie = m_previous; }
+
+private:
+    const fz_cookie *m_previous;
+};
+
+[[noreturn]] void throwCaught(fz_context *ctx, const QString &what)
+{
+    throw PdfError(QStringLiteral("%1: %2")
+                       .arg(what, QString::fromUtf8(fz_caught_message(ctx)))
+                       .toStdString());
 }
 
 fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
@@ -99,11 +152,118 @@ fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
     fz_catch(ctx)
     {
         fz_drop_document(ctx, doc);
+        doc = nullptr;
         failed = true;
     }
     if (failed)
         throwCaught(ctx, QStringLiteral("cannot open the PDF document"));
     return doc;
+}
+
+bool countPages(fz_context *ctx, fz_document *doc, int *count)
+{
+    bool failed = false;
+    fz_try(ctx)
+    {
+        *count = fz_count_pages(ctx, doc);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
+    return !failed;
+}
+
+bool boundPage(fz_context *ctx, fz_document *doc, int index, fz_rect *bounds)
+{
+    fz_page *page = nullptr;
+    bool failed = false;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, doc, index);
+        *bounds = fz_bound_page(ctx, page);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
+    return !failed;
+}
+
+// Draws the part `area` (device pixels under ctm) of a page into `samples`:
+// premultiplied BGRA, which is QImage's ARGB32_Premultiplied in memory.
+bool drawPage(fz_context *ctx, fz_document *doc, int index, fz_matrix ctm, fz_irect area,
+              unsigned char *samples, fz_cookie *cookie)
+{
+    fz_page *page = nullptr;
+    fz_pixmap *pixmap = nullptr;
+    fz_device *device = nullptr;
+    bool failed = false;
+    fz_var(page);
+    fz_var(pixmap);
+    fz_var(device);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, doc, index);
+        pixmap =
+            fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), area, nullptr, 1, samples);
+        fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        fz_run_page(ctx, page, device, ctm, cookie);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+    }
+    return !failed;
+}
+
+// MuPDF's structured text of a page, without the spaces MuPDF would guess
+// from gaps: those are decided below from the pen positions.
+fz_stext_page *extractText(fz_context *ctx, fz_document *doc, int index, fz_cookie *cookie)
+{
+    fz_page *page = nullptr;
+    fz_stext_page *text = nullptr;
+    fz_device *device = nullptr;
+    bool failed = false;
+    fz_var(page);
+    fz_var(text);
+    fz_var(device);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, doc, index);
+        text = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
+        fz_stext_options options{};
+        // Characters outside the page box are not part of what a reader sees.
+        options.flags = FZ_STEXT_MEDIABOX_CLIP | FZ_STEXT_INHIBIT_SPACES;
+        device = fz_new_stext_device(ctx, text, &options);
+        fz_run_page(ctx, page, device, fz_identity, cookie);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_stext_page(ctx, text);
+        text = nullptr;
+        failed = true;
+    }
+    return failed ? nullptr : text;
 }
 
 bool isWide(QChar c)
@@ -113,47 +273,113 @@ bool isWide(QChar c)
     return c.unicode() >= 0x2E80;
 }
 
+bool isBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000;
+}
+
+// One character as placed on the page.
+struct Glyph {
+    int c = 0;
+    QRectF box; // in points from the page's top-left corner
+    float originX = 0;
+    float size = 0;
+    bool wide = false;
+};
+
+// What lies between two neighbouring characters of a line.
+enum class Gap { None, Space, Piece };
+
+Gap gapBetween(const Glyph &a, const Glyph &b)
+{
+    const float size = std::max({a.size, b.size, 1.0f});
+    if (a.wide && b.wide) {
+        // Two Chinese characters: the pen step tells the spacing. The boxes
+        // come from the font's width table, which some producers write wrong
+        // (half the real advance, say), and would show gaps that are not there.
+        const float step = b.originX - a.originX;
+        if (step <= 1.5f * size)
+            return Gap::None;
+        return step > 3 * size ? Gap::Piece : Gap::Space;
+    }
+    // A wide character advances at least one em, whatever its box says.
+    const float right =
+        a.wide ? std::max(float(a.box.right()), a.originX + a.size) : float(a.box.right());
+    const float gap = float(b.box.left()) - right;
+    if (gap > size)
+        return Gap::Piece;
+    return gap > 0.15f * size ? Gap::Space : Gap::None;
+}
+
 // One visual line of text: the characters on one baseline, with where they
 // lie on the page.
 struct TextLine {
     QString text;
+    QList<QRectF> boxes;
     fz_rect box;
     float size = 0; // the largest character size in the line
     bool horizontal = true;
     bool pieces = false; // made of separately placed texts (table cells, a title and its page)
+    Glyph first, last;   // the outer non-blank characters
 };
 
-// A wide gap between two characters means separately placed texts; it
-// becomes one space.
-void appendPiece(TextLine &line, const QString &piece)
+void appendText(QString &text, QList<QRectF> &boxes, const QString &piece, const QRectF &box)
 {
-    if (piece.isEmpty())
-        return;
-    if (!line.text.isEmpty()) {
-        line.text += QLatin1Char(' ');
-        line.pieces = true;
-    }
-    line.text += piece;
+    text += piece;
+    for (qsizetype i = 0; i < piece.size(); ++i)
+        boxes.append(box);
 }
 
-TextLine readLine(const fz_stext_line *line)
+void appendGap(TextLine &line, Gap gap)
+{
+    if (gap == Gap::None || line.text.endsWith(QLatin1Char(' ')))
+        return;
+    appendText(line.text, line.boxes, QStringLiteral(" "), QRectF());
+    line.pieces = line.pieces || gap == Gap::Piece;
+}
+
+void appendGlyph(TextLine &line, const Glyph &glyph)
+{
+    if (isBlank(glyph.c)) {
+        if (!line.text.isEmpty() && !line.text.endsWith(QLatin1Char(' ')))
+            appendText(line.text, line.boxes, QStringLiteral(" "), glyph.box);
+        return;
+    }
+    if (line.text.isEmpty())
+        line.first = glyph;
+    else if (line.horizontal)
+        appendGap(line, gapBetween(line.last, glyph));
+    const char32_t c = char32_t(glyph.c);
+    appendText(line.text, line.boxes, QString::fromUcs4(&c, 1), glyph.box);
+    line.last = glyph;
+    line.size = std::max(line.size, glyph.size);
+}
+
+void trimEnd(TextLine &line)
+{
+    while (line.text.endsWith(QLatin1Char(' '))) {
+        line.text.chop(1);
+        line.boxes.removeLast();
+    }
+}
+
+TextLine readLine(const fz_stext_line *line, const fz_rect &pageBox)
 {
     TextLine out;
     out.box = line->bbox;
     out.horizontal = line->wmode == 0 && line->dir.y == 0;
-    QString piece;
-    float previousRight = 0;
     for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
-        const float left = std::min(ch->quad.ll.x, ch->quad.ul.x);
-        if (ch != line->first_char && left - previousRight > ch->size) {
-            appendPiece(out, piece.trimmed());
-            piece.clear();
-        }
-        piece += QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch->c), 1);
-        previousRight = std::max(ch->quad.lr.x, ch->quad.ur.x);
-        out.size = std::max(out.size, ch->size);
+        const fz_rect r = fz_rect_from_quad(ch->quad);
+        Glyph glyph;
+        glyph.c = ch->c;
+        glyph.box = QRectF(QPointF(r.x0 - pageBox.x0, r.y0 - pageBox.y0),
+                           QPointF(r.x1 - pageBox.x0, r.y1 - pageBox.y0));
+        glyph.originX = ch->origin.x - pageBox.x0;
+        glyph.size = ch->size;
+        glyph.wide = ch->c >= 0x2E80;
+        appendGlyph(out, glyph);
     }
-    appendPiece(out, piece.trimmed());
+    trimEnd(out);
     return out;
 }
 
@@ -164,7 +390,19 @@ bool onSameBaseline(const TextLine &a, const TextLine &b)
 }
 
 // MuPDF gives each separately placed text of a visual line (the cells of a
-// table row) as a line of its own; they are merged here, in MuPDF's order.
+// table row, or characters it thinks stand far apart) as a line of its own;
+// they are merged here, in MuPDF's order, with the gap their pen positions show.
+void mergeInto(TextLine &merged, const TextLine &next)
+{
+    appendGap(merged, gapBetween(merged.last, next.first));
+    merged.text += next.text;
+    merged.boxes += next.boxes;
+    merged.box = fz_union_rect(merged.box, next.box);
+    merged.size = std::max(merged.size, next.size);
+    merged.pieces = merged.pieces || next.pieces;
+    merged.last = next.last;
+}
+
 std::vector<TextLine> readLines(const fz_stext_page *page)
 {
     std::vector<TextLine> lines;
@@ -172,17 +410,13 @@ std::vector<TextLine> readLines(const fz_stext_page *page)
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (const fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
-            TextLine read = readLine(line);
+            TextLine read = readLine(line, page->mediabox);
             if (read.text.isEmpty())
                 continue;
-            if (!lines.empty() && onSameBaseline(lines.back(), read)) {
-                TextLine &merged = lines.back();
-                appendPiece(merged, read.text);
-                merged.box = fz_union_rect(merged.box, read.box);
-                merged.size = std::max(merged.size, read.size);
-            } else {
+            if (!lines.empty() && onSameBaseline(lines.back(), read))
+                mergeInto(lines.back(), read);
+            else
                 lines.push_back(std::move(read));
-            }
         }
     }
     return lines;
@@ -226,22 +460,67 @@ bool continuesParagraph(const TextLine &previous, const TextLine &next, const Co
            drop < 3.0f * size && next.box.x0 <= previous.box.x0 + 0.5f * size;
 }
 
-QString joinLines(const std::vector<TextLine> &lines, const fz_rect &pageBox)
+PdfTextPage joinLines(const std::vector<TextLine> &lines, const fz_rect &pageBox)
 {
     const Column column = textColumn(lines, pageBox);
-    QString text;
+    PdfTextPage page;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString &next = lines[i].text;
+        const TextLine &next = lines[i];
         if (i > 0) {
-            if (!continuesParagraph(lines[i - 1], lines[i], column))
-                text += QLatin1Char('\n');
-            else if (!isWide(text.back()) && !isWide(next.front()))
-                text += QLatin1Char(' ');
+            if (!continuesParagraph(lines[i - 1], next, column))
+                appendText(page.text, page.boxes, QStringLiteral("\n"), QRectF());
+            else if (!isWide(page.text.back()) && !isWide(next.text.front()))
+                appendText(page.text, page.boxes, QStringLiteral(" "), QRectF());
         }
-        text += next;
+        page.text += next.text;
+        page.boxes += next.boxes;
     }
-    return text;
+    return page;
 }
+
+} // namespace
+
+struct PdfCookie::Impl {
+    fz_cookie cookie{};
+};
+
+PdfCookie::PdfCookie() : m_impl(std::make_unique<Impl>()) {}
+PdfCookie::~PdfCookie() = default;
+
+void PdfCookie::abort()
+{
+    __atomic_store_n(&m_impl->cookie.abort, 1, __ATOMIC_RELAXED);
+}
+
+bool PdfCookie::isAborted() const
+{
+    return __atomic_load_n(&m_impl->cookie.abort, __ATOMIC_RELAXED) != 0;
+}
+
+namespace
+{
+
+fz_cookie *rawCookie(PdfCookie *cookie)
+{
+    return cookie ? &cookie->impl()->cookie : nullptr;
+}
+
+void throwIfAborted(PdfCookie *cookie, const QString &what)
+{
+    if (cookie && cookie->isAborted())
+        throw PdfAborted(QStringLiteral("%1: stopped").arg(what).toStdString());
+}
+
+fz_matrix renderMatrix(const PdfRenderParams &params)
+{
+    const float scale = float(params.scale * params.dpr);
+    return fz_pre_rotate(fz_scale(scale, scale), float(params.rotation));
+}
+
+struct TextPageDeleter {
+    fz_context *ctx;
+    void operator()(fz_stext_page *page) const { fz_drop_stext_page(ctx, page); }
+};
 
 } // namespace
 
@@ -250,7 +529,14 @@ struct PdfDocument::State {
     // bytes it reads and the context it lives in.
     ContextPtr ctx;
     QByteArray bytes;
-    std::unique_ptr<DocumentOwner> doc;
+    fz_document *doc = nullptr;
+    int pageCount = 0;
+
+    ~State()
+    {
+        if (doc)
+            fz_drop_document(ctx.get(), doc);
+    }
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -264,7 +550,9 @@ PdfDocument PdfDocument::fromData(const QByteArray &bytes)
     state->ctx = newContext();
     state->bytes = bytes;
     fz_context *ctx = state->ctx.get();
-    state->doc = std::make_unique<DocumentOwner>(ctx, openPdf(ctx, state->bytes));
+    state->doc = openPdf(ctx, state->bytes);
+    if (!countPages(ctx, state->doc, &state->pageCount))
+        throwCaught(ctx, QStringLiteral("cannot count the pages"));
     return PdfDocument(std::move(state));
 }
 
@@ -285,56 +573,114 @@ PdfDocument PdfDocument::fromFile(const QString &path)
 
 int PdfDocument::pageCount() const
 {
-    fz_context *ctx = m_state->ctx.get();
-    int count = 0;
-    bool failed = false;
-    fz_var(count);
-    fz_try(ctx)
-    {
-        count = fz_count_pages(ctx, m_state->doc->get());
-    }
-    fz_catch(ctx)
-    {
-        failed = true;
-    }
-    if (failed)
-        throwCaught(ctx, QStringLiteral("cannot count the pages"));
-    return count;
+    return m_state->pageCount;
 }
 
-QString PdfDocument::pageText(int pageIndex) const
+const QByteArray &PdfDocument::bytes() const
+{
+    return m_state->bytes;
+}
+
+void PdfDocument::checkPage(int pageIndex) const
 {
     if (pageIndex < 0 || pageIndex >= pageCount())
         throw PdfError(QStringLiteral("no page %1 in a document of %2 pages")
                            .arg(pageIndex + 1)
                            .arg(pageCount())
                            .toStdString());
+}
 
+QList<QSizeF> PdfDocument::pageSizes() const
+{
     fz_context *ctx = m_state->ctx.get();
-    fz_page *page = nullptr;
-    fz_stext_page *textPage = nullptr;
-    bool failed = false;
-    fz_var(page);
-    fz_var(textPage);
-    fz_try(ctx)
-    {
-        page = fz_load_page(ctx, m_state->doc->get(), pageIndex);
-        // Characters outside the page box are not part of what a reader sees.
-        fz_stext_options options{};
-        options.flags = FZ_STEXT_MEDIABOX_CLIP;
-        textPage = fz_new_stext_page_from_page(ctx, page, &options);
+    QList<QSizeF> sizes;
+    sizes.reserve(pageCount());
+    for (int i = 0; i < pageCount(); ++i) {
+        fz_rect bounds{};
+        if (!boundPage(ctx, m_state->doc, i, &bounds))
+            throwCaught(ctx, QStringLiteral("cannot read the size of page %1").arg(i + 1));
+        sizes.append(QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0));
     }
-    fz_always(ctx)
-    {
-        fz_drop_page(ctx, page);
-    }
-    fz_catch(ctx)
-    {
-        failed = true;
-    }
-    if (failed)
-        throwCaught(ctx, QStringLiteral("cannot read the text of page %1").arg(pageIndex + 1));
+    return sizes;
+}
 
-    const TextPageOwner owner(ctx, textPage);
-    return joinLines(readLines(textPage), textPage->mediabox);
+namespace
+{
+
+fz_irect pageArea(fz_context *ctx, fz_document *doc, const PdfRenderParams &params)
+{
+    fz_rect bounds{};
+    if (!boundPage(ctx, doc, params.page, &bounds))
+        throwCaught(ctx, QStringLiteral("cannot read the size of page %1").arg(params.page + 1));
+    return fz_round_rect(fz_transform_rect(bounds, renderMatrix(params)));
+}
+
+} // namespace
+
+QSize PdfDocument::renderSize(const PdfRenderParams &params) const
+{
+    checkPage(params.page);
+    const fz_irect area = pageArea(m_state->ctx.get(), m_state->doc, params);
+    return QSize(area.x1 - area.x0, area.y1 - area.y0);
+}
+
+QImage PdfDocument::render(const PdfRenderParams &params, PdfCookie *cookie) const
+{
+    return renderArea(params, QRect(QPoint(0, 0), renderSize(params)), cookie);
+}
+
+QImage PdfDocument::renderArea(const PdfRenderParams &params, const QRect &area,
+                               PdfCookie *cookie) const
+{
+    checkPage(params.page);
+    fz_context *ctx = m_state->ctx.get();
+    const fz_irect page = pageArea(ctx, m_state->doc, params);
+    const QRect wanted = area.intersected(QRect(0, 0, page.x1 - page.x0, page.y1 - page.y0));
+    if (wanted.isEmpty())
+        return {};
+    QImage image(wanted.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw PdfError(QStringLiteral("no memory for an image of page %1 at %2x%3")
+                           .arg(params.page + 1)
+                           .arg(wanted.width())
+                           .arg(wanted.height())
+                           .toStdString());
+    const fz_irect band{page.x0 + wanted.left(), page.y0 + wanted.top(),
+                        page.x0 + wanted.left() + wanted.width(),
+                        page.y0 + wanted.top() + wanted.height()};
+    const QString what = QStringLiteral("cannot draw page %1").arg(params.page + 1);
+    bool drawn;
+    {
+        const WorkingFor working(rawCookie(cookie));
+        drawn = drawPage(ctx, m_state->doc, params.page, renderMatrix(params), band, image.bits(),
+                         rawCookie(cookie));
+    }
+    throwIfAborted(cookie, what);
+    if (!drawn)
+        throwCaught(ctx, what);
+    if (params.dpr != 1)
+        image.setDevicePixelRatio(params.dpr);
+    return image;
+}
+
+PdfTextPage PdfDocument::textPage(int pageIndex, PdfCookie *cookie) const
+{
+    checkPage(pageIndex);
+    fz_context *ctx = m_state->ctx.get();
+    const QString what = QStringLiteral("cannot read the text of page %1").arg(pageIndex + 1);
+    fz_stext_page *text;
+    {
+        const WorkingFor working(rawCookie(cookie));
+        text = extractText(ctx, m_state->doc, pageIndex, rawCookie(cookie));
+    }
+    const std::unique_ptr<fz_stext_page, TextPageDeleter> owner(text, TextPageDeleter{ctx});
+    throwIfAborted(cookie, what);
+    if (!text)
+        throwCaught(ctx, what);
+    return joinLines(readLines(text), text->mediabox);
+}
+
+QString PdfDocument::pageText(int pageIndex) const
+{
+    return textPage(pageIndex).text;
 }

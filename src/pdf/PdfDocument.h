@@ -1,9 +1,18 @@
-// A PDF document read with MuPDF, behind Qt value types. Each document owns
-// its own MuPDF context, so one document is used by one thread at a time
-// while different documents may live in different threads.
+// A PDF document read with MuPDF, behind Qt value types. Each document has
+// its own MuPDF context, cloned from one process-wide context (they share
+// MuPDF's resource store and glyph cache under its locks). A document is
+// used by one thread at a time; threads that work in parallel each open
+// their own document over the same bytes.
 #pragma once
 
+#include "PdfRenderParams.h"
+#include "PdfTextPage.h"
+
 #include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -16,11 +25,40 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The work was stopped through its PdfCookie.
+class PdfAborted : public PdfError
+{
+public:
+    using PdfError::PdfError;
+};
+
+// Lets another thread stop the work on a page. MuPDF looks at it between
+// drawing operations; while it is set, MuPDF's allocations on the working
+// thread also fail, which ends a runaway decompression.
+class PdfCookie
+{
+public:
+    PdfCookie();
+    ~PdfCookie();
+    PdfCookie(const PdfCookie &) = delete;
+    PdfCookie &operator=(const PdfCookie &) = delete;
+
+    void abort(); // from any thread
+    bool isAborted() const;
+
+    struct Impl;
+    Impl *impl() const { return m_impl.get(); }
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
 class PdfDocument
 {
 public:
     // Opens a document held in memory; the bytes are kept as long as the
-    // document lives. Throws PdfError when MuPDF cannot open it.
+    // document lives (shared, not copied). Throws PdfError when MuPDF
+    // cannot open it.
     static PdfDocument fromData(const QByteArray &bytes);
     // Reads the whole file first; throws PdfError naming the file on failure.
     static PdfDocument fromFile(const QString &path);
@@ -30,17 +68,32 @@ public:
     ~PdfDocument();
 
     int pageCount() const;
+    const QByteArray &bytes() const;
 
-    // The text of one page (index from 0), as MuPDF's structured text sees
-    // it: one line per text block, the lines of a block joined into one.
-    // Lines are joined with nothing between them where either side is a
-    // Chinese (wide) character, so a word broken at a line end stays one
-    // word, and with one space between two Latin words.
+    // Page sizes in points, as the page is shown (its own rotation applied).
+    QList<QSizeF> pageSizes() const;
+
+    // The whole page at the parameters' scale, rotation and device pixel
+    // ratio; throws PdfAborted when the cookie stopped it.
+    QImage render(const PdfRenderParams &params, PdfCookie *cookie = nullptr) const;
+    // A part of that image: `area` in its device pixels (for printing in bands).
+    QImage renderArea(const PdfRenderParams &params, const QRect &area,
+                      PdfCookie *cookie = nullptr) const;
+    // Size in device pixels of the image that render() makes.
+    QSize renderSize(const PdfRenderParams &params) const;
+
+    // The text of one page (index from 0) with its character boxes; see
+    // PdfTextPage. Throws PdfAborted when the cookie stopped it.
+    PdfTextPage textPage(int pageIndex, PdfCookie *cookie = nullptr) const;
+    // textPage(pageIndex).text: the page text that find, selection and the
+    // catalogue all use.
     QString pageText(int pageIndex) const;
 
 private:
     struct State;
     explicit PdfDocument(std::unique_ptr<State> state);
+
+    void checkPage(int pageIndex) const;
 
     std::unique_ptr<State> m_state;
 };

@@ -5,8 +5,10 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace
 {
@@ -226,6 +228,24 @@ TEST_F(Wrapper, LockHeldByAnotherConnectionDoesNotBlockTheReader)
     execSql(locker, "rollback");
     sqlite3_close(locker);
     EXPECT_EQ(reader.Query(QStringLiteral("select * from books"))->RowCount, 3);
+}
+
+// Abandoning a connection's work from another thread: the running statement
+// stops, and so does every later one, also one that starts after the request.
+TEST_F(Wrapper, InterruptStopsTheRunningAndEveryLaterStatement)
+{
+    const QString endless = QStringLiteral(
+        "with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c");
+    std::thread interrupter([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        db.Interrupt();
+    });
+    EXPECT_EQ(failureOf(endless), "Error executing SQL");
+    interrupter.join();
+    EXPECT_EQ(failureOf(QStringLiteral("select * from books")), "Error executing SQL");
+
+    ASSERT_TRUE(db.OpenDatabase(file.toUtf8(), testCataloguePassword()));
+    EXPECT_EQ(db.Query(QStringLiteral("select * from books"))->RowCount, 3);
 }
 
 TEST(WrapperOpen, MissingFileFailsAtOpenAndEveryQuery)

@@ -67,3 +67,25 @@ inline QByteArray makeTestPdf(const QList<QStringList> &pages)
     painter.end();
     return bytes;
 }
+
+// The same PDF as some producers write it: the font is not embedded and its
+// width table gives the Chinese glyphs half their real advance (500 where
+// the pen moves 1000), so MuPDF sees a gap after every Chinese character.
+// Bytes are replaced by as many bytes, so the cross-reference stays valid.
+inline QByteArray withHalfWidthChineseGlyphs(QByteArray pdf)
+{
+    const qsizetype widths = pdf.indexOf("/W [");
+    const qsizetype widthsEnd = pdf.indexOf(">>", widths);
+    if (widths < 0 || widthsEnd < 0)
+        throw std::runtime_error("no width table in the PDF");
+    QByteArray table = pdf.mid(widths, widthsEnd - widths);
+    table.replace(" 1000", "  500");
+    pdf.replace(widths, table.size(), table);
+
+    const qsizetype fontFile = pdf.indexOf("/FontFile2 ");
+    if (fontFile < 0)
+        throw std::runtime_error("no embedded font in the PDF");
+    const qsizetype fontFileEnd = pdf.indexOf(" R", fontFile) + 2;
+    pdf.replace(fontFile, fontFileEnd - fontFile, QByteArray(fontFileEnd - fontFile, ' '));
+    return pdf;
+}

@@ -72,6 +72,15 @@ TEST(PdfDocument, SeparatelyPlacedTextsOnOneBaselineBecomeOneLineWithSpaces)
     EXPECT_EQ(pageText(bytes, 0), QStringLiteral("梁 120 二a"));
 }
 
+TEST(PdfDocument, ChineseTextWhoseFontWidthsAreWrongGetsNoSpacesBetweenItsCharacters)
+{
+    const QString mixed = chineseParagraph + QStringLiteral(" C30 and HRB400 bars");
+    const QByteArray pdf = withHalfWidthChineseGlyphs(makeTestPdf({{mixed}}));
+    // Pen positions say the characters follow each other; the width table
+    // says there is half an em between them. The positions win.
+    EXPECT_EQ(pageText(pdf, 0), mixed);
+}
+
 TEST(PdfDocument, ReadsAFile)
 {
     QTemporaryDir dir;

@@ -1,0 +1,9 @@
+// The one look of every window of the reader: the Fusion style, the CJK font
+// and one style sheet kept in the program's resources.
+#pragma once
+
+class QApplication;
+
+// Sets style, font, palette and style sheet on the application. Call once,
+// before the first window is made.
+void applyApplicationLook(QApplication &app);

@@ -1,0 +1,37 @@
+// Finds a text in every page of a document on a worker thread that owns
+// its own document. The page texts it reads are kept (in the worker, and
+// handed to the GUI thread one by one), so a second find reads no page
+// again. Like the render queue it never waits for its worker.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class PdfFinder : public QObject
+{
+    Q_OBJECT
+public:
+    PdfFinder(const QByteArray &document, int pageCount, QObject *parent = nullptr);
+    ~PdfFinder() override;
+
+    // Starts a find of `text` under the number `id`, stopping the one that runs.
+    void find(const QString &text, quint64 id);
+    void cancel();
+    // Reads every page's text now, so that later finds answer at once. A
+    // find started meanwhile takes over.
+    void readAhead();
+
+    struct Shared; // with the worker thread, which may outlive the finder
+
+signals:
+    void progress(quint64 id, int pagesDone, int pageCount);
+    void pageTextRead(int pageIndex, const QString &text);
+    // The page (from 0) of every hit in reading order.
+    void finished(quint64 id, const QString &text, const QList<int> &hitPages);
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};

@@ -1,0 +1,73 @@
+// Runs one catalogue search beside the window, so that the window keeps
+// repainting while the catalogue is read.
+//
+// The search runs on a worker thread with a connection of its own to the
+// same catalogue file (opened when the search starts), and the results come
+// back as plain values by a signal on the runner's thread. Use:
+//
+//     auto *runner = new CatalogueSearchRunner(dialog);   // ends with the dialog
+//     connect(runner, &CatalogueSearchRunner::fullTextFinished, dialog,
+//             [=](const FullTextResults &results) {
+//                 ShowFullTextResults(pageLeft, resultTab, search, results);
+//                 dialog->accept();
+//             });
+//     connect(runner, &CatalogueSearchRunner::failed, dialog,
+//             [](const QString &message) { /* show it; the dialog stays open */ });
+//     runner->start(search);   // returns at once
+//
+// Exactly one of finished/failed follows each start, unless the search is
+// abandoned first: by cancel(), by another start(), or by destroying the
+// runner. An abandoned search never signals; its statement is interrupted,
+// and its worker ends soon on its own and frees its connection. Nothing
+// waits for it, except the process at exit (after its main function
+// returns), so that no worker outlives the catalogue code it runs.
+#pragma once
+
+#include "forms/SearchConditions.h"
+#include "tree/SearchResults.h"
+
+#include <QObject>
+#include <memory>
+#include <variant>
+
+class TMYDB;
+
+class CatalogueSearchRunner : public QObject
+{
+    Q_OBJECT
+public:
+    // Searches the catalogue the tree tabs read (treeCatalogue()).
+    explicit CatalogueSearchRunner(QObject *parent = nullptr);
+    // Searches the catalogue file that `catalogue` is open on; the
+    // connection must stay open while searches start.
+    explicit CatalogueSearchRunner(const TMYDB &catalogue, QObject *parent = nullptr);
+    ~CatalogueSearchRunner() override;
+
+    void start(const FullTextSearch &search);
+    void start(const CatalogueSearch &search);
+    // Abandons the running search, if any: no signal comes for it.
+    void cancel();
+    // A search started and not yet signalled or abandoned.
+    bool isRunning() const;
+
+    // Workers still running, abandoned ones included (for tests).
+    static int runningWorkers();
+    // Waits until no worker runs; false when the timeout passed first.
+    static bool waitForWorkers(int timeoutMs);
+
+signals:
+    void fullTextFinished(const FullTextResults &results);
+    void catalogueFinished(const CatalogueResults &results);
+    // The catalogue's message, e.g. "Error executing SQL: ...".
+    void failed(const QString &message);
+
+private:
+    struct Job;
+    using Outcome = std::variant<FullTextResults, CatalogueResults, QString>;
+    template <typename Search> void startSearch(const Search &search);
+    static void deliver(const std::shared_ptr<Job> &job, Outcome outcome);
+    void finish(const std::shared_ptr<Job> &job, const Outcome &outcome);
+
+    const TMYDB *m_catalogue;
+    std::shared_ptr<Job> m_job; // the running search
+};

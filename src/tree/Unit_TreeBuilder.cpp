@@ -1,0 +1,217 @@
+#include "tree/Unit_TreeBuilder.h"
+
+#include "DataProvider/Unit_DataBase.h"
+#include "tree/ImageList.h"
+#include "tree/TreeCatalogue.h"
+
+#include <QTabWidget>
+#include <QThreadPool>
+#include <QTreeWidget>
+
+namespace
+{
+
+TTreeNodeData *appendRecord(std::vector<std::unique_ptr<TTreeNodeData>> &nodeList,
+                            TTreeNodeData record)
+{
+    nodeList.push_back(std::make_unique<TTreeNodeData>(std::move(record)));
+    return nodeList.back().get();
+}
+
+QTreeWidgetItem *makeNode(TTreeNodeData *record, const QString &caption, int image,
+                          const TImageList *images)
+{
+    auto *node = new QTreeWidgetItem(QStringList{caption});
+    setNodeData(node, record);
+    setNodeImage(node, image, images);
+    return node;
+}
+
+TTreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const TImageList *images,
+                     const TOpenBookCallback &onOpenBook, const QList<TTreeNodeData> &firstLevel)
+{
+    auto *tab = new TTreeTab(pageLeft, caption, images);
+    addTreeNodes(tab->TreeView, nullptr, tab->NodeList, firstLevel, true);
+    tab->AttachTo(pageLeft);
+    tab->OnOpenBook = onOpenBook;
+    return tab;
+}
+
+// The root of a result tree; its records never read the catalogue when
+// expanded.
+QTreeWidgetItem *makeResultRoot(TNodeSet &tree, const QString &caption, qint32 count,
+                                const TImageList *images)
+{
+    TTreeNodeData record;
+    record.TreeNodeTypeID = kNodeFolder;
+    record.ImageID = kImageFolderClosed;
+    record.Loaded = true;
+    return makeNode(appendRecord(tree.records, std::move(record)),
+                    resultRootCaption(caption, count), kImageFolderOpen, images);
+}
+
+QTreeWidgetItem *makeResultBook(TNodeSet &tree, qint32 bookID, const QString &name,
+                                const TImageList *images)
+{
+    TTreeNodeData record;
+    record.BookID = bookID;
+    record.Name = name;
+    record.TreeNodeTypeID = kNodeBook;
+    record.PgBegin = 1;
+    record.ImageID = kImageResultBook;
+    record.Loaded = true;
+    return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
+}
+
+QTreeWidgetItem *makePageHit(TNodeSet &tree, const ContentHit &hit, const QString &keywords,
+                             const TImageList *images)
+{
+    TTreeNodeData record;
+    record.BookID = hit.BookID;
+    record.TreeNodeTypeID = kNodePageHit;
+    record.ImageID = kImagePageHit;
+    record.PgBegin = hit.Page;
+    record.Keywords = keywords;
+    record.Loaded = true;
+    return makeNode(appendRecord(tree.records, std::move(record)),
+                    QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
+                    kImagePageHit, images);
+}
+
+} // namespace
+
+TTreeTab *BuildTreeTabs(QTabWidget *pageLeft, const TImageList *images,
+                        TOpenBookCallback onOpenBook)
+{
+    for (int index = pageLeft->count() - 1; index >= 0; --index) {
+        QWidget *page = pageLeft->widget(index);
+        pageLeft->removeTab(index);
+        delete page;
+    }
+    TTreeProvider &trees = *treeCatalogue().TreeProvider;
+    for (const TreeRow &tree : readTrees(trees))
+        addTreeTab(pageLeft, tree.Name, images, onOpenBook, readTreeNodes(trees, tree.ID, 0));
+    TTreeTab *resultTab = addTreeTab(pageLeft, kResultTabCaption, images, onOpenBook, {});
+    pageLeft->setCurrentIndex(0);
+    return resultTab;
+}
+
+void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                    std::vector<std::unique_ptr<TTreeNodeData>> &nodeList, bool withPlaceholders,
+                    qint32 parentID, qint32 treeID)
+{
+    addTreeNodes(treeView, parentNode, nodeList,
+                 readTreeNodes(*treeCatalogue().TreeProvider, treeID, parentID), withPlaceholders);
+}
+
+void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                  std::vector<std::unique_ptr<TTreeNodeData>> &nodeList,
+                  const QList<TTreeNodeData> &nodes, bool withPlaceholders)
+{
+    const TImageList *images = treeImages(treeView);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(nodes.size());
+    for (const TTreeNodeData &node : nodes) {
+        TTreeNodeData *record = appendRecord(nodeList, node);
+        record->Loaded = false;
+        record->Lazy = withPlaceholders;
+        QTreeWidgetItem *item = makeNode(record, record->Name, record->ImageID, images);
+        if (withPlaceholders)
+            item->addChild(new QTreeWidgetItem);
+        items.append(item);
+    }
+    if (parentNode)
+        parentNode->addChildren(items);
+    else
+        treeView->addTopLevelItems(items);
+}
+
+void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search)
+{
+    const FullTextResults results =
+        readFullTextResults(*treeCatalogue().TreeProvider, search.condition);
+    ShowFullTextResults(pageLeft, resultTab, search, results);
+}
+
+void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search)
+{
+    const CatalogueResults results =
+        readCatalogueResults(*treeCatalogue().TreeProvider, search.condition);
+    ShowCatalogueResults(pageLeft, resultTab, search, results);
+}
+
+void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search,
+                         const FullTextResults &results)
+{
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeFullTextResultTree(search, results, resultTab->images()));
+}
+
+void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
+                          const CatalogueResults &results)
+{
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeCatalogueResultTree(search, results, resultTab->images()));
+}
+
+// A standard node starts wherever the BookID changes from one hit to the
+// next, so a standard's hits share one node only when they come together.
+TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const TImageList *images)
+{
+    TNodeSet tree;
+    tree.records.reserve(size_t(results.hits.size()) + 1);
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
+    tree.items.append(root);
+    QTreeWidgetItem *book = nullptr;
+    QList<QTreeWidgetItem *> pages;
+    for (qsizetype row = 0; row < results.hits.size(); ++row) {
+        const ContentHit &hit = results.hits.at(row);
+        if (row == 0 || hit.BookID != results.hits.at(row - 1).BookID) {
+            if (book)
+                book->addChildren(std::exchange(pages, {}));
+            book = makeResultBook(tree, hit.BookID, hit.Name, images);
+            root->addChild(book);
+        }
+        pages.append(makePageHit(tree, hit, search.keywords, images));
+    }
+    if (book)
+        book->addChildren(pages);
+    return tree;
+}
+
+TNodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const TImageList *images)
+{
+    TNodeSet tree;
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
+    tree.items.append(root);
+    QList<QTreeWidgetItem *> books;
+    books.reserve(results.books.size());
+    for (const BookHit &hit : results.books)
+        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
+    root->addChildren(books);
+    return tree;
+}
+
+// The new tree goes in whole, expanded one level, and the result tab comes
+// to the front. The old tree is freed on a pool thread: a search with many
+// hits leaves a large one.
+void ShowResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, TNodeSet tree)
+{
+    auto old = std::make_shared<TNodeSet>(resultTab->ReplaceNodes(std::move(tree)));
+    if (QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0))
+        root->setExpanded(true);
+    if (pageLeft)
+        pageLeft->setCurrentWidget(resultTab);
+    if (!old->records.empty())
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+}
+
+QString resultRootCaption(const QString &caption, qint32 count)
+{
+    return QStringLiteral("[") + caption + QStringLiteral("]检索结果：共找到") +
+           QString::number(count) + QStringLiteral("本规范");
+}

@@ -1,0 +1,64 @@
+// Fills the left page control: one tab per catalogue tree with its first
+// level, the result tab, and the result trees of the two searches.
+#pragma once
+
+#include "forms/SearchConditions.h"
+#include "tree/SearchResults.h"
+#include "tree/Unit_TreeTab.h"
+
+#include <QList>
+#include <memory>
+#include <vector>
+
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TImageList;
+
+// The caption of the tab that shows search results.
+inline const QString kResultTabCaption = QStringLiteral("检索结果");
+
+// Replaces every page of pageLeft by one tab per catalogue tree, each with
+// its first level loaded, and the result tab last, which it returns; the
+// first page is then the active one. Query failures throw TMYDBError.
+TTreeTab *BuildTreeTabs(QTabWidget *pageLeft, const TImageList *images,
+                        TOpenBookCallback onOpenBook);
+
+// Adds the nodes of one parent in one tree under parentNode (at the top
+// level when it is null); each record goes to nodeList. With placeholders,
+// every node gets an empty child that its first expansion replaces.
+void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                    std::vector<std::unique_ptr<TTreeNodeData>> &nodeList, bool withPlaceholders,
+                    qint32 parentID, qint32 treeID);
+// The same from nodes already read.
+void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                  std::vector<std::unique_ptr<TTreeNodeData>> &nodeList,
+                  const QList<TTreeNodeData> &nodes, bool withPlaceholders);
+
+// Run the search on the catalogue connection of the GUI thread and rebuild
+// the result tab (then the active page of pageLeft). A query failure throws
+// TMYDBError and leaves the result tab as it was. A long search belongs on
+// CatalogueSearchRunner, whose results go to the overloads below.
+void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search);
+void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search);
+
+// Rebuild the result tab from results already read: a root captioned
+// "[caption]检索结果：共找到N本规范" with the standards under it (and, for the
+// full text, each standard's page hits under it).
+void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search,
+                         const FullTextResults &results);
+void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,
+                          const CatalogueResults &results);
+
+// The same in two steps, so that a large result tree can be built away from
+// the GUI thread: the tree of nodes and records, made on any thread (the
+// images must outlive it), then shown in the result tab in place of the
+// tree before it.
+TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const TImageList *images);
+TNodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const TImageList *images);
+void ShowResultTree(QTabWidget *pageLeft, TTreeTab *resultTab, TNodeSet tree);
+
+// The caption of a result tree's root.
+QString resultRootCaption(const QString &caption, qint32 count);

@@ -1,0 +1,270 @@
+#include "tree/Unit_TreeTab.h"
+
+#include "DataProvider/Unit_DataBase.h"
+#include "platform/Paths.h"
+#include "tree/ImageList.h"
+#include "tree/SearchResults.h"
+#include "tree/TreeCatalogue.h"
+#include "tree/Unit_TreeBuilder.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <utility>
+
+TTreeNodeData *nodeData(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return nullptr;
+    return static_cast<TTreeNodeData *>(node->data(0, Qt::UserRole).value<void *>());
+}
+
+void setNodeData(QTreeWidgetItem *node, TTreeNodeData *data)
+{
+    node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(data)));
+}
+
+namespace
+{
+const char *const kImagesProperty = "pelkTreeImages";
+constexpr int kImageRole = Qt::UserRole + 1;
+} // namespace
+
+void setTreeImages(QTreeWidget *treeView, const TImageList *images)
+{
+    treeView->setProperty(kImagesProperty, QVariant::fromValue(static_cast<const void *>(images)));
+}
+
+const TImageList *treeImages(const QTreeWidget *treeView)
+{
+    if (!treeView)
+        return nullptr;
+    return static_cast<const TImageList *>(
+        treeView->property(kImagesProperty).value<const void *>());
+}
+
+void setNodeImage(QTreeWidgetItem *node, int index, const TImageList *images)
+{
+    if (!images)
+        images = treeImages(node->treeWidget());
+    node->setData(0, kImageRole, index);
+    node->setIcon(0, images ? images->icon(index) : QIcon());
+}
+
+int nodeImage(const QTreeWidgetItem *node)
+{
+    const QVariant index = node->data(0, kImageRole);
+    return index.isValid() ? index.toInt() : -1;
+}
+
+TTreeTab::TTreeTab(QTabWidget *owner, const QString &caption, const TImageList *images)
+    : QWidget(owner), TreeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
+{
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TreeView);
+
+    TreeView->setColumnCount(1);
+    TreeView->setHeaderHidden(true);
+    TreeView->setIconSize(images ? images->size() : QSize(16, 16));
+    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView->setUniformRowHeights(true);
+    // Activation toggles the node itself; the view's own double-click
+    // expansion would toggle it a second time and undo it.
+    TreeView->setExpandsOnDoubleClick(false);
+    // The selection stays visible while the focus is in the workspace.
+    QPalette palette = TreeView->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    TreeView->setPalette(palette);
+    setTreeImages(TreeView, images);
+
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+    connect(TreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+        TreeExpanding(node);
+        TreeExpandedCollapsed(node);
+    });
+    connect(TreeView, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem *node) { TreeExpandedCollapsed(node); });
+    TreeView->installEventFilter(this);
+}
+
+TTreeTab::~TTreeTab()
+{
+    ClearNodes();
+}
+
+void TTreeTab::AttachTo(QTabWidget *pageControl)
+{
+    pageControl->addTab(this, m_caption);
+    pageControl->setCurrentWidget(this);
+}
+
+// The nodes go first, so that nothing can reach a freed record through them.
+void TTreeTab::ClearNodes()
+{
+    ++m_generation;
+    TreeView->clear();
+    NodeList.clear();
+}
+
+TNodeSet TTreeTab::TakeNodes()
+{
+    ++m_generation;
+    TNodeSet nodes;
+    nodes.items = TreeView->invisibleRootItem()->takeChildren();
+    nodes.records = std::move(NodeList);
+    NodeList.clear();
+    return nodes;
+}
+
+TNodeSet TTreeTab::ReplaceNodes(TNodeSet nodes)
+{
+    TNodeSet old = TakeNodes();
+    NodeList = std::move(nodes.records);
+    TreeView->addTopLevelItems(std::exchange(nodes.items, {}));
+    return old;
+}
+
+TNodeSet::TNodeSet(TNodeSet &&other) noexcept
+    : items(std::exchange(other.items, {})), records(std::move(other.records))
+{
+}
+
+TNodeSet &TNodeSet::operator=(TNodeSet &&other) noexcept
+{
+    qDeleteAll(items);
+    items = std::exchange(other.items, {});
+    records = std::move(other.records);
+    return *this;
+}
+
+// The nodes go before their records.
+TNodeSet::~TNodeSet()
+{
+    qDeleteAll(items);
+}
+
+void TTreeTab::OpenSelected()
+{
+    reportErrors([this] {
+        const QList<QTreeWidgetItem *> selected = TreeView->selectedItems();
+        QTreeWidgetItem *node = selected.isEmpty() ? nullptr : selected.first();
+        const TTreeNodeData *data = nodeData(node);
+        if (!data)
+            return;
+        if (data->TreeNodeTypeID > 0 && data->BookID > 0) {
+            std::unique_ptr<TBookData> book =
+                treeCatalogue().BookProvider->GetBookData(data->BookID);
+            if (!book)
+                return; // a standard the catalogue does not hold opens nothing
+            const quint64 generation = m_generation;
+            const QString path = documentPathOf(*book);
+            if (OnOpenBook)
+                OnOpenBook(node, std::move(book), path, data->PgBegin);
+            // The callback may run a modal loop in which the tree was rebuilt.
+            if (generation != m_generation)
+                return;
+        }
+        if (node->childCount() > 0)
+            node->setExpanded(!node->isExpanded());
+    });
+}
+
+bool TTreeTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TreeView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            OpenSelected(); // the key still goes on to the tree
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Runs before the node's children are shown: keeps the tree one level ahead
+// of what the user has opened, so that a node shows an expand button exactly
+// when it has children. Every level is read before the tree changes, so that
+// a failing query leaves the node as it was and the next expansion tries
+// again.
+void TTreeTab::TreeExpanding(QTreeWidgetItem *node)
+{
+    reportErrors([this, node] {
+        TTreeNodeData *data = nodeData(node);
+        if (!data || data->Loaded)
+            return;
+        TTreeProvider &trees = *treeCatalogue().TreeProvider;
+
+        QList<TTreeNodeData> ownChildren;
+        QList<const TTreeNodeData *> children;
+        if (data->Lazy) {
+            ownChildren = readTreeNodes(trees, data->TreeID, data->ID);
+            for (const TTreeNodeData &child : ownChildren)
+                children.append(&child);
+        } else {
+            for (int i = 0; i < node->childCount(); ++i)
+                children.append(nodeData(node->child(i)));
+        }
+        QList<QList<TTreeNodeData>> grandchildren;
+        for (const TTreeNodeData *child : children)
+            grandchildren.append(child ? readTreeNodes(trees, child->TreeID, child->ID)
+                                       : QList<TTreeNodeData>());
+
+        if (data->Lazy) {
+            qDeleteAll(node->takeChildren());
+            addTreeNodes(TreeView, node, NodeList, ownChildren, false);
+        }
+        for (int i = 0; i < node->childCount() && i < grandchildren.size(); ++i)
+            addTreeNodes(TreeView, node->child(i), NodeList, grandchildren.at(i), false);
+        data->Loaded = true;
+    });
+}
+
+// Plain folders show an open folder while expanded; other nodes keep the
+// image the catalogue gave them.
+void TTreeTab::TreeExpandedCollapsed(QTreeWidgetItem *node)
+{
+    const TTreeNodeData *data = nodeData(node);
+    if (!data || data->TreeNodeTypeID != kNodeFolder || data->ImageID != kImageFolderClosed)
+        return;
+    setNodeImage(node, node->isExpanded() ? kImageFolderOpen : kImageFolderClosed);
+}
+
+void TTreeTab::reportErrors(const std::function<void()> &work)
+{
+    QString message;
+    try {
+        work();
+        return;
+    } catch (const std::exception &error) {
+        message = QString::fromUtf8(error.what());
+    }
+    if (OnError)
+        OnError(message);
+    else
+        QMessageBox::critical(this, QStringLiteral("PELK"), message);
+}
+
+QString documentPathIn(const QString &dataDir, const QString &storedPath)
+{
+    if (const auto full = resolveStoredPath(dataDir, storedPath))
+        return *full;
+    // One name inside the data directory, beginning with a backslash: never
+    // "." or "..", never a path of several steps, so it cannot lead out.
+    QString name = storedPath;
+    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    name.remove(QChar(0));
+    if (!name.startsWith(QLatin1Char('\\')))
+        name.prepend(QLatin1Char('\\'));
+    return QDir::cleanPath(dataDir) + QLatin1Char('/') + name;
+}
+
+QString documentPathOf(const TBookData &book)
+{
+    return documentPathIn(executableDir() + QStringLiteral("/data"), book.Path);
+}

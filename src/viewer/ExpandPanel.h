@@ -1,0 +1,27 @@
+// A panel with a caption bar and a close button, docked beside a view: the
+// close button hides it; whoever owns it shows it again.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+class TExpandPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    TExpandPanel(const QString &caption, QWidget *parent);
+
+    QString Caption() const;
+    // The panel's body, below the caption bar: add the controls here.
+    QVBoxLayout *Body() const { return body; }
+    QToolButton *CloseButton() const { return closeButton; }
+
+private:
+    QLabel *captionLabel;
+    QToolButton *closeButton;
+    QVBoxLayout *body;
+};

@@ -1,0 +1,264 @@
+// The tree builder: the tabs of the catalogue trees and the result trees of
+// both searches.
+#include "TreeFixtures.h"
+
+#include "DataProvider/SampleCatalogue.h"
+#include "DataProvider/Unit_Mydb.h"
+#include "tree/Unit_TreeBuilder.h"
+
+#include <QLabel>
+
+namespace
+{
+
+QStringList tabCaptions(const QTabWidget &pages)
+{
+    QStringList captions;
+    for (int index = 0; index < pages.count(); ++index)
+        captions.append(pages.tabText(index));
+    return captions;
+}
+
+FullTextSearch fullText(const char *allWords)
+{
+    return buildFullTextSearch(QString::fromUtf8(allWords), {}).value();
+}
+
+CatalogueSearch byName(const char *value)
+{
+    return buildCatalogueSearch({FieldRow{0, QString::fromUtf8(value)}}).value();
+}
+
+class Builder : public TreeTest
+{
+};
+
+// ---------------------------------------------------------------- tree tabs
+
+TEST_F(Builder, OneTabPerTreeInCatalogueOrderThenTheResultTab)
+{
+    pageLeft.addTab(new QLabel(QStringLiteral("旧页")), QStringLiteral("旧页"));
+    QueryCounter queries(connection());
+    TTreeTab *resultTab = buildTabs();
+
+    EXPECT_EQ(tabCaptions(pageLeft), QStringList({"按专业分类", "按类别分类", "检索结果"}));
+    EXPECT_EQ(pageLeft.widget(2), resultTab);
+    EXPECT_EQ(pageLeft.currentIndex(), 0);
+    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(queries.nodeQueries(), 2) << "one read of the first level per tree";
+    EXPECT_EQ(outline(tabCaptioned(QStringLiteral("按类别分类"))->TreeView),
+              QStringList({"结构类", "  "}));
+    for (int index = 0; index < pageLeft.count(); ++index)
+        EXPECT_TRUE(
+            static_cast<bool>(qobject_cast<TTreeTab *>(pageLeft.widget(index))->OnOpenBook));
+}
+
+class WithoutTrees : public TreeTest
+{
+protected:
+    WithoutTrees() : TreeTest(fillCatalogueWithoutTrees) {}
+};
+
+TEST_F(WithoutTrees, OnlyTheResultTabWhichIsActive)
+{
+    TTreeTab *resultTab = buildTabs();
+    EXPECT_EQ(tabCaptions(pageLeft), QStringList({"检索结果"}));
+    EXPECT_EQ(pageLeft.currentWidget(), resultTab);
+}
+
+// ------------------------------------------------------- result tree shapes
+
+struct ShapeCase {
+    const char *name;
+    QList<ContentHit> hits;
+    QStringList outline;
+};
+
+class FullTextShape : public Builder, public ::testing::WithParamInterface<ShapeCase>
+{
+};
+
+// Standards group by runs of equal BookID, in the order of the hits.
+TEST_P(FullTextShape, StandardsGroupTheirRunsOfPageHits)
+{
+    TTreeTab *resultTab = buildTabs();
+    const FullTextResults results{GetParam().hits, 2};
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
+    EXPECT_EQ(outline(resultTab->TreeView), GetParam().outline);
+    EXPECT_EQ(pageLeft.currentWidget(), resultTab);
+    EXPECT_TRUE(resultTab->TreeView->topLevelItem(0)->isExpanded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hits, FullTextShape,
+    ::testing::Values(ShapeCase{"FiveFiveSeven",
+                                {{5, "甲", 1}, {5, "甲", 2}, {7, "乙", 1}},
+                                {"[混凝土]检索结果：共找到2本规范", "  甲", "    第1页",
+                                 "    第2页", "  乙", "    第1页"}},
+                      ShapeCase{"FiveSevenFive",
+                                {{5, "甲", 1}, {7, "乙", 4}, {5, "甲", 12}},
+                                {"[混凝土]检索结果：共找到2本规范", "  甲", "    第1页", "  乙",
+                                 "    第4页", "  甲", "    第12页"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
+{
+    TTreeTab *resultTab = buildTabs();
+    const FullTextSearch search = buildFullTextSearch(QStringLiteral("混凝土 强度"), {}).value();
+    ShowFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
+
+    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *book = root->child(0);
+    QTreeWidgetItem *page = book->child(0);
+    const TTreeNodeData *rootData = nodeData(root);
+    const TTreeNodeData *bookData = nodeData(book);
+    const TTreeNodeData *pageData = nodeData(page);
+    ASSERT_TRUE(rootData && bookData && pageData);
+
+    EXPECT_EQ(root->text(0), QStringLiteral("[混凝土 AND 强度]检索结果：共找到1本规范"));
+    EXPECT_EQ(rootData->TreeNodeTypeID, 0);
+    EXPECT_EQ(rootData->ImageID, 0);
+    EXPECT_TRUE(rootData->Name.isEmpty());
+    EXPECT_EQ(nodeImage(root), 1);
+
+    EXPECT_EQ(bookData->TreeNodeTypeID, 1);
+    EXPECT_EQ(bookData->BookID, 5);
+    EXPECT_EQ(bookData->Name, QStringLiteral("甲"));
+    EXPECT_EQ(bookData->PgBegin, 1);
+    EXPECT_EQ(bookData->ImageID, 2);
+    EXPECT_EQ(nodeImage(book), 2);
+
+    EXPECT_EQ(page->text(0), QStringLiteral("第12页"));
+    EXPECT_EQ(pageData->TreeNodeTypeID, 2);
+    EXPECT_EQ(pageData->BookID, 5);
+    EXPECT_EQ(pageData->PgBegin, 12);
+    EXPECT_EQ(pageData->ImageID, 3);
+    EXPECT_EQ(pageData->Keywords, QStringLiteral("混凝土 强度 "));
+    EXPECT_TRUE(pageData->Name.isEmpty());
+    EXPECT_EQ(nodeImage(page), 3);
+
+    for (const TTreeNodeData *data : {rootData, bookData, pageData}) {
+        EXPECT_TRUE(data->Loaded);
+        EXPECT_EQ(data->ID, 0);
+        EXPECT_EQ(data->TreeID, 0);
+    }
+    EXPECT_EQ(resultTab->NodeList.size(), 3u);
+}
+
+TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowFullTextResults(&pageLeft, resultTab, fullText("不存在的词"));
+    EXPECT_EQ(outline(resultTab->TreeView), QStringList({"[不存在的词]检索结果：共找到0本规范"}));
+    EXPECT_TRUE(resultTab->TreeView->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(nodeImage(resultTab->TreeView->topLevelItem(0)), 1);
+}
+
+// --------------------------------------------------- searching the catalogue
+
+TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    EXPECT_EQ(outline(resultTab->TreeView),
+              QStringList({"[混凝土]检索结果：共找到2本规范", "  混凝土结构设计规范", "    第1页",
+                           "    第2页", "  建筑抗震设计规范", "    第1页", "  混凝土结构设计规范",
+                           "    第12页"}));
+    EXPECT_EQ(pageLeft.currentWidget(), resultTab);
+}
+
+TEST_F(Builder, CatalogueSearchListsTheStandards)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowCatalogueResults(&pageLeft, resultTab, byName("规范"));
+    EXPECT_EQ(outline(resultTab->TreeView),
+              QStringList({"[规范]检索结果：共找到3本规范", "  混凝土结构设计规范",
+                           "  建筑抗震设计规范", "  目录外的规范"}));
+    const TTreeNodeData *book = nodeData(resultTab->TreeView->topLevelItem(0)->child(1));
+    EXPECT_EQ(book->BookID, 7);
+    EXPECT_EQ(book->TreeNodeTypeID, 1);
+    EXPECT_EQ(book->PgBegin, 1);
+    EXPECT_EQ(pageLeft.currentWidget(), resultTab);
+}
+
+TEST_F(Builder, ResultNodesOpenTheirStandardAtTheirPage)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    resultTab->TreeView->setCurrentItem(root->child(2)->child(0)); // 第12页
+    resultTab->OpenSelected();
+    resultTab->TreeView->setCurrentItem(root->child(1)); // 建筑抗震设计规范
+    resultTab->OpenSelected();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].bookID, 5);
+    EXPECT_EQ(opened[0].page, 12);
+    EXPECT_EQ(opened[1].bookID, 7);
+    EXPECT_EQ(opened[1].page, 1);
+    EXPECT_TRUE(root->child(1)->isExpanded()) << "activation toggles it open";
+}
+
+TEST_F(Builder, ExpandingResultNodesReadsNothing)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    QueryCounter queries(connection());
+    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    root->setExpanded(false);
+    root->setExpanded(true);
+    for (int i = 0; i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(true);
+        root->child(i)->setExpanded(false);
+    }
+    EXPECT_EQ(queries.all(), 0);
+    EXPECT_EQ(nodeImage(root), 1);
+}
+
+TEST_F(Builder, SecondSearchReplacesTheFirst)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
+    EXPECT_EQ(outline(resultTab->TreeView),
+              QStringList({"[抗震]检索结果：共找到1本规范", "  建筑抗震设计规范"}));
+    EXPECT_EQ(resultTab->NodeList.size(), 2u) << "the first tree's records are freed";
+}
+
+TEST_F(Builder, FailingSearchLeavesThePreviousResults)
+{
+    TTreeTab *resultTab = buildTabs();
+    ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
+    const QStringList before = outline(resultTab->TreeView);
+    const CatalogueSearch broken{SqlCondition{QStringLiteral(" and no_such_column=1"), {}},
+                                 QStringLiteral("x")};
+    EXPECT_THROW(ShowCatalogueResults(&pageLeft, resultTab, broken), TMYDBError);
+    EXPECT_EQ(outline(resultTab->TreeView), before);
+}
+
+TEST_F(Builder, WithoutResultTabNothingIsBuilt)
+{
+    buildTabs();
+    pageLeft.setCurrentIndex(1);
+    ShowFullTextResults(&pageLeft, nullptr, fullText("混凝土"));
+    EXPECT_EQ(pageLeft.currentIndex(), 1);
+}
+
+// The sample catalogue of the catalogue tests: trees stored out of key order.
+class SampleBuilder : public TreeTest
+{
+protected:
+    SampleBuilder() : TreeTest(fillSampleCatalogue) {}
+};
+
+TEST_F(SampleBuilder, TreesAndNodesKeepTheirStorageOrder)
+{
+    buildTabs();
+    EXPECT_EQ(tabCaptions(pageLeft), QStringList({"按类别分类", "按专业分类", "检索结果"}));
+    TTreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
+    tab->TreeView->topLevelItem(1)->setExpanded(true);
+    EXPECT_EQ(outline(tab->TreeView),
+              QStringList({"空文件夹", "  ", "结构设计", "  混凝土结构设计规范", "  抗震",
+                           "    建筑抗震设计规范"}));
+}
+
+} // namespace

@@ -1,0 +1,383 @@
+// The tree tab: loading level by level, activation of each kind of node,
+// folder images, document paths.
+#include "TreeFixtures.h"
+
+#include "DataProvider/SampleCatalogue.h"
+#include "DataProvider/Unit_Mydb.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+#include "tree/Unit_TreeBuilder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace
+{
+
+class TreeTab : public TreeTest
+{
+protected:
+    void SetUp() override
+    {
+        buildTabs();
+        tab = tabCaptioned(QStringLiteral("按专业分类"));
+        ASSERT_NE(tab, nullptr);
+    }
+
+    QTreeWidgetItem *expanded(const char *caption)
+    {
+        QTreeWidgetItem *item = node(tab, QString::fromUtf8(caption));
+        EXPECT_NE(item, nullptr) << caption;
+        if (item)
+            item->setExpanded(true);
+        return item;
+    }
+
+    void activate(QTreeWidgetItem *item)
+    {
+        tab->TreeView->setCurrentItem(item);
+        tab->OpenSelected();
+    }
+
+    TTreeTab *tab = nullptr;
+};
+
+// ------------------------------------------------------------------ loading
+
+TEST_F(TreeTab, FirstLevelHasPlaceholdersAndNothingBelowIsRead)
+{
+    EXPECT_EQ(outline(tab->TreeView),
+              QStringList({"结构设计", "  ", "空文件夹", "  ", "规范系列", "  "}));
+    for (int i = 0; i < tab->TreeView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *top = tab->TreeView->topLevelItem(i);
+        const TTreeNodeData *data = nodeData(top);
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->Lazy);
+        EXPECT_FALSE(data->Loaded);
+        EXPECT_EQ(data->TreeID, 1);
+        EXPECT_EQ(nodeData(top->child(0)), nullptr) << "the placeholder has no record";
+    }
+    EXPECT_EQ(tab->NodeList.size(), 3u);
+}
+
+TEST_F(TreeTab, FirstExpansionReadsTheNodeAndEachChildThenNothingMore)
+{
+    QueryCounter queries(connection());
+    QTreeWidgetItem *folder = expanded("结构设计");
+    // One read for the node's children, one for each child's children.
+    EXPECT_EQ(queries.nodeQueries(), 1 + 3);
+    EXPECT_EQ(outline(folder), QStringList({"结构设计", "  混凝土结构设计规范", "  抗震",
+                                            "    建筑抗震设计规范", "  附录"}));
+    EXPECT_TRUE(nodeData(folder)->Loaded);
+
+    queries.reset();
+    folder->setExpanded(false);
+    folder->setExpanded(true);
+    EXPECT_EQ(queries.all(), 0) << "a second expansion reads nothing";
+
+    // A deeper node already has its children; its expansion reads the level
+    // below them.
+    expanded("抗震");
+    EXPECT_EQ(queries.nodeQueries(), 1);
+    queries.reset();
+    node(tab, QStringLiteral("抗震"))->setExpanded(false);
+    node(tab, QStringLiteral("抗震"))->setExpanded(true);
+    EXPECT_EQ(queries.all(), 0);
+}
+
+TEST_F(TreeTab, TopLevelNodeWithoutChildrenLosesItsExpandButton)
+{
+    QTreeWidgetItem *empty = node(tab, QStringLiteral("空文件夹"));
+    EXPECT_EQ(empty->childCount(), 1);
+    empty->setExpanded(true);
+    EXPECT_EQ(empty->childCount(), 0);
+}
+
+TEST_F(TreeTab, ChildrenKeepTheirTreeAndCatalogueFields)
+{
+    expanded("结构设计");
+    const TTreeNodeData *book = nodeData(node(tab, QStringLiteral("混凝土结构设计规范")));
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->ID, 20);
+    EXPECT_EQ(book->TreeID, 1);
+    EXPECT_EQ(book->ParentID, 10);
+    EXPECT_EQ(book->BookID, 5);
+    EXPECT_EQ(book->PgBegin, 3);
+    EXPECT_EQ(book->PgEnd, 9);
+    EXPECT_EQ(book->ImageID, 4);
+    EXPECT_EQ(book->TreeNodeTypeID, 1);
+    EXPECT_FALSE(book->Lazy);
+    EXPECT_EQ(nodeImage(node(tab, QStringLiteral("混凝土结构设计规范"))), 4);
+}
+
+TEST_F(TreeTab, ClearNodesEmptiesTheTabWhichStaysUsable)
+{
+    expanded("结构设计");
+    tab->ClearNodes();
+    EXPECT_EQ(tab->TreeView->topLevelItemCount(), 0);
+    EXPECT_TRUE(tab->NodeList.empty());
+    LoadChildNodes(tab->TreeView, nullptr, tab->NodeList, true, 0, 1);
+    EXPECT_EQ(tab->TreeView->topLevelItemCount(), 3);
+    EXPECT_EQ(tab->NodeList.size(), 3u);
+}
+
+// ------------------------------------------------------------------- images
+
+TEST_F(TreeTab, PlainFoldersShowAnOpenFolderWhileExpanded)
+{
+    QTreeWidgetItem *plain = node(tab, QStringLiteral("结构设计"));
+    QTreeWidgetItem *ownImage = node(tab, QStringLiteral("规范系列"));
+    EXPECT_EQ(nodeImage(plain), 0);
+    EXPECT_EQ(nodeImage(ownImage), 6);
+
+    plain->setExpanded(true);
+    ownImage->setExpanded(true);
+    EXPECT_EQ(nodeImage(plain), 1);
+    EXPECT_EQ(nodeImage(ownImage), 6) << "a folder with an image of its own keeps it";
+    EXPECT_EQ(plain->icon(0).cacheKey(), images.icon(1).cacheKey());
+
+    QTreeWidgetItem *bookWithChildren = node(tab, QStringLiteral("带条文的规范"));
+    bookWithChildren->setExpanded(true);
+    EXPECT_EQ(nodeImage(bookWithChildren), 4);
+
+    plain->setExpanded(false);
+    ownImage->setExpanded(false);
+    EXPECT_EQ(nodeImage(plain), 0);
+    EXPECT_EQ(nodeImage(ownImage), 6);
+}
+
+// --------------------------------------------------------------- activation
+
+struct ActivationCase {
+    const char *name;
+    const char *caption; // the node activated
+    bool opens;          // OnOpenBook is called
+    qint32 bookID;       // ... for this standard
+    int page;            // ... at this page
+    bool expandedAfter;  // the node's state afterwards (it starts collapsed)
+};
+
+class Activation : public TreeTab, public ::testing::WithParamInterface<ActivationCase>
+{
+};
+
+TEST_P(Activation, OpensWhatTheNodeStandsForAndToggles)
+{
+    const ActivationCase &c = GetParam();
+    expanded("结构设计");
+    expanded("规范系列");
+    QTreeWidgetItem *item = node(tab, QString::fromUtf8(c.caption));
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->isExpanded());
+
+    activate(item);
+    if (c.opens) {
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].nodeCaption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(opened[0].bookID, c.bookID);
+        EXPECT_EQ(opened[0].page, c.page);
+    } else {
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    EXPECT_EQ(item->isExpanded(), c.expandedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfNode, Activation,
+    ::testing::Values(
+        ActivationCase{"FolderOpensNothingAndExpands", "抗震", false, 0, 0, true},
+        ActivationCase{"StandardOpensAtItsPage", "混凝土结构设计规范", true, 5, 3, false},
+        ActivationCase{"StandardWithChildrenOpensAndExpands", "带条文的规范", true, 5, 1, true},
+        ActivationCase{"PageHitTypeWithoutStandardOpensNothing", "附录", false, 0, 0, false},
+        ActivationCase{"OtherPositiveTypeOpensLikeAStandard", "其它类型", true, 7, 2, false},
+        ActivationCase{"UnreadableStandardOpensNothingAndDoesNotToggle", "缺失的规范", false, 0, 0,
+                       false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TreeTab, ActivatingAgainCollapses)
+{
+    QTreeWidgetItem *folder = expanded("结构设计");
+    activate(folder);
+    EXPECT_FALSE(folder->isExpanded());
+    activate(folder);
+    EXPECT_TRUE(folder->isExpanded());
+}
+
+TEST_F(TreeTab, WithoutCallbackNothingOpensButTheNodeToggles)
+{
+    tab->OnOpenBook = nullptr;
+    expanded("规范系列");
+    QTreeWidgetItem *book = node(tab, QStringLiteral("带条文的规范"));
+    activate(book);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(book->isExpanded());
+}
+
+TEST_F(TreeTab, NoSelectionOrAPlaceholderOpensNothing)
+{
+    tab->TreeView->clearSelection();
+    tab->OpenSelected();
+    QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
+    activate(folder->child(0)); // the placeholder
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(folder->isExpanded());
+}
+
+TEST_F(TreeTab, DocumentPathIsTheDataDirectoryAndTheStoredPath)
+{
+    expanded("结构设计");
+    activate(node(tab, QStringLiteral("混凝土结构设计规范")));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].path, executableDir() + QStringLiteral("/data/books/gb50010.pdf"));
+}
+
+TEST_F(TreeTab, StoredPathLeavingTheDataDirectoryGivesAMissingDocumentInsideIt)
+{
+    expanded("规范系列");
+    activate(node(tab, QStringLiteral("目录外的路径")));
+    ASSERT_EQ(opened.size(), 1);
+    const QString dataDir = executableDir() + QStringLiteral("/data/");
+    EXPECT_TRUE(opened[0].path.startsWith(dataDir)) << opened[0].path.toStdString();
+    EXPECT_FALSE(opened[0].path.mid(dataDir.size()).contains(QLatin1Char('/')));
+    EXPECT_FALSE(QFileInfo::exists(opened[0].path));
+}
+
+TEST(DocumentPath, RefusedPathsStayOneNameInsideTheDataDirectory)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/data");
+    QDir().mkpath(data + QStringLiteral("/books"));
+    writeFile(dir.path() + QStringLiteral("/secret.pdf"), "x");
+    writeFile(data + QStringLiteral("/books/a.pdf"), "x");
+
+    EXPECT_EQ(documentPathIn(data, QStringLiteral("\\books\\a.pdf")),
+              data + QStringLiteral("/books/a.pdf"));
+    for (const char *stored : {"\\..\\secret.pdf", "/../secret.pdf", "..", "\\..", "", "\\",
+                               "C:\\secret.pdf", "\\books\\..\\..\\secret.pdf"}) {
+        const QString path = documentPathIn(data, QString::fromUtf8(stored));
+        EXPECT_TRUE(path.startsWith(data + QLatin1Char('/'))) << stored;
+        EXPECT_FALSE(path.mid(data.size() + 1).contains(QLatin1Char('/'))) << stored;
+        EXPECT_FALSE(QFileInfo::exists(path)) << stored << " -> " << path.toStdString();
+    }
+}
+
+// ------------------------------------------------- double-click and Enter key
+
+TEST_F(TreeTab, DoubleClickOpensAndTogglesOnce)
+{
+    tab->resize(300, 400);
+    pageLeft.resize(300, 400);
+    pageLeft.show();
+    pageLeft.setCurrentWidget(tab);
+    QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
+    const QPoint centre = tab->TreeView->visualItemRect(folder).center();
+    QTest::mouseClick(tab->TreeView->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(tab->TreeView->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(folder->isExpanded()) << "the view must not toggle it a second time";
+
+    QTreeWidgetItem *book = node(tab, QStringLiteral("混凝土结构设计规范"));
+    const QPoint bookCentre = tab->TreeView->visualItemRect(book).center();
+    QTest::mouseClick(tab->TreeView->viewport(), Qt::LeftButton, {}, bookCentre);
+    QTest::mouseDClick(tab->TreeView->viewport(), Qt::LeftButton, {}, bookCentre);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].bookID, 5);
+}
+
+TEST_F(TreeTab, EnterOpensAndToggles)
+{
+    QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
+    tab->TreeView->setCurrentItem(folder);
+    QTest::keyClick(tab->TreeView, Qt::Key_Return);
+    EXPECT_TRUE(folder->isExpanded());
+    QTest::keyClick(tab->TreeView, Qt::Key_Enter);
+    EXPECT_FALSE(folder->isExpanded());
+
+    folder->setExpanded(true);
+    tab->TreeView->setCurrentItem(node(tab, QStringLiteral("混凝土结构设计规范")));
+    QTest::keyClick(tab->TreeView, Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// ------------------------------------------------------------------ failures
+
+// Reading the children of node 21 fails: the view computes a value that
+// overflows for those rows only.
+void fillFailingTree(sqlite3 *db)
+{
+    fillTreeCatalogue(db);
+    execSql(db, R"sql(
+alter table treenode rename to treenode_rows;
+create view treenode as select ID, treeid, ParentID, Name, BookID, PgBegin, PgEnd, ImageID,
+    TreeNodeTypeID, case when ParentID=21 then abs(-9223372036854775807-1) else 0 end as Failing
+    from treenode_rows;
+)sql");
+}
+
+class FailingTree : public TreeTest
+{
+protected:
+    FailingTree() : TreeTest(fillFailingTree) {}
+};
+
+TEST_F(FailingTree, FailedLoadLeavesTheNodeAsItWasAndReportsTheError)
+{
+    buildTabs();
+    TTreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
+    QStringList errors;
+    tab->OnError = [&errors](const QString &message) { errors.append(message); };
+    QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
+    const size_t records = tab->NodeList.size();
+
+    folder->setExpanded(true);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Error executing SQL")))
+        << errors[0].toStdString();
+    EXPECT_EQ(outline(folder), QStringList({"结构设计", "  "})) << "still the placeholder";
+    EXPECT_FALSE(nodeData(folder)->Loaded);
+    EXPECT_EQ(tab->NodeList.size(), records);
+
+    folder->setExpanded(false);
+    folder->setExpanded(true);
+    EXPECT_EQ(errors.size(), 2) << "the next expansion tries again";
+    EXPECT_EQ(outline(folder), QStringList({"结构设计", "  "}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Drawn from vectors: a 16x16 image at twice the pixel density has 32x32
+// pixels of its own, not 16x16 ones scaled up.
+TEST(TreeImages, EightDistinctImagesSharpAtAnyScale)
+{
+    const TImageList images = makeTreeImageList();
+    ASSERT_EQ(images.count(), 8);
+    EXPECT_EQ(images.size(), QSize(16, 16));
+    QList<QImage> drawn;
+    for (int index = 0; index < images.count(); ++index) {
+        for (const qreal scale : {1.0, 2.0}) {
+            const QImage image = images.icon(index)
+                                     .pixmap(QSize(16, 16), scale)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(image.size(), QSize(16, 16) * scale) << index;
+            int opaque = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    opaque += qAlpha(image.pixel(x, y)) > 128;
+            EXPECT_GT(opaque, image.width() * image.height() / 6) << index << " is nearly empty";
+            if (scale == 2.0)
+                drawn.append(image);
+        }
+    }
+    for (int a = 0; a < drawn.size(); ++a)
+        for (int b = a + 1; b < drawn.size(); ++b)
+            EXPECT_NE(drawn[a], drawn[b]) << a << " and " << b;
+    EXPECT_TRUE(images.icon(8).isNull());
+    EXPECT_TRUE(images.icon(-1).isNull());
+}
+
+} // namespace

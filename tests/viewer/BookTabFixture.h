@@ -1,0 +1,129 @@
+// A viewer tab in a page control of its own window, on enciphered documents
+// the tests make, with every message box recorded instead of shown.
+#pragma once
+
+#include "pdf/MakeTestPdf.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestSupport.h"
+#include "viewer/Unit_BookTab.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Answers the modal dialogs that open while it lives, one answer each: the
+// answer function gets the dialog and closes it. Dialogs beyond the answers
+// given are rejected.
+class ModalAnswers
+{
+public:
+    using Answer = std::function<void(QWidget *dialog)>;
+    explicit ModalAnswers(QList<Answer> answers) : pending(std::move(answers))
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog == answered)
+                return;
+            answered = dialog;
+            ++count;
+            if (pending.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, "reject");
+            } else {
+                pending.takeFirst()(dialog);
+            }
+            answered = nullptr;
+        });
+        timer.start();
+    }
+    int dialogsSeen() const { return count; }
+
+private:
+    QList<Answer> pending;
+    QTimer timer;
+    QWidget *answered = nullptr;
+    int count = 0;
+};
+
+// Paragraphs of a test document: page n (from 1) tells its number, and the
+// pages listed in `wordPages` hold the word once per listing.
+inline QList<QStringList> numberedPages(int count, const QString &word = {},
+                                        const QList<int> &wordPages = {})
+{
+    QList<QStringList> pages;
+    for (int page = 1; page <= count; ++page) {
+        QStringList paragraphs{
+            QStringLiteral("第%1页 钢筋的锚固长度应符合本规范的规定。").arg(page)};
+        for (const int wordPage : wordPages) {
+            if (wordPage == page)
+                paragraphs << QStringLiteral("本条所述%1应满足设计要求。").arg(word);
+        }
+        pages << paragraphs;
+    }
+    return pages;
+}
+
+class BookTabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TBookViewTab::SetDocumentKey(testDocumentKey());
+        window = std::make_unique<QTabWidget>();
+        window->resize(900, 700);
+        tab = new TBookViewTab(window.get());
+        tab->setWindowTitle(QStringLiteral("测试规范"));
+        tab->OnPageChanged = [this](QObject *sender) {
+            ++pageChanges;
+            lastSender = sender;
+        };
+        tab->AttachTo(window.get());
+    }
+
+    // Writes the document enciphered as the library stores it; returns its path.
+    QString storeDocument(const QByteArray &plain, const QString &name = QStringLiteral("book"))
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, encipher(plain));
+        return path;
+    }
+
+    void openPages(const QList<QStringList> &pages)
+    {
+        tab->OpenFile(storeDocument(makeTestPdf(pages)));
+        pageChanges = 0;
+    }
+
+    void showWindow()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return window->isActiveWindow(); }));
+    }
+
+    QTemporaryDir dir;
+    MsgBoxRecorder boxes;
+    std::unique_ptr<QTabWidget> window;
+    TBookViewTab *tab = nullptr; // owned by the window's page control
+    int pageChanges = 0;
+    QObject *lastSender = nullptr;
+};

@@ -1,0 +1,435 @@
+#include "viewer/BookTabFixture.h"
+
+#include "pdf/PdfViewerOcx.h"
+#include "viewer/DocumentFile.h"
+#include "viewer/ExpandPanel.h"
+
+#include <QClipboard>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <stdexcept>
+
+namespace
+{
+
+// ---- Reading the document file ------------------------------------------
+
+TEST(DocumentFile, HandsOverTheDecipheredBytesAndOneZeroByte)
+{
+    QTemporaryDir dir;
+    // Lengths around the cipher's block and the reader's 8 MiB slices.
+    for (const qint64 size : {qint64(0), qint64(5), qint64(13), qint64(8 << 20) + 13}) {
+        QByteArray plain(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            plain[i] = char(i * 7 + i / 251);
+        const QString path = dir.filePath(QStringLiteral("doc"));
+        writeFile(path, encipher(plain));
+
+        const QByteArray document = readDocumentFile(path, testDocumentKey());
+        ASSERT_EQ(document.size(), size + 1) << size;
+        EXPECT_EQ(document.left(size), plain) << size;
+        EXPECT_EQ(document.at(size), '\0') << size;
+    }
+}
+
+TEST(DocumentFile, AMissingFileIsAnErrorNamingIt)
+{
+    const QString path = QStringLiteral("/nonexistent/书.pdf");
+    try {
+        readDocumentFile(path, testDocumentKey());
+        FAIL() << "no error";
+    } catch (const DocumentFileError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(path)) << error.what();
+    }
+}
+
+TEST(DocumentFile, AnAbandonedReadGivesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc"));
+    writeFile(path, QByteArray(20 << 20, 'x'));
+    int calls = 0;
+    const QByteArray document = readDocumentFile(path, testDocumentKey(), [&calls](int) {
+        ++calls;
+        return false;
+    });
+    EXPECT_TRUE(document.isEmpty());
+    EXPECT_EQ(calls, 1);
+}
+
+// ---- Opening ------------------------------------------------------------
+
+TEST_F(BookTabTest, OpenFileShowsTheWholeFirstPageOnTheDocumentSubPage)
+{
+    tab->pageBook->setCurrentWidget(tab->sheetInfo);
+    tab->FitWidth();
+    const QString path = storeDocument(makeTestPdf(numberedPages(4)));
+    tab->OpenFile(path);
+
+    EXPECT_EQ(tab->FFileName, path);
+    EXPECT_EQ(tab->PageCount(), 4);
+    EXPECT_EQ(tab->PageNo(), 1);
+    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(pageChanges, 1);
+    EXPECT_EQ(lastSender, tab);
+    EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetContent);
+}
+
+TEST_F(BookTabTest, TheTabIsTheLastAndActivePageWithTwoSubPagesAtTheBottom)
+{
+    auto *second = new TBookViewTab(window.get());
+    second->setWindowTitle(QStringLiteral("第二本"));
+    second->AttachTo(window.get());
+    EXPECT_EQ(window->count(), 2);
+    EXPECT_EQ(window->currentWidget(), second);
+    EXPECT_EQ(window->tabText(1), QStringLiteral("第二本"));
+
+    EXPECT_EQ(tab->pageBook->tabPosition(), QTabWidget::South);
+    ASSERT_EQ(tab->pageBook->count(), 2);
+    EXPECT_EQ(tab->pageBook->tabText(0), QStringLiteral("规范内容"));
+    EXPECT_EQ(tab->pageBook->tabText(1), QStringLiteral("规范信息"));
+    EXPECT_EQ(tab->pageBook->currentIndex(), 0);
+    EXPECT_EQ(tab->pdfView->parentWidget(), tab->sheetContent);
+    EXPECT_EQ(tab->memoInfo->parentWidget(), tab->sheetInfo);
+    EXPECT_TRUE(tab->memoInfo->isReadOnly());
+    EXPECT_EQ(tab->memoInfo->font().pointSize(), 12);
+    EXPECT_EQ(tab->memoInfo->font().families().value(0), QStringLiteral("宋体"));
+    EXPECT_EQ(tab->pdfFind, nullptr);
+    EXPECT_EQ(tab->panelFind, nullptr);
+}
+
+TEST_F(BookTabTest, AnEmptyFileOpensAsAnEmptyDocument)
+{
+    tab->OpenFile(storeDocument({}));
+    EXPECT_EQ(tab->PageCount(), 0);
+    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(pageChanges, 1);
+}
+
+TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
+{
+    tab->OpenFile(storeDocument(QByteArrayLiteral("%PDF-1.4\nthis is no document at all")));
+    EXPECT_EQ(tab->PageCount(), 0);
+    EXPECT_EQ(pageChanges, 1);
+    // Every command still answers without a document.
+    tab->NextPage();
+    tab->LastPage();
+    tab->ZoomIn();
+    tab->FitWidth();
+    tab->SearchKeyword(QStringLiteral("混凝土"));
+    tab->CopyText();
+    tab->ShowFindPanel();
+    tab->editFind->setText(QStringLiteral("混凝土"));
+    tab->FindButtonClick();
+    ASSERT_TRUE(waitUntil([this] { return !tab->FindRunning(); }));
+    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
+}
+
+TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
+{
+    const QString path = dir.filePath(QStringLiteral("missing"));
+    EXPECT_THROW(tab->OpenFile(path), std::runtime_error);
+    EXPECT_EQ(tab->FFileName, path);
+    EXPECT_EQ(tab->PageCount(), 0);
+    EXPECT_EQ(pageChanges, 0);
+}
+
+// A large document is deciphered on a worker; the page and the keyword asked
+// for meanwhile are applied when it shows.
+TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhile)
+{
+    const qint64 threshold = TBookViewTab::LargeFileBytes;
+    TBookViewTab::LargeFileBytes = 1;
+    tab->OpenFile(storeDocument(makeTestPdf(numberedPages(5))));
+    TBookViewTab::LargeFileBytes = threshold;
+    tab->SetPageNo(4);
+    tab->SearchKeyword(QStringLiteral("钢筋"));
+
+    ASSERT_TRUE(waitUntil([this] { return tab->PageCount() == 5; }));
+    EXPECT_EQ(tab->PageNo(), 4);
+    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(pageChanges, 2); // page 1 on opening, then the page asked for
+}
+
+TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
+{
+    TBookViewTab::LargeFileBytes = 1;
+    tab->OpenFile(storeDocument(QByteArray(24 << 20, 'x')));
+    TBookViewTab::LargeFileBytes = qint64(32) << 20;
+    delete tab;
+    tab = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(window->count(), 0);
+}
+
+// ---- Pages ----------------------------------------------------------------
+
+TEST_F(BookTabTest, ThePageSetterShowsTheDocumentAndTellsTheHandler)
+{
+    openPages(numberedPages(6));
+    tab->pageBook->setCurrentWidget(tab->sheetInfo);
+    tab->SetPageNo(3);
+    EXPECT_EQ(tab->PageNo(), 3);
+    EXPECT_EQ(pageChanges, 1);
+    EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetContent);
+}
+
+TEST_F(BookTabTest, ThePageSetterWithoutAHandlerLeavesTheSubPageAlone)
+{
+    openPages(numberedPages(6));
+    tab->OnPageChanged = nullptr;
+    tab->pageBook->setCurrentWidget(tab->sheetInfo);
+    tab->SetPageNo(3);
+    EXPECT_EQ(tab->PageNo(), 3);
+    EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetInfo);
+}
+
+TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
+{
+    openPages(numberedPages(6));
+    struct Step {
+        void (TBookViewTab::*command)();
+        int page;
+    };
+    const Step steps[] = {
+        {&TBookViewTab::NextPage, 2},  {&TBookViewTab::LastPage, 6}, {&TBookViewTab::PrevPage, 5},
+        {&TBookViewTab::FirstPage, 1}, {&TBookViewTab::PrevPage, 1}, // the viewer clamps
+    };
+    int changes = 0;
+    for (const Step &step : steps) {
+        (tab->*step.command)();
+        EXPECT_EQ(tab->PageNo(), step.page);
+        EXPECT_EQ(pageChanges, ++changes);
+    }
+}
+
+// ---- Zoom -------------------------------------------------------------------
+
+TEST_F(BookTabTest, ZoomStepsAreTestedOnTheScaleBeforeTheStep)
+{
+    openPages(numberedPages(2));
+    struct Case {
+        double before;
+        void (TBookViewTab::*command)();
+        double after;
+    };
+    const Case cases[] = {
+        {1.0, &TBookViewTab::ZoomIn, 1.25},   {1.0, &TBookViewTab::ZoomOut, 0.75},
+        {5.0, &TBookViewTab::ZoomIn, 5.0},    {4.9, &TBookViewTab::ZoomIn, 5.15},
+        {0.25, &TBookViewTab::ZoomOut, 0.25}, {0.3, &TBookViewTab::ZoomOut, 0.05},
+    };
+    for (const Case &c : cases) {
+        tab->pdfView->SetZoomScale(c.before);
+        (tab->*c.command)();
+        EXPECT_NEAR(tab->pdfView->ZoomScale(), c.after, 1e-9) << "from " << c.before;
+        EXPECT_EQ(tab->ZoomMode(), 1);
+    }
+}
+
+TEST_F(BookTabTest, FitCommandsSetTheZoomMode)
+{
+    openPages(numberedPages(2));
+    tab->FitWidth();
+    EXPECT_EQ(tab->ZoomMode(), 2);
+    tab->FitWindow();
+    EXPECT_EQ(tab->ZoomMode(), 0);
+}
+
+// ---- Go to page ---------------------------------------------------------------
+
+ModalAnswers::Answer answerPage(const QString &text, QString *askedWith = nullptr)
+{
+    return [text, askedWith](QWidget *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->windowTitle(), QStringLiteral("转到指定页"));
+        EXPECT_EQ(input->labelText(), QStringLiteral("请输入页号："));
+        if (askedWith)
+            *askedWith = input->textValue();
+        input->setTextValue(text);
+        input->accept();
+    };
+}
+
+TEST_F(BookTabTest, ToPageGoesToTheNumberGiven)
+{
+    openPages(numberedPages(6));
+    QString offered;
+    ModalAnswers answers({answerPage(QStringLiteral("4"), &offered)});
+    tab->ToPage();
+    EXPECT_EQ(offered, QStringLiteral("1"));
+    EXPECT_EQ(tab->PageNo(), 4);
+    EXPECT_EQ(pageChanges, 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(BookTabTest, ToPageWithLettersSaysSoAndAsksAgainFromOne)
+{
+    openPages(numberedPages(6));
+    QString offeredAgain;
+    ModalAnswers answers(
+        {answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("5"), &offeredAgain)});
+    tab->ToPage();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入正确的数字！")});
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
+    EXPECT_EQ(offeredAgain, QStringLiteral("1"));
+    EXPECT_EQ(tab->PageNo(), 5);
+}
+
+TEST_F(BookTabTest, ToPageCancelledLeavesThePage)
+{
+    openPages(numberedPages(6));
+    tab->SetPageNo(3);
+    pageChanges = 0;
+    ModalAnswers answers({}); // rejects the question
+    tab->ToPage();
+    EXPECT_EQ(answers.dialogsSeen(), 1);
+    EXPECT_EQ(tab->PageNo(), 3);
+    EXPECT_EQ(pageChanges, 0);
+}
+
+// ---- Copy -----------------------------------------------------------------------
+
+TEST_F(BookTabTest, CopyTextTakesTheDocumentSelection)
+{
+    openPages(numberedPages(3, QStringLiteral("混凝土保护层"), {2}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    tab->CopyText(); // nothing selected
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    ASSERT_EQ(tab->pdfView->FindFirst(QStringLiteral("混凝土保护层")), 1); // selects the hit
+    EXPECT_EQ(tab->SelectedText(), QStringLiteral("混凝土保护层"));
+    tab->CopyText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土保护层"));
+}
+
+TEST_F(BookTabTest, CopyTextOnTheInformationPageTakesTheMemoSelection)
+{
+    openPages(numberedPages(1));
+    auto record = std::make_unique<TBookData>();
+    record->Name = QStringLiteral("混凝土结构设计规范");
+    tab->SetBookData(std::move(record));
+    tab->pageBook->setCurrentWidget(tab->sheetInfo);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    tab->CopyText(); // nothing selected
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    // From the value on line 3 into line 5: the line ends come across.
+    QTextCursor cursor(tab->memoInfo->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 13);
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
+    tab->memoInfo->setTextCursor(cursor);
+    tab->CopyText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土结构设计规范\n\n【规 "));
+}
+
+// ---- Keys -------------------------------------------------------------------------
+
+TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
+{
+    openPages(numberedPages(9, QStringLiteral("钢筋"), {1}));
+    int modeChanges = 0;
+    tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
+
+    enum Effect { None, Page, Mode, ZoomUp, ZoomDown, FindPanel, Copied, Asked };
+    struct Key {
+        int code;
+        bool ctrl;
+        Effect effect;
+        int value; // the page or work mode expected
+    };
+    const Key keys[] = {
+        {0x21, false, Page, 4},    {0x21, true, Page, 1},     {0x22, false, Page, 6},
+        {0x22, true, Page, 9},     {0x23, false, None, 0},    {0x23, true, Page, 9},
+        {0x24, false, None, 0},    {0x24, true, Page, 1},     {0x43, false, None, 0},
+        {0x43, true, Copied, 0},   {0x46, false, None, 0},    {0x46, true, FindPanel, 0},
+        {0x47, false, None, 0},    {0x47, true, Asked, 0},    {0x48, false, None, 0},
+        {0x48, true, Mode, 0},     {0x50, false, None, 0},    {0x50, true, Asked, 0},
+        {0x54, false, None, 0},    {0x54, true, Mode, 1},     {0x6B, false, None, 0},
+        {0x6B, true, ZoomUp, 0},   {0xBB, true, ZoomUp, 0},   {0xBB, false, None, 0},
+        {0x6D, true, ZoomDown, 0}, {0xBD, true, ZoomDown, 0}, {0x6D, false, None, 0},
+        {0x26, true, None, 0},     {0x41, true, None, 0},     {0x70, false, None, 0},
+    };
+    for (const Key &key : keys) {
+        SCOPED_TRACE(testing::Message()
+                     << "key 0x" << std::hex << key.code << " ctrl " << key.ctrl);
+        tab->pdfView->FindFirst(QStringLiteral("钢筋")); // a selection for Ctrl+C
+        tab->SetPageNo(5);
+        tab->SetWorkMode(key.value == 0 ? 1 : 0); // so that the mode key changes it
+        tab->pdfView->SetZoomScale(1.0);
+        if (tab->panelFind)
+            tab->panelFind->hide();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        pageChanges = 0;
+        modeChanges = 0;
+        const int modeBefore = tab->WorkMode();
+
+        ModalAnswers answers({}); // Ctrl+G's question and Ctrl+P's print dialog: Cancel
+        tab->ViewerKeyDown(key.code, key.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+
+        EXPECT_EQ(tab->PageNo(), key.effect == Page ? key.value : 5);
+        EXPECT_EQ(pageChanges, key.effect == Page ? 1 : 0);
+        EXPECT_EQ(tab->WorkMode(), key.effect == Mode ? key.value : modeBefore);
+        EXPECT_EQ(modeChanges, key.effect == Mode ? 1 : 0);
+        const double zoom = key.effect == ZoomUp ? 1.25 : key.effect == ZoomDown ? 0.75 : 1.0;
+        EXPECT_NEAR(tab->pdfView->ZoomScale(), zoom, 1e-9);
+        EXPECT_EQ(tab->panelFind && !tab->panelFind->isHidden(), key.effect == FindPanel);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  key.effect == Copied ? QStringLiteral("钢筋") : QStringLiteral("before"));
+        EXPECT_EQ(answers.dialogsSeen(), key.effect == Asked ? 1 : 0);
+    }
+}
+
+TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
+{
+    openPages(numberedPages(1));
+    int modeChanges = 0;
+    tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
+    tab->SetWorkMode(1);
+    EXPECT_EQ(tab->WorkMode(), 1);
+    tab->SetWorkMode(0);
+    EXPECT_EQ(tab->WorkMode(), 0);
+    EXPECT_EQ(modeChanges, 0);
+}
+
+// Up and Down anywhere in the tab scroll the document by one wheel step, on
+// top of what the key does where the focus is.
+TEST_F(BookTabTest, ArrowKeysInsideTheTabScrollTheDocumentOneWheelStep)
+{
+    openPages(numberedPages(6));
+    tab->FitWidth();
+    showWindow();
+    QScrollBar *bar = tab->pdfView->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    tab->ShowFindPanel();
+    ASSERT_TRUE(waitUntil([this] { return tab->editFind->hasFocus(); }));
+    const int top = bar->value();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(tab->editFind, &down);
+    const int afterDown = bar->value();
+    EXPECT_GT(afterDown, top);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(tab->editFind, &up);
+    EXPECT_EQ(bar->value(), top);
+
+    // Keys outside the tab leave it alone.
+    QWidget outside;
+    outside.show();
+    outside.activateWindow();
+    outside.setFocus();
+    ASSERT_TRUE(waitUntil([&outside] { return outside.hasFocus(); }));
+    QApplication::sendEvent(&outside, &down);
+    EXPECT_EQ(bar->value(), top);
+}
+
+} // namespace

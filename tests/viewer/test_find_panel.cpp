@@ -1,0 +1,249 @@
+#include "viewer/BookTabFixture.h"
+
+#include "pdf/PdfViewerOcx.h"
+#include "viewer/ExpandPanel.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace
+{
+
+const QString kWord = QStringLiteral("混凝土保护层");
+
+class FindPanelTest : public BookTabTest
+{
+protected:
+    // The word on pages 3, 3, 5, 5, 5 and 9 of nine.
+    void openNinePages()
+    {
+        openPages(numberedPages(9, kWord, {3, 3, 5, 5, 5, 9}));
+        tab->ShowFindPanel();
+    }
+
+    void find(const QString &text)
+    {
+        tab->editFind->setText(text);
+        tab->FindButtonClick();
+        ASSERT_TRUE(waitUntil([this] { return !tab->FindRunning(); }));
+    }
+
+    QStringList entries() const
+    {
+        QStringList texts;
+        for (int i = 0; i < tab->listFindResult->count(); ++i)
+            texts << tab->listFindResult->item(i)->text();
+        return texts;
+    }
+
+    // Types one character into the find box as the keyboard would.
+    void type(QChar character)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(tab->editFind, &press);
+    }
+};
+
+TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
+{
+    openNinePages();
+    TExpandPanel *panel = tab->panelFind;
+    EXPECT_EQ(panel->parentWidget(), tab->sheetContent);
+    EXPECT_EQ(panel->Caption(), QStringLiteral("规范内容查找"));
+    EXPECT_EQ(panel->width(), 200);
+    EXPECT_EQ(tab->panelFindTop->height(), 80);
+    EXPECT_EQ(tab->lblFindPrompt->text(), QStringLiteral("请输入您要查找的内容："));
+    EXPECT_EQ(tab->lblFindPrompt->pos(), QPoint(5, 10));
+    EXPECT_EQ(tab->editFind->geometry(), QRect(5, 30, 121, 22));
+    EXPECT_EQ(tab->btnFind->text(), QStringLiteral("查找(&F)"));
+    EXPECT_EQ(tab->btnFind->geometry(), QRect(128, 30, 60, 22));
+    EXPECT_EQ(tab->lblFindResult->text(), QStringLiteral("查找结果："));
+    EXPECT_EQ(tab->lblFindResult->pos(), QPoint(5, 60));
+    EXPECT_EQ(tab->btnClearFind->text(), QStringLiteral("清除查找结果(&C)"));
+    EXPECT_TRUE(tab->popupFind->isEmpty());
+
+    showWindow();
+    // Right of the view, the list between the top part and the clear button.
+    EXPECT_EQ(panel->geometry().right(), tab->sheetContent->rect().right());
+    EXPECT_LE(tab->pdfView->geometry().right(), panel->geometry().left());
+    const QRect list = tab->listFindResult->geometry();
+    EXPECT_GE(list.top(), tab->panelFindTop->geometry().bottom());
+    EXPECT_LE(list.bottom(), tab->btnClearFind->geometry().top());
+
+    // The hidden viewer holds the same document and is never shown.
+    ASSERT_NE(tab->pdfFind, nullptr);
+    EXPECT_EQ(tab->pdfFind->parentWidget(), tab);
+    EXPECT_FALSE(tab->pdfFind->isVisible());
+    EXPECT_EQ(tab->pdfFind->PageCount(), 9);
+}
+
+TEST_F(FindPanelTest, HitsOnPages3_3_5_5_5_9GiveOneEntryPerPageInOrder)
+{
+    openNinePages();
+    tab->SetPageNo(2);
+    pageChanges = 0;
+    find(kWord);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("第3页"), QStringLiteral("第5页"),
+                                      QStringLiteral("第9页")}));
+    EXPECT_EQ(tab->listFindResult->item(1)->data(Qt::UserRole).toInt(), 5);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    // The visible view stays where it was.
+    EXPECT_EQ(tab->PageNo(), 2);
+    EXPECT_EQ(pageChanges, 0);
+}
+
+TEST_F(FindPanelTest, HitsOnlyOnTheFirstPageGiveOneEntry)
+{
+    openPages(numberedPages(3, kWord, {1, 1, 1}));
+    tab->ShowFindPanel();
+    find(QStringLiteral("  ") + kWord + QStringLiteral("\t")); // blanks do not count
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("第1页")});
+}
+
+TEST_F(FindPanelTest, NoHitSaysSoAndLeavesTheListEmpty)
+{
+    openNinePages();
+    find(QStringLiteral("预应力"));
+    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
+    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
+}
+
+TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
+{
+    openNinePages();
+    find(kWord);
+    ASSERT_EQ(tab->listFindResult->count(), 3);
+    for (const QString &text : {QString(), QStringLiteral("   ")}) {
+        boxes.clear();
+        tab->editFind->setText(text);
+        type(QChar(13));
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请填写查找内容!")});
+        EXPECT_EQ(tab->listFindResult->count(), 3);
+    }
+    // Enter typed into the box finds, too.
+    tab->editFind->setText(kWord);
+    tab->ClearFindResults();
+    type(QChar(13));
+    ASSERT_TRUE(waitUntil([this] { return !tab->FindRunning(); }));
+    EXPECT_EQ(tab->listFindResult->count(), 3);
+}
+
+// Only non-ASCII characters, DEL, space and Backspace go into the box; every
+// typed character empties the list, so entries always belong to the box's text.
+TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
+{
+    openNinePages();
+    struct Case {
+        QChar typed;
+        bool passes;
+    };
+    const Case cases[] = {
+        {QChar(u'a'), false}, {QChar(u'Z'), false}, {QChar(u'7'), false},  {QChar(u'.'), false},
+        {QChar(u'%'), false}, {QChar(0x16), false}, // Ctrl+V
+        {QChar(0x1B), false}, {QChar(u'土'), true}, {QChar(0x3000), true}, {QChar(u' '), true},
+        {QChar(8), true},     {QChar(0x7F), true},  {QChar(0xE9), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "char U+" << std::hex << int(c.typed.unicode()));
+        find(kWord);
+        ASSERT_EQ(tab->listFindResult->count(), 3);
+        EXPECT_EQ(tab->FindEditKeyPress(c.typed), c.passes ? c.typed : QChar(0));
+        EXPECT_EQ(tab->listFindResult->count(), 0);
+    }
+
+    // Through the keyboard: letters and paste stay out, Chinese goes in.
+    tab->editFind->clear();
+    type(QChar(u'a'));
+    type(QChar(u'1'));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QApplication::sendEvent(tab->editFind, &paste);
+    type(QChar(u'钢'));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("筋a"));
+    QApplication::sendEvent(tab->editFind, &committed);
+    EXPECT_EQ(tab->editFind->text(), QStringLiteral("钢筋"));
+}
+
+TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
+{
+    openNinePages();
+    find(kWord);
+    tab->SetPageNo(1);
+    pageChanges = 0;
+    int marked = -1;
+    QObject::connect(tab->pdfView, &TCPdfViewerOcx::searchCounted, tab,
+                     [&marked](const QString &text, int count) {
+                         if (text == kWord)
+                             marked = count;
+                     });
+    tab->listFindResult->setCurrentRow(1);
+    tab->ResultListDblClick();
+    EXPECT_EQ(tab->PageNo(), 5);
+    EXPECT_EQ(pageChanges, 0);
+    // The visible view marks every hit of the box's text.
+    ASSERT_TRUE(waitUntil([&marked] { return marked >= 0; }));
+    EXPECT_EQ(marked, 6);
+
+    // Nothing selected: nothing happens.
+    tab->listFindResult->clearSelection();
+    tab->SetPageNo(2);
+    tab->ResultListDblClick();
+    EXPECT_EQ(tab->PageNo(), 2);
+}
+
+TEST_F(FindPanelTest, ShowingTheOpenPanelAgainKeepsTextAndResults)
+{
+    openNinePages();
+    find(kWord);
+    tab->ShowFindPanel();
+    EXPECT_EQ(tab->editFind->text(), kWord);
+    EXPECT_EQ(tab->listFindResult->count(), 3);
+}
+
+TEST_F(FindPanelTest, APanelClosedAndShownAgainIsEmpty)
+{
+    openNinePages();
+    find(kWord);
+    tab->panelFind->CloseButton()->click();
+    EXPECT_TRUE(tab->panelFind->isHidden());
+    TCPdfViewerOcx *const hiddenViewer = tab->pdfFind;
+    tab->ShowFindPanel();
+    EXPECT_FALSE(tab->panelFind->isHidden());
+    EXPECT_TRUE(tab->editFind->text().isEmpty());
+    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_EQ(tab->pdfFind, hiddenViewer); // built once per tab
+}
+
+TEST_F(FindPanelTest, TheClearButtonEmptiesTheList)
+{
+    openNinePages();
+    find(kWord);
+    tab->btnClearFind->click();
+    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_EQ(tab->editFind->text(), kWord);
+}
+
+// A new key while a find runs drops it: its entries would belong to an old text.
+TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
+{
+    openNinePages();
+    tab->editFind->setText(kWord);
+    tab->FindButtonClick();
+    tab->FindEditKeyPress(QChar(u'土'));
+    EXPECT_FALSE(tab->FindRunning());
+    QApplication::processEvents();
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+} // namespace
