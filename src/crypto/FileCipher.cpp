@@ -8,14 +8,19 @@ namespace
 
 enum class Mode { Encipher, Decipher };
 
-QByteArray transform(const QByteArray &in, const DesKey &key, Mode mode)
+void checkLength(qint64 length)
 {
-    if (in.size() > kFileCipherMaxSize)
+    if (length > kFileCipherMaxSize)
         throw FileCipherError(QStringLiteral("%1 bytes are more than the file cipher takes "
                                              "(at most %2 bytes)")
-                                  .arg(in.size())
+                                  .arg(length)
                                   .arg(kFileCipherMaxSize)
                                   .toStdString());
+}
+
+QByteArray transform(const QByteArray &in, const DesKey &key, Mode mode)
+{
+    checkLength(in.size());
     QByteArray out(in.size(), Qt::Uninitialized);
     const auto *src = reinterpret_cast<const std::uint8_t *>(in.constData());
     auto *dst = reinterpret_cast<std::uint8_t *>(out.data());
@@ -63,6 +68,12 @@ QByteArray encipherBytes(const QByteArray &plain, const DesKey &key)
 QByteArray decipherBytes(const QByteArray &cipher, const DesKey &key)
 {
     return transform(cipher, key, Mode::Decipher);
+}
+
+void decipherInPlace(std::uint8_t *bytes, qint64 length, const DesKey &key)
+{
+    checkLength(length);
+    dmem(bytes, bytes, std::int32_t(length), key);
 }
 
 QByteArray decipherFile(const QString &path, const DesKey &key, qint64 maxSize)

@@ -29,6 +29,10 @@ public:
 QByteArray encipherBytes(const QByteArray &plain, const DesKey &key);
 QByteArray decipherBytes(const QByteArray &cipher, const DesKey &key);
 
+// Deciphers length bytes in place, for a reader that works through a large
+// file in slices of whole 8-byte blocks; the same size check.
+void decipherInPlace(std::uint8_t *bytes, qint64 length, const DesKey &key);
+
 // Reads and deciphers a whole file. A file larger than maxSize (at most
 // kFileCipherMaxSize) is refused before any of it is read.
 QByteArray decipherFile(const QString &path, const DesKey &key,
