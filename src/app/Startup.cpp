@@ -1,6 +1,22 @@
 #include "app/Startup.h"
 
+#include "DataProvider/Unit_DataBase.h"
+#include "DataProvider/Unit_Mydb.h"
+#include "app/Application.h"
+#include "forms/AppLook.h"
+#include "forms/LinkLabel.h"
+#include "forms/MainForm.h"
+#include "forms/Unit_Splash.h"
+#include "platform/Paths.h"
+#include "viewer/Unit_BookTab.h"
+
+#include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QTimer>
+#include <memory>
 
 StartupState prepareStartup(const QString &appDir)
 {
@@ -14,7 +30,93 @@ StartupState prepareStartup(const QString &appDir)
     return state;
 }
 
+void requireCatalogue(const QString &appDir)
+{
+    const QString file = catalogueFileIn(appDir);
+    if (!QFileInfo(file).isFile())
+        throw StartupError(QStringLiteral("Cannot open file %1").arg(file).toStdString());
+}
+
 void registerViewerComponent()
 {
     // Nothing to do on Linux: the viewer is part of the executable.
+}
+
+void writeBranding(TFormMain &window, const BrandingTexts &branding)
+{
+    window.setWindowTitle(branding.title);
+    window.AppTitle = branding.title;
+    window.spSkinStatusPanelAppVersion->setText(branding.appVersion);
+    window.spSkinStatusPanelDataVersion->setText(branding.dataVersion);
+    window.spSkinLinkLabel1->setText(branding.linkText);
+    window.spSkinLinkLabel1->URL = branding.linkUrl;
+    window.spSkinLinkLabel1->setToolTip(branding.linkUrl);
+}
+
+namespace
+{
+
+void showSplash(TForm_Splash &splash)
+{
+    splash.setCursor(Qt::WaitCursor);
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+}
+
+// Without a window manager (a bare X server) maximising alone does nothing.
+void showMaximised(TFormMain &window)
+{
+    if (const QScreen *screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+}
+
+int runWindows(QApplication &app, const StartupHooks &hooks)
+{
+    const QString appDir = executableDir();
+    const StartupState state = prepareStartup(appDir);
+    TBookViewTab::SetDocumentKey(state.keys.documentKey); // the documents' key, read once
+    requireCatalogue(appDir);
+    std::unique_ptr<TForm_Splash> splash;
+    std::unique_ptr<TFormMain> window;
+    try {
+        splash = std::make_unique<TForm_Splash>();
+        showSplash(*splash);
+        registerViewerComponent();
+        window = std::make_unique<TFormMain>();
+    } catch (const TMYDBError &error) {
+        // The wrapper's message alone ("Error executing SQL") does not say
+        // which file failed or why (a wrong password reads as "not a database").
+        throw StartupError(
+            QStringLiteral("%1\n%2\n%3")
+                .arg(QString::fromUtf8(error.what()), catalogueFileIn(appDir), error.detail())
+                .toStdString());
+    }
+    writeBranding(*window, state.branding);
+    splash.reset();
+    showMaximised(*window);
+    if (hooks.windowShown)
+        QTimer::singleShot(0, window.get(), [&window, &hooks] { hooks.windowShown(*window); });
+    app.exec();
+    return 0;
+}
+
+} // namespace
+
+int runReader(QApplication &app, const StartupHooks &hooks)
+{
+    const auto showError = hooks.showError ? hooks.showError : showApplicationError;
+    applyApplicationLook(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelk/look/pelk.svg")));
+    // Launchers and task bars match the window to share/applications/pelk.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelk"));
+    try {
+        return runWindows(app, hooks);
+    } catch (const std::exception &error) {
+        showError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        showError(QString());
+    }
+    return 0;
 }

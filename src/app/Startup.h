@@ -1,14 +1,26 @@
-// The reader's start-up, up to the point where windows are made.
+// The reader's start-up: settings, branding file, splash, main window,
+// message loop, and the last-resort error display around all of them.
 #pragma once
 
 #include "app/Branding.h"
 #include "platform/Settings.h"
 
 #include <QString>
+#include <functional>
+#include <stdexcept>
+
+class QApplication;
+class TFormMain;
 
 struct StartupState {
     InstallKeys keys;
     BrandingTexts branding;
+};
+
+class StartupError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Reads the settings and the branding file of the installation in appDir and
@@ -17,7 +29,27 @@ struct StartupState {
 // message for the user when a file is missing or malformed.
 StartupState prepareStartup(const QString &appDir);
 
+// The catalogue must be there before anything opens it; a missing one is
+// named the way a missing branding file is (StartupError).
+void requireCatalogue(const QString &appDir);
+
 // The step that registered the page-viewer component with the system. The
 // viewer is a widget linked into the program here, so there is nothing to
 // register; the step stays so that start-up keeps its order.
 void registerViewerComponent();
+
+// Every assignment is made: an item the file lacks leaves an empty text.
+void writeBranding(TFormMain &window, const BrandingTexts &branding);
+
+// What the entry does around its windows. Unset members do what the reader
+// does; a test sets them to watch the entry without a person at the screen.
+struct StartupHooks {
+    // The top-level error display (default: showApplicationError).
+    std::function<void(const QString &message)> showError;
+    // Runs once the main window is shown and the message loop runs.
+    std::function<void(TFormMain &window)> windowShown;
+};
+
+// The whole entry after the application object exists: returns when the
+// main window has closed, or after a start-up error has been shown. Always 0.
+int runReader(QApplication &app, const StartupHooks &hooks = {});

@@ -46,8 +46,19 @@ QString styleSheet()
 
 } // namespace
 
+void ensureFormResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(look);
+        Q_INIT_RESOURCE(toolbar);
+        return true;
+    }();
+    (void)loaded;
+}
+
 void applyApplicationLook(QApplication &app)
 {
+    ensureFormResources();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(applicationFont());
     QApplication::setPalette(applicationPalette(QApplication::style()->standardPalette()));

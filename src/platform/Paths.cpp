@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 QString executableDir()
 {
@@ -25,4 +26,46 @@ std::optional<QString> resolveStoredPath(const QString &dataDir, const QString &
     if (!full.startsWith(base + QLatin1Char('/')))
         return std::nullopt;
     return full;
+}
+
+namespace
+{
+
+// The entry of dir named like name but for letter case; the exact name wins,
+// then the first in sorted order, so the choice does not depend on the
+// directory's order.
+std::optional<QString> entryIgnoringCase(const QDir &dir, const QString &name)
+{
+    if (dir.exists(name))
+        return name;
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> findFileIgnoringCase(const QString &baseDir, const QString &path)
+{
+    const QString base = QDir::cleanPath(baseDir);
+    const QString full = QDir::cleanPath(path);
+    if (QFileInfo(full).isFile())
+        return full;
+    if (!full.startsWith(base + QLatin1Char('/')))
+        return std::nullopt;
+
+    QString found = base;
+    const QStringList steps = full.mid(base.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &step : steps) {
+        const std::optional<QString> entry = entryIgnoringCase(QDir(found), step);
+        if (!entry)
+            return std::nullopt;
+        found += QLatin1Char('/') + *entry;
+    }
+    if (!QFileInfo(found).isFile())
+        return std::nullopt;
+    return found;
 }

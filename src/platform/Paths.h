@@ -13,3 +13,9 @@ QString executableDir();
 // under dataDir, or nothing when it would lead outside dataDir (an absolute
 // path, a drive letter, ".." steps that climb out).
 std::optional<QString> resolveStoredPath(const QString &dataDir, const QString &storedPath);
+
+// Files copied from Windows may differ in letter case from the names the
+// catalogue stores. When path (under baseDir) names no file but one exists
+// whose steps below baseDir differ only in letter case, that file; else
+// nothing. The exact name always wins, and baseDir itself is taken as given.
+std::optional<QString> findFileIgnoringCase(const QString &baseDir, const QString &path);

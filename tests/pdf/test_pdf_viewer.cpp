@@ -1,3 +1,4 @@
+#include "pdf/MakeBombPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerKeys.h"
@@ -238,6 +239,37 @@ TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
     printer.setFromTo(2, 3);
     ASSERT_TRUE(viewer.widget.printTo(printer));
     EXPECT_EQ(PdfDocument::fromFile(path).pageCount(), 2);
+}
+
+TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
+{
+    // Two gigabytes of blanks on page 1: MuPDF reads them for seconds and
+    // looks at no abort request meanwhile.
+    const QByteArray pdf = makeBombPdf(2048, "page two");
+    auto viewer = std::make_unique<Viewer>(pdf);
+    TCPdfViewerOcx &w = viewer->widget;
+    ASSERT_EQ(viewer->opened, 1);
+    QApplication::processEvents(); // page 1 goes to the renderer
+    QElapsedTimer timer;
+    timer.start();
+
+    // Turning to page 2 gets it drawn while page 1 is still being read.
+    w.SetPageNo(2);
+    EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    // A find gives the page up and goes on.
+    QSignalSpy found(&w, &TCPdfViewerOcx::findFinished);
+    w.findAllAsync(QStringLiteral("two"));
+    ASSERT_TRUE(found.wait(10000));
+    EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), QList<int>{2});
+
+    // And the viewer goes at once, whatever its workers are busy with.
+    w.SetPageNo(1);
+    QApplication::processEvents();
+    timer.restart();
+    viewer.reset();
+    EXPECT_LT(timer.elapsed(), 100);
 }
 
 struct KeyCase {

@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,42 @@ TEST(StoredPath, StaysInsideTheDataDirectory)
             EXPECT_EQ(resolved->toStdString(), c.expected) << c.stored;
         } else {
             EXPECT_FALSE(resolved.has_value()) << c.stored << " -> " << resolved->toStdString();
+        }
+    }
+}
+
+// Files copied from Windows keep the letter case they had there, which the
+// catalogue's stored paths need not share.
+TEST(StoredPath, FindsAFileThatDiffersOnlyInLetterCase)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/data");
+    QDir().mkpath(data + QStringLiteral("/Books/GB"));
+    QDir().mkpath(dir.path() + QStringLiteral("/Other"));
+    writeFile(data + QStringLiteral("/Books/GB/GB50010.PDF"), "x");
+    writeFile(data + QStringLiteral("/Books/exact.pdf"), "x");
+    writeFile(data + QStringLiteral("/Books/EXACT.pdf"), "x");
+    writeFile(dir.path() + QStringLiteral("/Other/a.pdf"), "x");
+    const struct {
+        const char *path;     // below the temporary directory
+        const char *expected; // nullptr: nothing found
+    } cases[] = {
+        {"/data/books/gb/gb50010.pdf", "/data/Books/GB/GB50010.PDF"},
+        {"/data/Books/GB/GB50010.PDF", "/data/Books/GB/GB50010.PDF"},
+        {"/data/books/exact.pdf", "/data/Books/exact.pdf"},
+        {"/data/BOOKS/EXACT.pdf", "/data/Books/EXACT.pdf"},
+        {"/data/books/gb/missing.pdf", nullptr},
+        {"/data/books/gb", nullptr},
+        {"/other/a.pdf", nullptr},
+        {"/DATA/Books/exact.pdf", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto found = findFileIgnoringCase(data, dir.path() + QString::fromUtf8(c.path));
+        if (c.expected) {
+            ASSERT_TRUE(found.has_value()) << c.path;
+            EXPECT_EQ(*found, dir.path() + QString::fromUtf8(c.expected)) << c.path;
+        } else {
+            EXPECT_FALSE(found.has_value()) << c.path << " -> " << found->toStdString();
         }
     }
 }

@@ -64,6 +64,8 @@ TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
     EXPECT_EQ(tab->editFind->geometry(), QRect(5, 30, 121, 22));
     EXPECT_EQ(tab->btnFind->text(), QStringLiteral("查找(&F)"));
     EXPECT_EQ(tab->btnFind->geometry(), QRect(128, 30, 60, 22));
+    // Its caption fits, whatever the application's look asks of buttons.
+    EXPECT_LE(tab->btnFind->sizeHint().width(), tab->btnFind->width());
     EXPECT_EQ(tab->lblFindResult->text(), QStringLiteral("查找结果："));
     EXPECT_EQ(tab->lblFindResult->pos(), QPoint(5, 60));
     EXPECT_EQ(tab->btnClearFind->text(), QStringLiteral("清除查找结果(&C)"));

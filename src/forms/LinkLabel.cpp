@@ -1,0 +1,23 @@
+#include "forms/LinkLabel.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+
+TLinkLabel::TLinkLabel(QWidget *parent) : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    setMinimumWidth(72);
+    setStyleSheet(QStringLiteral("color: #1a5fb4;"));
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        !URL.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromUserInput(URL));
+}

@@ -1,0 +1,16 @@
+// A status-bar text that opens its URL through the desktop when clicked.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class TLinkLabel : public QLabel
+{
+public:
+    explicit TLinkLabel(QWidget *parent = nullptr);
+
+    QString URL; // opened when non-empty
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};

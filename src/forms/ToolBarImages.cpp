@@ -1,0 +1,72 @@
+#include "forms/ToolBarImages.h"
+
+#include "forms/AppLook.h"
+
+#include <QAction>
+#include <QVariant>
+
+namespace
+{
+
+QIcon toolbarIcon(const char *name)
+{
+    if (!*name)
+        return {};
+    ensureFormResources();
+    return QIcon(QStringLiteral(":/pelk/toolbar/%1.svg").arg(QLatin1String(name)));
+}
+
+// ImageList2 keeps four images (4 to 7) that no button uses.
+constexpr const char *imageList2Names[ImageList2Count] = {
+    "search",  "print",      "hand",      "select",   "",        "",     "",
+    "",        "fit-window", "fit-width", "first",    "prev",    "next", "last",
+    "to-page", "help",       "close-all", "zoom-out", "zoom-in", "copy", "find"};
+
+constexpr const char *pngImageListNames[spPngImageList1Count] = {"print",
+                                                                 "find",
+                                                                 "zoom-in",
+                                                                 "zoom-out",
+                                                                 "fit-window",
+                                                                 "fit-width",
+                                                                 "first",
+                                                                 "prev",
+                                                                 "next",
+                                                                 "last",
+                                                                 "to-page",
+                                                                 "hand",
+                                                                 "select",
+                                                                 "copy",
+                                                                 "search",
+                                                                 "help",
+                                                                 "about",
+                                                                 "hand-active",
+                                                                 "select-active",
+                                                                 "fit-window-active",
+                                                                 "fit-width-active"};
+
+} // namespace
+
+QIcon ImageList2(int index)
+{
+    if (index < 0 || index >= ImageList2Count)
+        return {};
+    return toolbarIcon(imageList2Names[index]);
+}
+
+QIcon spPngImageList1(int index)
+{
+    if (index < 0 || index >= spPngImageList1Count)
+        return {};
+    return toolbarIcon(pngImageListNames[index]);
+}
+
+void setButtonImage(QAction *button, QIcon (*imageList)(int), int index)
+{
+    button->setIcon(imageList(index));
+    button->setProperty("ImageIndex", index);
+}
+
+int buttonImageIndex(const QAction *button)
+{
+    return button->property("ImageIndex").toInt();
+}

@@ -1,0 +1,17 @@
+// The images of the main window's two tool bars, by the index the command
+// table gives them: ImageList2 for ToolBar1, spPngImageList1 for the hidden
+// toolbar (whose last four are the pressed drag, select and fit images).
+#pragma once
+
+#include <QIcon>
+
+class QAction;
+
+QIcon ImageList2(int index);
+QIcon spPngImageList1(int index);
+inline constexpr int ImageList2Count = 21;
+inline constexpr int spPngImageList1Count = 21;
+
+// Gives the button the image and remembers its index (property "ImageIndex").
+void setButtonImage(QAction *button, QIcon (*imageList)(int), int index);
+int buttonImageIndex(const QAction *button);

@@ -1,0 +1,332 @@
+// The whole entry, from an installation directory to the window it ends
+// with, run as its own process: this test binary, linked into a copy of the
+// installation, plays the executable (every file is found from its
+// directory) and writes what it shows to standard output.
+#include "app/Application.h"
+#include "app/Startup.h"
+#include "forms/LinkLabel.h"
+#include "forms/MainForm.h"
+#include "support/TestSupport.h"
+#include "tree/Unit_TreeTab.h"
+#include "viewer/Unit_BookTab.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char *childFlag = "--run-entry";
+
+// ---- The child: the entry with hooks that report instead of waiting ----
+
+void report(const QString &key, const QString &value)
+{
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::printf("%s\t%s\n", key.toUtf8().constData(), oneLine.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Opens the first standard of the first tree the way a double-click does.
+void openFirstStandard(TFormMain &window)
+{
+    auto *tab = qobject_cast<TTreeTab *>(window.pageLeft->widget(0));
+    if (!tab)
+        return;
+    std::function<QTreeWidgetItem *(QTreeWidgetItem *)> firstBook =
+        [&](QTreeWidgetItem *node) -> QTreeWidgetItem * {
+        const TTreeNodeData *data = nodeData(node);
+        if (data && data->BookID > 0)
+            return node;
+        node->setExpanded(true);
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QTreeWidgetItem *found = firstBook(node->child(i)))
+                return found;
+        return nullptr;
+    };
+    for (int i = 0; i < tab->TreeView->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *node = firstBook(tab->TreeView->topLevelItem(i))) {
+            tab->TreeView->setCurrentItem(node);
+            tab->OpenSelected();
+            report(QStringLiteral("NODE"), node->text(0));
+            break;
+        }
+    if (TBookViewTab *opened = window.ActiveBookTab())
+        report(QStringLiteral("OPENED"), window.pageMain->tabText(window.pageMain->currentIndex()) +
+                                             QLatin1Char('|') + opened->FFileName);
+}
+
+void reportWindow(TFormMain &window)
+{
+    report(QStringLiteral("TITLE"), window.windowTitle());
+    report(QStringLiteral("APPTITLE"), window.AppTitle);
+    report(QStringLiteral("MAXIMISED"), QString::number(window.isMaximized()));
+    report(QStringLiteral("FILLS"),
+           QString::number(window.frameGeometry().contains(window.screen()->availableGeometry())));
+    for (int i = 0; i < window.pageLeft->count(); ++i) {
+        auto *tab = qobject_cast<TTreeTab *>(window.pageLeft->widget(i));
+        report(QStringLiteral("TREE"),
+               window.pageLeft->tabText(i) + QLatin1Char('|') +
+                   QString::number(tab ? tab->TreeView->topLevelItemCount() : -1));
+    }
+    report(QStringLiteral("PAGE"), window.pageMain->tabText(0));
+    report(QStringLiteral("START"), window.CppWebBrowser1->source().toLocalFile());
+    report(QStringLiteral("STARTTEXT"),
+           QString::number(!window.CppWebBrowser1->toPlainText().trimmed().isEmpty()));
+    report(QStringLiteral("APPVERSION"), window.spSkinStatusPanelAppVersion->text());
+    report(QStringLiteral("DATAVERSION"), window.spSkinStatusPanelDataVersion->text());
+    report(QStringLiteral("LINK"), window.spSkinLinkLabel1->text() + QLatin1Char('|') +
+                                       window.spSkinLinkLabel1->URL + QLatin1Char('|') +
+                                       window.spSkinLinkLabel1->toolTip());
+    openFirstStandard(window);
+}
+
+int runEntryChild(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    StartupHooks hooks;
+    hooks.showError = [](const QString &message) { report(QStringLiteral("ERROR"), message); };
+    hooks.windowShown = [](TFormMain &window) {
+        reportWindow(window);
+        window.close();
+    };
+    return runReader(app, hooks);
+}
+
+// ---- The parent: installations and their runs ----
+
+const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+
+// A copy of the sample installation with this binary as its executable.
+// It lies in the build directory, so the binary can be linked, not copied.
+struct Installation {
+    QTemporaryDir dir{QStringLiteral(PELK_BIN_DIR "/../entry-XXXXXX")};
+    QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    QString executable() const { return path(QStringLiteral("pelk-entry")); }
+
+    Installation()
+    {
+        for (const char *file : {"pelk.conf", "fibr.dll"})
+            QFile::copy(sampleDir + QLatin1Char('/') + QLatin1String(file),
+                        path(QLatin1String(file)));
+        copyTree(sampleDir + QStringLiteral("/data"), path(QStringLiteral("data")));
+        copyTree(sampleDir + QStringLiteral("/splash"), path(QStringLiteral("splash")));
+        const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+        if (::link(self.constData(), executable().toLocal8Bit().constData()) != 0)
+            QFile::copy(QCoreApplication::applicationFilePath(), executable());
+    }
+};
+
+struct RunResult {
+    bool exitedNormally = false;
+    int exitCode = -1;
+    QList<std::pair<QString, QString>> lines;
+    QString err;
+    QStringList values(const QString &key) const
+    {
+        QStringList result;
+        for (const auto &[k, v] : lines)
+            if (k == key)
+                result.append(v);
+        return result;
+    }
+    QString value(const QString &key) const { return values(key).value(0); }
+};
+
+RunResult runEntry(const Installation &install)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QDir::tempPath()); // never the installation
+    process.start(install.executable(), {QLatin1String(childFlag)});
+    RunResult result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitedNormally = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (tab > 0)
+            result.lines.append(
+                {QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))});
+    }
+    return result;
+}
+
+// Every file of the installation but the executable, with size and time.
+QStringList snapshot(const Installation &install)
+{
+    QStringList files;
+    QDirIterator it(install.dir.path(),
+                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        files.append(info.filePath() + QLatin1Char(' ') + QString::number(info.size()) +
+                     QLatin1Char(' ') + QString::number(info.lastModified().toMSecsSinceEpoch()));
+    }
+    files.sort();
+    return files;
+}
+
+// Rewrites the installation's catalogue through a plain copy.
+void changeCatalogue(const Installation &install, const char *sql)
+{
+    const QString catalogue = install.path(QStringLiteral("data/data.dat"));
+    const QString plain = install.path(QStringLiteral("plain.db"));
+    ASSERT_EQ(runTool({QStringLiteral("decrypt-catalogue"), catalogue, plain}).exitCode, 0);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(plain.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    QFile::remove(catalogue);
+    ASSERT_EQ(runTool({QStringLiteral("encrypt-catalogue"), plain, catalogue}).exitCode, 0);
+    QFile::remove(plain);
+}
+
+TEST(Entry, StartsTheSampleInstallationIntoItsMainWindow)
+{
+    Installation install;
+    const BrandingTexts branding = brandingTexts(
+        readBrandingFile(install.path(QStringLiteral("fibr.dll")), testDocumentKey()));
+    const QStringList before = snapshot(install);
+    const RunResult run = runEntry(install);
+    ASSERT_TRUE(run.exitedNormally) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.values(QStringLiteral("ERROR")).isEmpty())
+        << run.value(QStringLiteral("ERROR")).toStdString();
+
+    EXPECT_EQ(run.value(QStringLiteral("TITLE")), branding.title);
+    EXPECT_EQ(run.value(QStringLiteral("APPTITLE")), branding.title);
+    EXPECT_EQ(run.value(QStringLiteral("MAXIMISED")), QStringLiteral("1"));
+    EXPECT_EQ(run.value(QStringLiteral("FILLS")), QStringLiteral("1"));
+    const QStringList trees = run.values(QStringLiteral("TREE"));
+    ASSERT_GE(trees.size(), 2);
+    EXPECT_EQ(trees.last(), QStringLiteral("检索结果|0"));
+    for (const QString &tree : trees.mid(0, trees.size() - 1))
+        EXPECT_GT(tree.section(QLatin1Char('|'), 1).toInt(), 0) << tree.toStdString();
+    EXPECT_EQ(run.value(QStringLiteral("PAGE")), QStringLiteral("起始页"));
+    EXPECT_EQ(run.value(QStringLiteral("START")),
+              install.path(QStringLiteral("splash/index.html")));
+    EXPECT_EQ(run.value(QStringLiteral("STARTTEXT")), QStringLiteral("1"));
+    EXPECT_EQ(run.value(QStringLiteral("APPVERSION")), branding.appVersion);
+    EXPECT_EQ(run.value(QStringLiteral("DATAVERSION")), branding.dataVersion);
+    EXPECT_EQ(run.value(QStringLiteral("LINK")), branding.linkText + QLatin1Char('|') +
+                                                     branding.linkUrl + QLatin1Char('|') +
+                                                     branding.linkUrl);
+    const QString opened = run.value(QStringLiteral("OPENED"));
+    EXPECT_FALSE(run.value(QStringLiteral("NODE")).isEmpty());
+    EXPECT_TRUE(
+        opened.section(QLatin1Char('|'), 1).startsWith(install.path(QStringLiteral("data/"))))
+        << opened.toStdString();
+    EXPECT_EQ(snapshot(install), before) << "nothing is written into the installation";
+}
+
+struct BadInput {
+    const char *name;
+    std::function<void(const Installation &)> change;
+    const char *errorPart; // nullptr: the window is shown
+    int trees;             // pages of pageLeft when the window is shown
+};
+
+class EntryWithBadInput : public ::testing::TestWithParam<BadInput>
+{
+};
+
+TEST_P(EntryWithBadInput, GivesAClearMessageAndWritesNothing)
+{
+    const BadInput &c = GetParam();
+    Installation install;
+    c.change(install);
+    const QStringList before = snapshot(install);
+    const RunResult run = runEntry(install);
+    ASSERT_TRUE(run.exitedNormally) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    if (c.errorPart) {
+        EXPECT_TRUE(run.value(QStringLiteral("ERROR")).contains(QString::fromUtf8(c.errorPart)))
+            << run.value(QStringLiteral("ERROR")).toStdString();
+        EXPECT_TRUE(run.values(QStringLiteral("TITLE")).isEmpty()) << "no window is shown";
+    } else {
+        EXPECT_TRUE(run.values(QStringLiteral("ERROR")).isEmpty())
+            << run.value(QStringLiteral("ERROR")).toStdString();
+        EXPECT_EQ(run.values(QStringLiteral("TREE")).size(), c.trees);
+        EXPECT_EQ(run.values(QStringLiteral("TREE")).last(), QStringLiteral("检索结果|0"));
+    }
+    EXPECT_EQ(snapshot(install), before) << "nothing is written into the installation";
+}
+
+const BadInput badInputs[] = {
+    {"NoSettingsFile",
+     [](const Installation &i) { QFile::remove(i.path(QStringLiteral("pelk.conf"))); }, "pelk.conf",
+     0},
+    {"NoBrandingFile",
+     [](const Installation &i) { QFile::remove(i.path(QStringLiteral("fibr.dll"))); },
+     "Cannot open file", 0},
+    {"NoCatalogue",
+     [](const Installation &i) { QFile::remove(i.path(QStringLiteral("data/data.dat"))); },
+     "data/data.dat", 0},
+    {"CatalogueWithAWrongKey",
+     [](const Installation &i) {
+         QFile::remove(i.path(QStringLiteral("pelk.conf")));
+         writeFile(i.path(QStringLiteral("pelk.conf")),
+                   "[keys]\ndocument_key=5c19e07a33b4d28f\ncatalogue_password=\"wrong\"\n");
+     },
+     "data/data.dat", 0},
+    {"CatalogueWithoutAPicture",
+     [](const Installation &i) { changeCatalogue(i, "delete from dbinfo"); }, nullptr, 4},
+    {"CatalogueWithoutTrees",
+     [](const Installation &i) { changeCatalogue(i, "delete from treenode; delete from tree"); },
+     nullptr, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entry, EntryWithBadInput, ::testing::ValuesIn(badInputs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], childFlag) == 0)
+        return runEntryChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

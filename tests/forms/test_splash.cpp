@@ -1,0 +1,82 @@
+#include "forms/Unit_Splash.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QImage picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    return image;
+}
+
+void click(QWidget *window)
+{
+    const QPoint at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QApplication::sendEvent(window, &release);
+}
+
+TEST(Splash, IsExactlyThePictureBorderlessOnTopAndCentred)
+{
+    const struct {
+        const char *name;
+        QImage picture;
+        QSize expected;
+    } cases[] = {
+        {"400 x 300 picture", picture(400, 300), QSize(400, 300)},
+        {"no picture", QImage(), TForm_Splash::FallbackSize()},
+    };
+    for (const auto &c : cases) {
+        TForm_Splash splash(nullptr, c.picture);
+        splash.show();
+        EXPECT_EQ(splash.size(), c.expected) << c.name;
+        EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint) << c.name;
+        EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint) << c.name;
+        EXPECT_EQ(splash.geometry().center(),
+                  QGuiApplication::primaryScreen()->availableGeometry().center())
+            << c.name;
+        EXPECT_FALSE(splash.CloseOnClick) << c.name;
+        const QImage shown = splash.grab().toImage();
+        EXPECT_EQ(shown.size(), c.expected * shown.devicePixelRatio()) << c.name;
+    }
+}
+
+TEST(Splash, ClicksAreIgnoredUnlessCloseOnClick)
+{
+    TForm_Splash splash(nullptr, picture(200, 100));
+    splash.show();
+    click(&splash);
+    EXPECT_TRUE(splash.isVisible());
+    splash.CloseOnClick = true;
+    click(&splash);
+    EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(Splash, AboutWindowReturnsAfterAClickEachTime)
+{
+    QWidget owner;
+    for (int round = 0; round < 2; ++round) {
+        auto about = std::make_unique<TForm_Splash>(&owner, picture(200, 100));
+        about->CloseOnClick = true;
+        QTimer::singleShot(0, about.get(), [&about] {
+            EXPECT_EQ(QApplication::activeModalWidget(), about.get());
+            click(about.get());
+        });
+        about->ShowModal();
+        EXPECT_FALSE(about->isVisible());
+    }
+    EXPECT_TRUE(owner.findChildren<TForm_Splash *>().isEmpty()) << "no window is left behind";
+}
+
+} // namespace
