@@ -231,14 +231,25 @@ TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
 {
     Viewer viewer(pagesPdf(4));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setResolution(150);
-    printer.setFromTo(2, 3);
-    ASSERT_TRUE(viewer.widget.printTo(printer));
-    EXPECT_EQ(PdfDocument::fromFile(path).pageCount(), 2);
+    auto printer = [&](const QString &name) {
+        auto made = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        made->setOutputFormat(QPrinter::PdfFormat);
+        made->setOutputFileName(dir.filePath(name));
+        made->setResolution(150);
+        made->setFromTo(2, 3);
+        return made;
+    };
+    const auto here = printer(QStringLiteral("here.pdf"));
+    ASSERT_TRUE(viewer.widget.printTo(*here));
+    EXPECT_EQ(PdfDocument::fromFile(here->outputFileName()).pageCount(), 2);
+
+    // The print dialog's way: on a worker thread, the window going on.
+    const auto behind = printer(QStringLiteral("behind.pdf"));
+    QSignalSpy finished(&viewer.widget, &TCPdfViewerOcx::printFinished);
+    viewer.widget.printInBackground(behind);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(PdfDocument::fromFile(behind->outputFileName()).pageCount(), 2);
 }
 
 TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)

@@ -1,9 +1,11 @@
 #include "viewer/BookTabFixture.h"
 
+#include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerOcx.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -246,6 +248,35 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(tab->listFindResult->count(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A standard of the sample library, as the reader's installation holds it:
+// the list names exactly the pages whose text holds the word, in order.
+TEST_F(FindPanelTest, ASampleStandardListsEveryPageThatHoldsTheWord)
+{
+    const QString path = QStringLiteral(PELK_BIN_DIR "/data/standards/GB59001-2021.pdf");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "the sample library is not built: " << path.toStdString();
+    tab->OpenFile(path);
+    ASSERT_GT(tab->PageCount(), 1);
+
+    const QString word = QStringLiteral("钢筋");
+    QStringList expected;
+    const PdfDocument document = PdfDocument::fromData(decipher(readFile(path)));
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (document.pageText(page).contains(word))
+            expected << QStringLiteral("第%1页").arg(page + 1);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    tab->ShowFindPanel();
+    find(word);
+    EXPECT_EQ(entries(), expected);
 }
 
 } // namespace
