@@ -1,13 +1,15 @@
 // Memory of many open standards: opens the same large enciphered document in
 // TABS viewer tabs (the workspace's limit is 40) and compares the growth of
-// resident memory with the documents' sizes plus the page viewer's image cache
-// bound. Beside it, the peak memory of `mutool draw` drawing page 1 of the
+// resident memory with the documents' sizes plus the rendering caches' bounds
+// (the page viewer's image cache and MuPDF's resource store, both shared by
+// every tab). Beside it, the peak memory of `mutool draw` drawing page 1 of the
 // same file, one document's worth for MuPDF's own tool.
 //
 //   bench_book_tabs [--tabs N] [--pages P] [--megabytes M] [--find]
 //
 // --find also opens every tab's find panel and runs a find in each, which
 // loads the document into the panel's hidden viewer as well.
+#include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerOcx.h"
 #include "viewer/Unit_BookTab.h"
 
@@ -194,6 +196,8 @@ int main(int argc, char **argv)
         }
     }
     const qint64 openMs = clock.elapsed();
+    waitFor([] { return false; }, 1000);
+    const qint64 opened = residentBytes();
     // Page through the last tab so the image cache fills up to its bound.
     auto *last = static_cast<TBookViewTab *>(workspace.currentWidget());
     for (int page = 1; page <= qMin(pages, 60); ++page) {
@@ -204,13 +208,17 @@ int main(int argc, char **argv)
     const qint64 after = residentBytes();
 
     const qint64 documents = qint64(tabs) * plain.size();
-    const qint64 bound = documents + TCPdfViewerOcx::imageCacheBound();
+    const qint64 caches = TCPdfViewerOcx::imageCacheBound() + PdfDocument::resourceStoreLimit();
+    const qint64 bound = documents + caches;
     std::printf("tabs: %d%s, opened in %lld ms (%.1f ms each, first page drawn)\n", tabs,
                 withFind ? " with a find in each" : "", openMs, double(openMs) / tabs);
-    std::printf("resident before %.1f MiB, after %.1f MiB, growth %.1f MiB\n", mib(before),
-                mib(after), mib(after - before));
-    std::printf("allowed: documents %.1f MiB + image cache bound %.1f MiB = %.1f MiB\n",
-                mib(documents), mib(TCPdfViewerOcx::imageCacheBound()), mib(bound));
+    std::printf("resident before %.1f MiB, with the tabs open %.1f MiB (growth %.1f MiB), "
+                "after paging through 60 pages %.1f MiB (growth %.1f MiB)\n",
+                mib(before), mib(opened), mib(opened - before), mib(after), mib(after - before));
+    std::printf("allowed: documents %.1f MiB + image cache %.1f MiB + MuPDF store %.1f MiB = "
+                "%.1f MiB\n",
+                mib(documents), mib(TCPdfViewerOcx::imageCacheBound()),
+                mib(PdfDocument::resourceStoreLimit()), mib(bound));
     std::printf("growth / allowed = %.2f\n", double(after - before) / double(bound));
     const qint64 mutool = mutoolPeakBytes(pdfPath);
     if (mutool > 0)

@@ -8,6 +8,7 @@
 #include "forms/MainForm.h"
 #include "forms/Unit_Splash.h"
 #include "platform/Paths.h"
+#include "viewer/Unit_BookTab.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
 {
     const QString appDir = executableDir();
     const StartupState state = prepareStartup(appDir);
+    TBookViewTab::SetDocumentKey(state.keys.documentKey); // the documents' key, read once
     requireCatalogue(appDir);
     std::unique_ptr<TForm_Splash> splash;
     std::unique_ptr<TFormMain> window;

@@ -30,6 +30,11 @@ TFormMain::TFormMain(QWidget *owner)
     connectCommands();
     watchHiddenToolButtons();
 
+    // The tree tabs share the narrow left panel: a smaller caption lets the
+    // usual three or four fit without scrolling.
+    QFont treeTabFont = pageLeft->tabBar()->font();
+    treeTabFont.setPixelSize(12);
+    pageLeft->tabBar()->setFont(treeTabFont);
     spSkinSplitter1->setStretchFactor(1, 1);
     spSkinSplitter1->setSizes({269, 1000});
     // The start page is never closed, so its tab shows no close button.

@@ -8,7 +8,7 @@ set(PELK_ICON_THEME_DIR /usr/share/icons/Adwaita/scalable CACHE PATH
 set(own ${CMAKE_CURRENT_SOURCE_DIR}/look/icons)
 set(theme ${PELK_ICON_THEME_DIR})
 set(toolbar_icons
-    "search=${theme}/legacy/preferences-system-search-symbolic.svg"
+    "search=${own}/search-library.svg"
     "print=${theme}/actions/document-print-symbolic.svg"
     "hand=${own}/drag-hand.svg"
     "select=${own}/text-select.svg"

@@ -556,6 +556,11 @@ PdfDocument PdfDocument::fromData(const QByteArray &bytes)
     return PdfDocument(std::move(state));
 }
 
+qint64 PdfDocument::resourceStoreLimit()
+{
+    return qint64(storeLimit);
+}
+
 PdfDocument PdfDocument::fromFile(const QString &path)
 {
     QFile file(path);

@@ -62,6 +62,9 @@ public:
     static PdfDocument fromData(const QByteArray &bytes);
     // Reads the whole file first; throws PdfError naming the file on failure.
     static PdfDocument fromFile(const QString &path);
+    // The bound of MuPDF's resource store (decoded fonts and images), which
+    // all documents of the process share.
+    static qint64 resourceStoreLimit();
 
     PdfDocument(PdfDocument &&) noexcept;
     PdfDocument &operator=(PdfDocument &&) noexcept;

@@ -33,5 +33,7 @@ signals:
     void finished(quint64 id, const QString &text, const QList<int> &hitPages);
 
 private:
+    void giveUpStuckPage();
+
     std::shared_ptr<Shared> m_shared;
 };

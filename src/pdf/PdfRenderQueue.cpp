@@ -19,11 +19,21 @@ struct PdfRenderQueue::Shared {
         PdfJob job;
         PdfCookie *cookie;
         std::chrono::steady_clock::time_point since;
-        bool timedOut = false;
+        std::chrono::steady_clock::time_point abortedAt{};
+        bool timedOut = false; // given up for taking too long: reported as failed
+        bool replaced = false; // another worker took over; this one ends with its job
     };
     std::vector<Running> running;
     bool stopped = false;
     PdfRenderQueue *receiver = nullptr; // null once the queue is gone
+    QByteArray bytes;                   // each worker opens its own document on them
+
+    void abort(Running &job)
+    {
+        if (job.abortedAt == std::chrono::steady_clock::time_point{})
+            job.abortedAt = std::chrono::steady_clock::now();
+        job.cookie->abort();
+    }
 
     // Hands a result to the GUI thread, unless the queue is gone; Qt drops
     // the call if the queue dies before it runs.
@@ -39,8 +49,16 @@ struct PdfRenderQueue::Shared {
 
 namespace
 {
+// A page that takes this long is a pathological one (a decompression bomb,
+// say): it is given up and shown blank.
 constexpr std::chrono::seconds pageTimeLimit(8);
-void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared, const QByteArray &bytes);
+// MuPDF looks at an abort only between drawing operations; a worker that
+// has not stopped this long after one is stuck inside one, and another
+// worker takes over the other pages meanwhile. So it does when one page
+// takes so long that others wait.
+constexpr std::chrono::milliseconds stuckAfterAbort(300);
+constexpr std::chrono::milliseconds slowPage(1000);
+void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared);
 } // namespace
 
 PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
@@ -49,21 +67,31 @@ PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
     qRegisterMetaType<PdfRenderParams>();
     qRegisterMetaType<PdfTextPage>();
     m_shared->receiver = this;
-    std::thread(runWorker, m_shared, document).detach();
-    // A page that takes this long is a pathological one (a decompression
-    // bomb, say): it is given up and shown blank, so that the other pages
-    // get their turn.
+    m_shared->bytes = document;
+    std::thread(runWorker, m_shared).detach();
     auto *watchdog = new QTimer(this);
-    connect(watchdog, &QTimer::timeout, this, [shared = m_shared] {
-        const std::lock_guard lock(shared->mutex);
-        const auto now = std::chrono::steady_clock::now();
-        for (Shared::Running &running : shared->running)
-            if (!running.timedOut && now - running.since > pageTimeLimit) {
-                running.timedOut = true;
-                running.cookie->abort();
-            }
-    });
-    watchdog->start(500);
+    connect(watchdog, &QTimer::timeout, this, [shared = m_shared] { watch(*shared, shared); });
+    watchdog->start(100);
+}
+
+void PdfRenderQueue::watch(Shared &shared, const std::shared_ptr<Shared> &owner)
+{
+    const std::lock_guard lock(shared.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (Shared::Running &running : shared.running) {
+        if (!running.timedOut && now - running.since > pageTimeLimit) {
+            running.timedOut = true;
+            shared.abort(running);
+        }
+        const bool stuck =
+            (running.abortedAt != std::chrono::steady_clock::time_point{} &&
+             now - running.abortedAt > stuckAfterAbort) ||
+            (!shared.pending.empty() && now - running.since > slowPage);
+        if (stuck && !running.replaced) {
+            running.replaced = true;
+            std::thread(runWorker, owner).detach();
+        }
+    }
 }
 
 PdfRenderQueue::~PdfRenderQueue()
@@ -72,8 +100,8 @@ PdfRenderQueue::~PdfRenderQueue()
     m_shared->stopped = true;
     m_shared->receiver = nullptr;
     m_shared->pending.clear();
-    for (const Shared::Running &running : m_shared->running)
-        running.cookie->abort();
+    for (Shared::Running &running : m_shared->running)
+        m_shared->abort(running);
     m_shared->wake.notify_all();
 }
 
@@ -88,9 +116,9 @@ void PdfRenderQueue::setWanted(const QList<PdfJob> &jobs)
         if (!isRunning)
             m_shared->pending.push_back(job);
     }
-    for (const Shared::Running &running : m_shared->running)
+    for (Shared::Running &running : m_shared->running)
         if (!jobs.contains(running.job))
-            running.cookie->abort();
+            m_shared->abort(running);
     m_shared->wake.notify_all();
 }
 
@@ -140,11 +168,11 @@ void runJob(PdfRenderQueue::Shared &shared, const PdfDocument *document, const P
     }
 }
 
-void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared, const QByteArray &bytes)
+void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared)
 {
     std::optional<PdfDocument> document;
     try {
-        document.emplace(PdfDocument::fromData(bytes));
+        document.emplace(PdfDocument::fromData(shared->bytes));
     } catch (const PdfError &) {
         // every job then reports an empty result
     }
@@ -162,9 +190,13 @@ void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared, const QByt
         }
         runJob(*shared, document ? &*document : nullptr, job, cookie);
         const std::lock_guard lock(shared->mutex);
-        std::erase_if(shared->running, [&](const PdfRenderQueue::Shared::Running &running) {
-            return running.cookie == &cookie;
-        });
+        const auto mine =
+            std::find_if(shared->running.begin(), shared->running.end(),
+                         [&](const auto &running) { return running.cookie == &cookie; });
+        const bool replaced = mine->replaced;
+        shared->running.erase(mine);
+        if (replaced)
+            return; // the worker that took over goes on
     }
 }
 

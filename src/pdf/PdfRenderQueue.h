@@ -42,5 +42,7 @@ signals:
     void textRead(int pageIndex, const PdfTextPage &text);
 
 private:
+    static void watch(Shared &shared, const std::shared_ptr<Shared> &owner);
+
     std::shared_ptr<Shared> m_shared;
 };

@@ -5,18 +5,24 @@
 #include "PdfRenderQueue.h"
 #include "PdfViewerKeys.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -887,43 +893,41 @@ void TCPdfViewerOcx::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- printing
 
-void TCPdfViewerOcx::PrintPage()
+namespace
 {
-    if (!m_document)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFromTo(1, PageCount());
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, PageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (printer.printRange() == QPrinter::CurrentPage)
-        printer.setFromTo(PageNo(), PageNo());
-    printTo(printer);
+
+// The pages (from 1) the printer asks for: its range, or every page.
+std::pair<int, int> printRange(const QPrinter &printer, int pageCount)
+{
+    if (printer.fromPage() > 0 && printer.toPage() > 0) {
+        const int first = std::clamp(printer.fromPage(), 1, pageCount);
+        return {first, std::clamp(printer.toPage(), first, pageCount)};
+    }
+    return {1, pageCount};
 }
 
-bool TCPdfViewerOcx::printTo(QPrinter &printer)
+// Prints pages first..last (from 1) of `document` at the printer's
+// resolution (up to printDpiLimit), each at actual size when it fits the
+// paper, else shrunk to fit, in bands so that little memory is needed.
+// `goOn(page)` is asked before each page; false stops the printing.
+bool printPages(const PdfDocument &document, const QList<QSizeF> &sizes, QPrinter &printer,
+                int first, int last, const std::function<bool(int)> &goOn)
 {
-    if (!m_document)
-        return false;
-    int first = 1, last = PageCount();
-    if (printer.fromPage() > 0 && printer.toPage() > 0) {
-        first = std::clamp(printer.fromPage(), 1, PageCount());
-        last = std::clamp(printer.toPage(), first, PageCount());
-    }
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const int dpi = printer.resolution();
     const int renderDpi = std::min(dpi, printDpiLimit);
+    const double toPrinter = double(dpi) / renderDpi;
     const QRect paper = printer.pageLayout().paintRectPixels(dpi);
     for (int page = first - 1; page < last; ++page) {
+        if (!goOn(page + 1)) {
+            printer.abort();
+            return false;
+        }
         if (page > first - 1)
             printer.newPage();
-        const QSizeF points = m_pageSizes.at(page);
-        // Actual size when it fits the paper, else shrunk to fit.
+        const QSizeF points = sizes.at(page);
         const double fit = std::min(
             {dpi / 72.0, paper.width() / points.width(), paper.height() / points.height()});
         const QSizeF target = points * fit;
@@ -931,14 +935,12 @@ bool TCPdfViewerOcx::printTo(QPrinter &printer)
                              (paper.height() - target.height()) / 2);
         PdfRenderParams params;
         params.page = page;
-        params.scale = fit * renderDpi / dpi;
+        params.scale = fit / toPrinter;
         try {
-            const QSize full = m_document->renderSize(params);
-            const double toPrinter = double(dpi) / renderDpi;
-            // In bands, so that a page at the printer's resolution needs little memory.
+            const QSize full = document.renderSize(params);
             for (int y = 0; y < full.height(); y += printBandHeight) {
                 const QImage band =
-                    m_document->renderArea(params, QRect(0, y, full.width(), printBandHeight));
+                    document.renderArea(params, QRect(0, y, full.width(), printBandHeight));
                 painter.drawImage(QRectF(origin.x(), origin.y() + y * toPrinter,
                                          band.width() * toPrinter, band.height() * toPrinter),
                                   band);
@@ -948,4 +950,76 @@ bool TCPdfViewerOcx::printTo(QPrinter &printer)
         }
     }
     return painter.end();
+}
+
+} // namespace
+
+void TCPdfViewerOcx::PrintPage()
+{
+    if (!m_document)
+        return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setFromTo(1, PageCount());
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setMinMax(1, PageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (printer->printRange() == QPrinter::CurrentPage)
+        printer->setFromTo(PageNo(), PageNo());
+    printInBackground(printer);
+}
+
+void TCPdfViewerOcx::printInBackground(const std::shared_ptr<QPrinter> &printer)
+{
+    // Printing renders every page at the printer's resolution: seconds a
+    // page. A worker thread does it with a document of its own (painting on
+    // a QPrinter is allowed off the GUI thread); the window shows progress
+    // and can stop it.
+    const auto [first, last] = printRange(*printer, PageCount());
+    auto *progress = new QProgressDialog(QStringLiteral("正在打印..."), QStringLiteral("取消"),
+                                         first - 1, last, this);
+    progress->setWindowTitle(QStringLiteral("打印"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    connect(progress, &QProgressDialog::canceled, progress, [cancelled] { *cancelled = true; });
+    QPointer<QProgressDialog> shown(progress);
+    QPointer<TCPdfViewerOcx> viewer(this);
+    // Runs on the GUI thread; `done` once, at the end.
+    auto report = [shown, viewer](int value, bool done, bool printed) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shown, viewer, value, done, printed] {
+                if (shown)
+                    shown->setValue(value);
+                if (done && shown)
+                    shown->close();
+                if (done && viewer)
+                    emit viewer->printFinished(printed);
+            },
+            Qt::QueuedConnection);
+    };
+    std::thread([printer, bytes = m_bytes, sizes = m_pageSizes, first, last, cancelled, report] {
+        bool printed = false;
+        try {
+            const PdfDocument document = PdfDocument::fromData(bytes);
+            printed = printPages(document, sizes, *printer, first, last, [&](int page) {
+                report(page - 1, false, false);
+                return !*cancelled;
+            });
+        } catch (const PdfError &) {
+        }
+        report(last, true, printed);
+    }).detach();
+}
+
+bool TCPdfViewerOcx::printTo(QPrinter &printer)
+{
+    if (!m_document)
+        return false;
+    const auto [first, last] = printRange(printer, PageCount());
+    return printPages(*m_document, m_pageSizes, printer, first, last, [](int) { return true; });
 }

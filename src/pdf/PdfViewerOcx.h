@@ -36,9 +36,13 @@ public:
     void Close();
     // The print dialog, then the chosen pages at the printer's resolution.
     void PrintPage();
-    // Prints the printer's page range (all pages when none) without a dialog.
-    // False when there is no document or the printer cannot be painted on.
+    // Prints the printer's page range (all pages when none) without a dialog,
+    // on the calling thread. False when there is no document or the printer
+    // cannot be painted on.
     bool printTo(QPrinter &printer);
+    // The same on a worker thread with a document of its own, a progress
+    // dialog with a cancel button shown meanwhile; printFinished tells the end.
+    void printInBackground(const std::shared_ptr<QPrinter> &printer);
 
     // Document-wide find in reading order: 1 when found (PageNo then on the
     // hit's page, the hit selected), else 0. FindNext goes on after the last hit.
@@ -89,6 +93,7 @@ signals:
     void findProgress(int pagesDone, int pageCount);
     void findFinished(const QString &text, const QList<int> &hitPages);
     void searchCounted(const QString &text, int count);
+    void printFinished(bool printed);
     // Every visible page is drawn at the current parameters (for tests and the benchmark).
     void visiblePagesRendered();
 

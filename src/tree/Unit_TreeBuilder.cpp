@@ -63,7 +63,9 @@ QTreeWidgetItem *makeResultBook(TNodeSet &tree, qint32 bookID, const QString &na
     return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
 }
 
-QTreeWidgetItem *makePageHit(TNodeSet &tree, const ContentHit &hit, const QString &keywords,
+using Records = std::vector<std::unique_ptr<TTreeNodeData>>;
+
+QTreeWidgetItem *makePageHit(Records &records, const ContentHit &hit, const QString &keywords,
                              const TImageList *images)
 {
     TTreeNodeData record;
@@ -73,9 +75,20 @@ QTreeWidgetItem *makePageHit(TNodeSet &tree, const ContentHit &hit, const QStrin
     record.PgBegin = hit.Page;
     record.Keywords = keywords;
     record.Loaded = true;
-    return makeNode(appendRecord(tree.records, std::move(record)),
+    return makeNode(appendRecord(records, std::move(record)),
                     QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
                     kImagePageHit, images);
+}
+
+// The page hits of one standard: hits first to last.
+void addPageHits(QTreeWidgetItem *book, Records &records, const QList<ContentHit> &hits,
+                 qsizetype first, qsizetype last, const QString &keywords, const TImageList *images)
+{
+    QList<QTreeWidgetItem *> pages;
+    pages.reserve(last - first);
+    for (qsizetype row = first; row < last; ++row)
+        pages.append(makePageHit(records, hits.at(row), keywords, images));
+    book->addChildren(pages);
 }
 
 } // namespace
@@ -161,24 +174,30 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const Catal
 TNodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
                                 const TImageList *images)
 {
+    const QList<ContentHit> &hits = results.hits;
+    const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
     TNodeSet tree;
-    tree.records.reserve(size_t(results.hits.size()) + 1);
+    tree.records.reserve(size_t(atOnce ? hits.size() : 0) + 1);
     QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
     tree.items.append(root);
-    QTreeWidgetItem *book = nullptr;
-    QList<QTreeWidgetItem *> pages;
-    for (qsizetype row = 0; row < results.hits.size(); ++row) {
-        const ContentHit &hit = results.hits.at(row);
-        if (row == 0 || hit.BookID != results.hits.at(row - 1).BookID) {
-            if (book)
-                book->addChildren(std::exchange(pages, {}));
-            book = makeResultBook(tree, hit.BookID, hit.Name, images);
-            root->addChild(book);
+    for (qsizetype first = 0, last = 0; first < hits.size(); first = last) {
+        last = first + 1;
+        while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
+            ++last;
+        QTreeWidgetItem *book =
+            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
+        root->addChild(book);
+        if (atOnce) {
+            addPageHits(book, tree.records, hits, first, last, search.keywords, images);
+            continue;
         }
-        pages.append(makePageHit(tree, hit, search.keywords, images));
+        book->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        tree.deferred.emplace_back(
+            book, [hits, first, last, keywords = search.keywords](
+                      QTreeWidgetItem *node, Records &records, const TImageList *tabImages) {
+                addPageHits(node, records, hits, first, last, keywords, tabImages);
+            });
     }
-    if (book)
-        book->addChildren(pages);
     return tree;
 }
 

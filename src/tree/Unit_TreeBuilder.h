@@ -15,6 +15,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TImageList;
 
+// The most page hits a result tree is made with at once (about 20 ms).
+inline constexpr qsizetype kPageHitsMadeAtOnce = 5000;
+
 // The caption of the tab that shows search results.
 inline const QString kResultTabCaption = QStringLiteral("检索结果");
 
@@ -44,7 +47,9 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const Catal
 
 // Rebuild the result tab from results already read: a root captioned
 // "[caption]检索结果：共找到N本规范" with the standards under it (and, for the
-// full text, each standard's page hits under it).
+// full text, each standard's page hits under it). Of more page hits than
+// kPageHitsMadeAtOnce, each standard's are made when it is first expanded,
+// so that a search with very many hits does not hold up the window.
 void ShowFullTextResults(QTabWidget *pageLeft, TTreeTab *resultTab, const FullTextSearch &search,
                          const FullTextResults &results);
 void ShowCatalogueResults(QTabWidget *pageLeft, TTreeTab *resultTab, const CatalogueSearch &search,

@@ -8,6 +8,7 @@
 #include "tree/Unit_TreeBuilder.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -75,6 +76,9 @@ TTreeTab::TTreeTab(QTabWidget *owner, const QString &caption, const TImageList *
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
     TreeView->setUniformRowHeights(true);
+    // Long captions are scrolled to, not cut short.
+    TreeView->header()->setStretchLastSection(false);
+    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Activation toggles the node itself; the view's own double-click
     // expansion would toggle it a second time and undo it.
     TreeView->setExpandsOnDoubleClick(false);
@@ -93,6 +97,7 @@ TTreeTab::TTreeTab(QTabWidget *owner, const QString &caption, const TImageList *
     connect(TreeView, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem *node) { TreeExpandedCollapsed(node); });
     TreeView->installEventFilter(this);
+    TreeView->viewport()->installEventFilter(this);
 }
 
 TTreeTab::~TTreeTab()
@@ -110,13 +115,37 @@ void TTreeTab::AttachTo(QTabWidget *pageControl)
 void TTreeTab::ClearNodes()
 {
     ++m_generation;
+    m_deferredChildren.clear();
     TreeView->clear();
     NodeList.clear();
+}
+
+void TTreeTab::DeferChildren(QTreeWidgetItem *node, TDeferredChildren make)
+{
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    m_deferredChildren[node] = std::move(make);
+}
+
+bool TTreeTab::HasChildren(const QTreeWidgetItem *node) const
+{
+    return node->childCount() > 0 || m_deferredChildren.count(node) > 0;
+}
+
+void TTreeTab::makeDeferredChildren(QTreeWidgetItem *node)
+{
+    const auto deferred = m_deferredChildren.find(node);
+    if (deferred == m_deferredChildren.end())
+        return;
+    const TDeferredChildren make = std::move(deferred->second);
+    m_deferredChildren.erase(deferred);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    make(node, NodeList, m_images);
 }
 
 TNodeSet TTreeTab::TakeNodes()
 {
     ++m_generation;
+    m_deferredChildren.clear();
     TNodeSet nodes;
     nodes.items = TreeView->invisibleRootItem()->takeChildren();
     nodes.records = std::move(NodeList);
@@ -128,12 +157,15 @@ TNodeSet TTreeTab::ReplaceNodes(TNodeSet nodes)
 {
     TNodeSet old = TakeNodes();
     NodeList = std::move(nodes.records);
+    for (auto &[node, make] : nodes.deferred)
+        DeferChildren(node, std::move(make));
     TreeView->addTopLevelItems(std::exchange(nodes.items, {}));
     return old;
 }
 
 TNodeSet::TNodeSet(TNodeSet &&other) noexcept
-    : items(std::exchange(other.items, {})), records(std::move(other.records))
+    : items(std::exchange(other.items, {})), records(std::move(other.records)),
+      deferred(std::move(other.deferred))
 {
 }
 
@@ -142,6 +174,7 @@ TNodeSet &TNodeSet::operator=(TNodeSet &&other) noexcept
     qDeleteAll(items);
     items = std::exchange(other.items, {});
     records = std::move(other.records);
+    deferred = std::move(other.deferred);
     return *this;
 }
 
@@ -172,13 +205,16 @@ void TTreeTab::OpenSelected()
             if (generation != m_generation)
                 return;
         }
-        if (node->childCount() > 0)
+        if (HasChildren(node))
             node->setExpanded(!node->isExpanded());
     });
 }
 
 bool TTreeTab::eventFilter(QObject *watched, QEvent *event)
 {
+    // Short captions still get a selection across the whole width.
+    if (watched == TreeView->viewport() && event->type() == QEvent::Resize)
+        TreeView->header()->setMinimumSectionSize(TreeView->viewport()->width());
     if (watched == TreeView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -194,6 +230,7 @@ bool TTreeTab::eventFilter(QObject *watched, QEvent *event)
 // again.
 void TTreeTab::TreeExpanding(QTreeWidgetItem *node)
 {
+    makeDeferredChildren(node);
     reportErrors([this, node] {
         TTreeNodeData *data = nodeData(node);
         if (!data || data->Loaded)

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QTabWidget;
@@ -57,11 +58,19 @@ int nodeImage(const QTreeWidgetItem *node);
 using TOpenBookCallback = std::function<void(QTreeWidgetItem *node, std::unique_ptr<TBookData> book,
                                              const QString &path, int page)>;
 
+// Children made at a node's first expansion: adds them under the node, their
+// records to `records`, their images from `images`.
+using TDeferredChildren =
+    std::function<void(QTreeWidgetItem *node, std::vector<std::unique_ptr<TTreeNodeData>> &records,
+                       const TImageList *images)>;
+
 // Nodes with their records, in no tree view: a result tree built away from
 // the GUI thread, or the nodes a tab handed over. Freeing it frees them.
 struct TNodeSet {
     QList<QTreeWidgetItem *> items; // top-level nodes, each with its children
     std::vector<std::unique_ptr<TTreeNodeData>> records;
+    // Nodes among them whose children are made when they are first expanded.
+    std::vector<std::pair<QTreeWidgetItem *, TDeferredChildren>> deferred;
 
     TNodeSet() = default;
     TNodeSet(TNodeSet &&other) noexcept;
@@ -93,6 +102,13 @@ public:
 
     const TImageList *images() const { return m_images; }
 
+    // Children that `make` adds to the node at its first expansion; the node
+    // shows an expand button until then. For result trees too large to be
+    // made at once. Forgotten with the node (ClearNodes, TakeNodes).
+    void DeferChildren(QTreeWidgetItem *node, TDeferredChildren make);
+    // The node has children, or will have them at its first expansion.
+    bool HasChildren(const QTreeWidgetItem *node) const;
+
     TOpenBookCallback OnOpenBook;
     // Shows a catalogue error raised while the user worked in the tree
     // (loading a level, reading a standard's record). Unset: a plain error
@@ -106,6 +122,7 @@ protected:
 
 private:
     void TreeExpanding(QTreeWidgetItem *node);
+    void makeDeferredChildren(QTreeWidgetItem *node);
     void TreeExpandedCollapsed(QTreeWidgetItem *node);
     void openBookOf(QTreeWidgetItem *node, const TTreeNodeData &data);
     void reportErrors(const std::function<void()> &work);
@@ -113,6 +130,7 @@ private:
     QString m_caption;
     const TImageList *m_images;
     quint64 m_generation = 0; // counts ClearNodes
+    std::unordered_map<const QTreeWidgetItem *, TDeferredChildren> m_deferredChildren;
 };
 
 // The full path of a standard's document: the data directory beside the

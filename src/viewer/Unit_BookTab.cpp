@@ -130,6 +130,8 @@ TBookViewTab::TBookViewTab(QWidget *owner) : QWidget(owner)
 {
     dlgInput = new QInputDialog(this);
     dlgInput->setInputMode(QInputDialog::TextInput);
+    dlgInput->setOkButtonText(QStringLiteral("确定"));
+    dlgInput->setCancelButtonText(QStringLiteral("取消"));
 
     pageBook = new QTabWidget(this);
     pageBook->setTabPosition(QTabWidget::South);

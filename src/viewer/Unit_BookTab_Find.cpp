@@ -70,6 +70,8 @@ void TBookViewTab::BuildFindPanel()
     editFind->installEventFilter(this);
 
     btnFind = new QPushButton(QStringLiteral("查找(&F)"), panelFindTop);
+    // The application's buttons are wider than the panel leaves room for.
+    btnFind->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; padding: 0px 2px; }"));
     btnFind->setGeometry(editFind->x() + editFind->width() + 2, 30, 60, 22);
     connect(btnFind, &QPushButton::clicked, this, &TBookViewTab::FindButtonClick);
 

@@ -1,3 +1,4 @@
+#include "pdf/MakeBombPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerKeys.h"
@@ -230,14 +231,56 @@ TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
 {
     Viewer viewer(pagesPdf(4));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setResolution(150);
-    printer.setFromTo(2, 3);
-    ASSERT_TRUE(viewer.widget.printTo(printer));
-    EXPECT_EQ(PdfDocument::fromFile(path).pageCount(), 2);
+    auto printer = [&](const QString &name) {
+        auto made = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        made->setOutputFormat(QPrinter::PdfFormat);
+        made->setOutputFileName(dir.filePath(name));
+        made->setResolution(150);
+        made->setFromTo(2, 3);
+        return made;
+    };
+    const auto here = printer(QStringLiteral("here.pdf"));
+    ASSERT_TRUE(viewer.widget.printTo(*here));
+    EXPECT_EQ(PdfDocument::fromFile(here->outputFileName()).pageCount(), 2);
+
+    // The print dialog's way: on a worker thread, the window going on.
+    const auto behind = printer(QStringLiteral("behind.pdf"));
+    QSignalSpy finished(&viewer.widget, &TCPdfViewerOcx::printFinished);
+    viewer.widget.printInBackground(behind);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(PdfDocument::fromFile(behind->outputFileName()).pageCount(), 2);
+}
+
+TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
+{
+    // Two gigabytes of blanks on page 1: MuPDF reads them for seconds and
+    // looks at no abort request meanwhile.
+    const QByteArray pdf = makeBombPdf(2048, "page two");
+    auto viewer = std::make_unique<Viewer>(pdf);
+    TCPdfViewerOcx &w = viewer->widget;
+    ASSERT_EQ(viewer->opened, 1);
+    QApplication::processEvents(); // page 1 goes to the renderer
+    QElapsedTimer timer;
+    timer.start();
+
+    // Turning to page 2 gets it drawn while page 1 is still being read.
+    w.SetPageNo(2);
+    EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    // A find gives the page up and goes on.
+    QSignalSpy found(&w, &TCPdfViewerOcx::findFinished);
+    w.findAllAsync(QStringLiteral("two"));
+    ASSERT_TRUE(found.wait(10000));
+    EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), QList<int>{2});
+
+    // And the viewer goes at once, whatever its workers are busy with.
+    w.SetPageNo(1);
+    QApplication::processEvents();
+    timer.restart();
+    viewer.reset();
+    EXPECT_LT(timer.elapsed(), 100);
 }
 
 struct KeyCase {

@@ -154,6 +154,59 @@ TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
     EXPECT_EQ(nodeImage(resultTab->TreeView->topLevelItem(0)), 1);
 }
 
+// Very many page hits: each standard's page hits are made when it is first
+// expanded (or activated), the same nodes in the same order.
+TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
+{
+    TTreeTab *resultTab = buildTabs();
+    FullTextResults results{{}, 2};
+    const auto addHits = [&results](qint32 book, const char *name, int pages) {
+        for (int page = 1; page <= pages; ++page)
+            results.hits.append({book, QString::fromUtf8(name), page});
+    };
+    addHits(5, "甲", kPageHitsMadeAtOnce / 2);
+    addHits(7, "乙", kPageHitsMadeAtOnce / 2);
+    addHits(5, "甲", 3);
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
+
+    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(resultTab->NodeList.size(), 4u) << "the root and three standards";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(root->child(i)->childCount(), 0);
+        EXPECT_TRUE(resultTab->HasChildren(root->child(i)));
+        EXPECT_EQ(root->child(i)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    }
+
+    QueryCounter queries(connection());
+    QTreeWidgetItem *last = root->child(2);
+    last->setExpanded(true);
+    EXPECT_EQ(outline(last), QStringList({"甲", "  第1页", "  第2页", "  第3页"}));
+    EXPECT_EQ(nodeData(last->child(2))->PgBegin, 3);
+    EXPECT_EQ(nodeData(last->child(2))->Keywords, QStringLiteral("混凝土 "));
+    EXPECT_EQ(resultTab->NodeList.size(), 4u + 3u);
+    last->setExpanded(false);
+    last->setExpanded(true);
+    EXPECT_EQ(last->childCount(), 3) << "made once";
+
+    // Activation opens the standard and expands it, making its page hits.
+    resultTab->TreeView->setCurrentItem(root->child(1));
+    resultTab->OpenSelected();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].bookID, 7);
+    EXPECT_TRUE(root->child(1)->isExpanded());
+    EXPECT_EQ(root->child(1)->childCount(), kPageHitsMadeAtOnce / 2);
+    EXPECT_EQ(root->child(1)->child(0)->text(0), QStringLiteral("第1页"));
+    EXPECT_FALSE(resultTab->HasChildren(root->child(1)->child(0)));
+    EXPECT_EQ(queries.all(), 1) << "only the record of the standard opened";
+
+    // A new search forgets what was still to be made.
+    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"),
+                        FullTextResults{{{9, "丙", 4}}, 1});
+    EXPECT_EQ(outline(resultTab->TreeView),
+              QStringList({"[混凝土]检索结果：共找到1本规范", "  丙", "    第4页"}));
+}
+
 // --------------------------------------------------- searching the catalogue
 
 TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)

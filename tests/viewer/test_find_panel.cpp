@@ -1,9 +1,11 @@
 #include "viewer/BookTabFixture.h"
 
+#include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerOcx.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,6 +66,8 @@ TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
     EXPECT_EQ(tab->editFind->geometry(), QRect(5, 30, 121, 22));
     EXPECT_EQ(tab->btnFind->text(), QStringLiteral("查找(&F)"));
     EXPECT_EQ(tab->btnFind->geometry(), QRect(128, 30, 60, 22));
+    // Its caption fits, whatever the application's look asks of buttons.
+    EXPECT_LE(tab->btnFind->sizeHint().width(), tab->btnFind->width());
     EXPECT_EQ(tab->lblFindResult->text(), QStringLiteral("查找结果："));
     EXPECT_EQ(tab->lblFindResult->pos(), QPoint(5, 60));
     EXPECT_EQ(tab->btnClearFind->text(), QStringLiteral("清除查找结果(&C)"));
@@ -244,6 +248,48 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(tab->listFindResult->count(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// The tab goes while its find still runs: nothing of it may be reached later.
+TEST_F(FindPanelTest, ClosingTheTabWhileAFindRunsIsSafe)
+{
+    openNinePages();
+    tab->editFind->setText(kWord);
+    tab->FindButtonClick();
+    delete tab;
+    tab = nullptr;
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(window->count(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A standard of the sample library, as the reader's installation holds it:
+// the list names exactly the pages whose text holds the word, in order.
+TEST_F(FindPanelTest, ASampleStandardListsEveryPageThatHoldsTheWord)
+{
+    const QString path = QStringLiteral(PELK_BIN_DIR "/data/standards/GB59001-2021.pdf");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "the sample library is not built: " << path.toStdString();
+    tab->OpenFile(path);
+    ASSERT_GT(tab->PageCount(), 1);
+
+    const QString word = QStringLiteral("钢筋");
+    QStringList expected;
+    const PdfDocument document = PdfDocument::fromData(decipher(readFile(path)));
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (document.pageText(page).contains(word))
+            expected << QStringLiteral("第%1页").arg(page + 1);
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    tab->ShowFindPanel();
+    find(word);
+    EXPECT_EQ(entries(), expected);
 }
 
 } // namespace
