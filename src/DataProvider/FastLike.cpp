@@ -1,7 +1,12 @@
 #include "DataProvider/FastLike.h"
 
+#include "DataProvider/FaultInjection.h"
+#include "DataProvider/SqliteHandles.h"
+
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -16,13 +21,6 @@ namespace
 class BuiltinLike
 {
 public:
-    ~BuiltinLike()
-    {
-        sqlite3_finalize(m_withoutEscape);
-        sqlite3_finalize(m_withEscape);
-        sqlite3_close_v2(m_db);
-    }
-
     // Sets the function's result as the engine's LIKE would.
     void evaluate(sqlite3_context *context, int argc, sqlite3_value **argv)
     {
@@ -33,14 +31,14 @@ public:
         }
         // The caller's connection may limit the pattern length differently.
         sqlite3 *caller = sqlite3_context_db_handle(context);
-        sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH,
+        sqlite3_limit(m_db.get(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH,
                       sqlite3_limit(caller, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
         for (int i = 0; i < argc; ++i)
             sqlite3_bind_value(statement, i + 1, argv[i]);
         if (sqlite3_step(statement) == SQLITE_ROW)
             sqlite3_result_value(context, sqlite3_column_value(statement, 0));
         else
-            sqlite3_result_error(context, sqlite3_errmsg(m_db), -1);
+            sqlite3_result_error(context, sqlite3_errmsg(m_db.get()), -1);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     }
@@ -48,20 +46,27 @@ public:
 private:
     sqlite3_stmt *prepared(int argc)
     {
-        if (!m_db &&
-            sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return nullptr;
-        sqlite3_stmt *&statement = argc == 3 ? m_withEscape : m_withoutEscape;
+        if (!m_db) {
+            sqlite3 *db = nullptr;
+            const int opened = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+            m_db.reset(db);
+            if (opened != SQLITE_OK) {
+                m_db.reset();
+                return nullptr;
+            }
+        }
+        Statement &statement = argc == 3 ? m_withEscape : m_withoutEscape;
         // The function's first argument is the pattern, the second the text.
         const char *sql = argc == 3 ? "select ?2 like ?1 escape ?3" : "select ?2 like ?1";
         if (!statement)
-            sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
-        return statement;
+            statement = prepareStatement(m_db.get(), sql);
+        return statement.get();
     }
 
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_withoutEscape = nullptr;
-    sqlite3_stmt *m_withEscape = nullptr;
+    // Declared first, closed last: after the statements are finalized.
+    Connection m_db;
+    Statement m_withoutEscape;
+    Statement m_withEscape;
 };
 
 // What a pattern was recognised as; kept with the statement while the
@@ -296,7 +301,7 @@ void destroyCompiled(void *compiled)
     delete static_cast<CompiledPattern *>(compiled);
 }
 
-void fastLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+void evaluateLike(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     auto *builtin = static_cast<std::shared_ptr<BuiltinLike> *>(sqlite3_user_data(context));
     const int escape = simpleEscape(argc, argv);
@@ -316,6 +321,8 @@ void fastLike(sqlite3_context *context, int argc, sqlite3_value **argv)
     std::unique_ptr<CompiledPattern> fresh;
     if (!cached || cached->escape != escape) {
         const unsigned char *pattern = sqlite3_value_text(argv[0]);
+        if (!pattern)
+            throw std::bad_alloc(); // the engine could not give the text
         // A NUL inside the pattern ends it for the engine: leave that to it.
         if (std::memchr(pattern, 0, size_t(patternSize)))
             fresh = std::make_unique<CompiledPattern>();
@@ -327,6 +334,8 @@ void fastLike(sqlite3_context *context, int argc, sqlite3_value **argv)
 
     if (cached->fast) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+        if (!text)
+            throw std::bad_alloc();
         const int textSize = sqlite3_value_bytes(argv[1]);
         sqlite3_result_int(context, containsLiteral(text, size_t(textSize), cached->literal));
     } else {
@@ -335,6 +344,23 @@ void fastLike(sqlite3_context *context, int argc, sqlite3_value **argv)
     // The engine may drop the data at once, so this comes last.
     if (fresh)
         sqlite3_set_auxdata(context, 0, fresh.release(), destroyCompiled);
+}
+
+// The function as the engine calls it: no exception may unwind through the
+// engine's frames. An allocation failure is the engine's out-of-memory
+// error, anything else an error of the statement.
+void fastLike(sqlite3_context *context, int argc, sqlite3_value **argv) noexcept
+{
+    try {
+        faultPoint(FaultPoint::Like);
+        evaluateLike(context, argc, argv);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception &error) {
+        sqlite3_result_error(context, error.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(context, "LIKE failed", -1);
+    }
 }
 
 void releaseBuiltin(void *builtin)

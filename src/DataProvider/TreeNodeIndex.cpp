@@ -1,33 +1,18 @@
 #include "DataProvider/TreeNodeIndex.h"
 
+#include "DataProvider/SqliteHandles.h"
+
 #include <QByteArray>
-#include <memory>
-#include <sqlite3.h>
 
 namespace
 {
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-Statement prepare(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
-    return Statement(statement);
-}
 
 // True when the engine answers the node query with a scan of the table
 // itself, so that its rows come in rowid order.
 bool nodeQueryScansTable(sqlite3 *db)
 {
-    const Statement plan =
-        prepare(db, "explain query plan select * from treenode where treeid=1 and parentid=0");
+    const Statement plan = prepareStatement(
+        db, "explain query plan select * from treenode where treeid=1 and parentid=0");
     if (!plan)
         return false;
     bool scansTable = false;
@@ -43,8 +28,9 @@ bool nodeQueryScansTable(sqlite3 *db)
 // A column of that name would hide the table's rowid.
 bool hasColumnNamedRowid(sqlite3 *db)
 {
-    const Statement columns = prepare(db, "select count(*) from pragma_table_info('treenode') "
-                                          "where lower(name) in ('rowid','_rowid_','oid')");
+    const Statement columns =
+        prepareStatement(db, "select count(*) from pragma_table_info('treenode') "
+                             "where lower(name) in ('rowid','_rowid_','oid')");
     return !columns || sqlite3_step(columns.get()) != SQLITE_ROW ||
            sqlite3_column_int(columns.get(), 0) != 0;
 }
@@ -70,7 +56,7 @@ bool TreeNodeIndex::build(sqlite3 *db)
 {
     if (!db || !nodeQueryScansTable(db) || hasColumnNamedRowid(db))
         return false;
-    const Statement scan = prepare(db, "select rowid, treeid, parentid from treenode");
+    const Statement scan = prepareStatement(db, "select rowid, treeid, parentid from treenode");
     if (!scan)
         return false;
     // The group of every row, in scan order.

@@ -1,10 +1,11 @@
 #include "DataProvider/Unit_Mydb.h"
 
 #include "DataProvider/FastLike.h"
+#include "DataProvider/PageCodecShim.h"
+#include "DataProvider/SqliteHandles.h"
 #include "DataProvider/Unit_PageCodec.h"
 
 #include <QBuffer>
-#include <sqlite3.h>
 
 namespace
 {
@@ -12,11 +13,6 @@ namespace
 const char kErrorExecuting[] = "Error executing SQL";
 const char kCouldNotPrepare[] = "Could not prepare SQL statement";
 const char kBusy[] = "MYDB is Busy";
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 QString engineMessage(sqlite3 *db)
 {
@@ -55,9 +51,14 @@ void disableMemoryStatistics()
 
 TMYDBTable::TMYDBTable(sqlite3 *db, const QByteArray &utf8Sql, const QStringList &params)
 {
-    sqlite3_stmt *raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, utf8Sql.constData(), -1, &raw, nullptr);
-    Statement statement(raw); // finalized on every way out
+    // The engine may still hold pages of the file as it was: a catalogue
+    // shortened or rewritten while open fails every statement instead.
+    if (const int unchanged = checkCatalogueUnchanged(db); unchanged != SQLITE_OK)
+        throw TMYDBError(kErrorExecuting,
+                         QStringLiteral("%1: the catalogue file was changed while it was open")
+                             .arg(QString::fromUtf8(sqlite3_errstr(unchanged))));
+    int prepared = SQLITE_OK;
+    const Statement statement = prepareStatement(db, utf8Sql.constData(), &prepared);
     if (prepared != SQLITE_OK)
         throw TMYDBError(kErrorExecuting, engineMessage(db));
     if (!statement)

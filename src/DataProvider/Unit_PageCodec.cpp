@@ -1,360 +1,44 @@
 #include "DataProvider/Unit_PageCodec.h"
 
-#include "DataProvider/Unit_StoredNames.h"
+#include "DataProvider/CatalogueFileView.h"
+#include "DataProvider/PageCodecShim.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <nettle/arcfour.h>
-#include <nettle/sha1.h>
 #include <new>
-#include <stdexcept>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <sqlite3.h>
+#include <string_view>
 #include <unistd.h>
-#include <vector>
 
 const char kPageCodecVfsName[] = "pelk-pagecodec";
 
 namespace
 {
 
-// The header string of the catalogue format and the engine's own; both are
-// 15 characters and a NUL byte.
-constexpr char kCatalogueHeader[16] = "MYDB Version  1";
-constexpr char kEngineHeader[16] = "SQLite format 3";
-constexpr int kFileHeaderSize = 100;
-
-// The private file-control operation through which mydb_key hands the key
-// to the shim. Far above the engine's own operation codes.
+// The private file-control operations through which mydb_key hands the key
+// to the shim and the wrapper asks whether the file changed. Far above the
+// engine's own operation codes.
 constexpr int kAttachKeyOperation = 0x504b4559;
+constexpr int kCheckUnchangedOperation = 0x504b4355;
 
 struct AttachKeyArguments {
     const void *key;
     int keyLength;
 };
 
-// The page size stored at offset 16 of a plain file header (1 means
-// 65536), or 0 when it is not a valid page size.
-int pageSizeOfHeader(const std::uint8_t *header)
+// Runs the work of one of the engine's C callbacks: no exception may
+// unwind through the engine's frames. An allocation failure is the
+// engine's out-of-memory code, anything else an I/O error.
+template <typename Work> int guarded(Work work) noexcept
 {
-    const int stored = header[16] << 8 | header[17];
-    const int pageSize = stored == 1 ? kMaxPageSize : stored;
-    const bool powerOfTwo = (pageSize & (pageSize - 1)) == 0;
-    return pageSize >= 512 && powerOfTwo ? pageSize : 0;
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        return SQLITE_NOMEM;
+    } catch (...) {
+        return SQLITE_IOERR;
+    }
 }
-
-} // namespace
-
-// ---- Key and keystream ----
-
-std::optional<PageKey> DerivePageKey(const void *key, int keyLength)
-{
-    if (key == nullptr || keyLength <= 0)
-        return std::nullopt;
-    sha1_ctx context;
-    sha1_init(&context);
-    sha1_update(&context, std::size_t(keyLength), static_cast<const std::uint8_t *>(key));
-    std::uint8_t digest[SHA1_DIGEST_SIZE];
-    sha1_digest(&context, sizeof digest, digest);
-    PageKey pageKey;
-    std::copy_n(digest, pageKey.size(), pageKey.begin());
-    return pageKey;
-}
-
-PageCipherStatePtr makePageCipherState(const PageKey &key)
-{
-    PageCipherStatePtr state(new PageCipherState);
-    arcfour_ctx rc4;
-    arcfour_set_key(&rc4, key.size(), key.data());
-    state->keystream.fill(0);
-    arcfour_crypt(&rc4, state->keystream.size(), state->keystream.data(), state->keystream.data());
-    return state;
-}
-
-void FreePageCipherState(PageCipherState *state)
-{
-    delete state;
-}
-
-void xorWithKeystream(std::uint8_t *dst, const std::uint8_t *src, const std::uint8_t *keystream,
-                      std::size_t length)
-{
-    // Eight bytes at a time. Measured as fast as copying the bytes, which
-    // is what bounds it (a 16- or 32-byte form gains nothing).
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t data, key;
-        std::memcpy(&data, src + i, 8);
-        std::memcpy(&key, keystream + i, 8);
-        data ^= key;
-        std::memcpy(dst + i, &data, 8);
-    }
-    for (; i < length; ++i)
-        dst[i] = src[i] ^ keystream[i];
-}
-
-// ---- The shim's view of one database file ----
-
-namespace
-{
-
-// Bytes shown in place of the stored ones: the engine's header string, the
-// schema pages with mapped names, pages added past the end of the file.
-struct Patch {
-    std::int64_t offset;
-    std::vector<std::uint8_t> bytes;
-};
-
-// What the engine is shown of the file; rebuilt when the key or the file
-// changes.
-struct CatalogueView {
-    bool built = false;
-    std::int64_t storedSize = 0;    // the file's size
-    std::int64_t presentedSize = 0; // with any added pages
-    std::uint8_t changeCounter[4] = {};
-    int pageSize = 1024;        // the unit in which the keystream restarts
-    std::vector<Patch> patches; // sorted by offset, not overlapping
-};
-
-// The codec of one main database file: decrypts what the engine reads from
-// a memory map of the file and lays the patches over it.
-class FileCodec
-{
-public:
-    FileCodec(sqlite3_file *real, int fd) : m_real(real), m_fd(fd) {}
-    ~FileCodec()
-    {
-        unmap();
-        ::close(m_fd);
-    }
-    FileCodec(const FileCodec &) = delete;
-    FileCodec &operator=(const FileCodec &) = delete;
-
-    void attachKey(const void *key, int keyLength)
-    {
-        const std::optional<PageKey> pageKey = DerivePageKey(key, keyLength);
-        m_cipher = pageKey ? makePageCipherState(*pageKey) : nullptr;
-        m_view.built = false;
-    }
-
-    // Called whenever the engine starts reading: rebuilds the view when the
-    // file has changed since it was built.
-    int refresh()
-    {
-        struct stat status;
-        if (::fstat(m_fd, &status) != 0)
-            return SQLITE_IOERR_FSTAT;
-        if (m_view.built && status.st_size == m_view.storedSize) {
-            std::uint8_t changeCounter[4] = {};
-            const int rc = readChangeCounter(changeCounter);
-            if (rc != SQLITE_OK)
-                return rc;
-            if (std::memcmp(changeCounter, m_view.changeCounter, 4) == 0)
-                return SQLITE_OK;
-        }
-        return rebuild(status.st_size);
-    }
-
-    int read(void *buffer, int amount, std::int64_t offset)
-    {
-        if (!m_view.built) {
-            const int rc = refresh();
-            if (rc != SQLITE_OK)
-                return rc;
-        }
-        auto *out = static_cast<std::uint8_t *>(buffer);
-        const std::int64_t end = offset + amount;
-        const std::int64_t storedEnd = std::clamp(m_view.storedSize, offset, end);
-        if (storedEnd > offset) {
-            const int rc = readStored(out, offset, storedEnd - offset);
-            if (rc != SQLITE_OK)
-                return rc;
-        }
-        std::memset(out + (storedEnd - offset), 0, std::size_t(end - storedEnd));
-        layPatches(out, offset, end);
-        return end <= m_view.presentedSize ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
-    }
-
-    int fileSize(sqlite3_int64 *size)
-    {
-        if (!m_view.built) {
-            const int rc = refresh();
-            if (rc != SQLITE_OK)
-                return rc;
-        }
-        *size = m_view.presentedSize;
-        return SQLITE_OK;
-    }
-
-private:
-    int rebuild(std::int64_t size)
-    {
-        if (size != m_mapSize)
-            remap(size);
-        m_view = CatalogueView();
-        m_view.storedSize = size;
-        m_view.presentedSize = size;
-
-        std::uint8_t header[kFileHeaderSize] = {};
-        const std::int64_t headerBytes = std::min<std::int64_t>(size, kFileHeaderSize);
-        if (headerBytes > 0) {
-            const int rc = readStored(header, 0, headerBytes);
-            if (rc != SQLITE_OK)
-                return rc;
-        }
-        const int rc = readChangeCounter(m_view.changeCounter);
-        if (rc != SQLITE_OK)
-            return rc;
-        recognise(header);
-        m_view.built = true;
-        return SQLITE_OK;
-    }
-
-    // The file-change counter at offset 24 as stored. It changes whenever
-    // the file's content does, encrypted or not.
-    int readChangeCounter(std::uint8_t *counter)
-    {
-        if (m_view.storedSize < 28)
-            return SQLITE_OK;
-        if (m_map) {
-            std::memcpy(counter, m_map + 24, 4);
-            return SQLITE_OK;
-        }
-        const int rc = m_real->pMethods->xRead(m_real, counter, 4, 24);
-        return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
-    }
-
-    // Decides what the engine is shown from the plain file header.
-    void recognise(const std::uint8_t *header)
-    {
-        const bool catalogue = std::memcmp(header, kCatalogueHeader, 16) == 0;
-        const int pageSize = pageSizeOfHeader(header);
-        if (!catalogue || pageSize == 0) {
-            // Without a key the file is shown as stored: a stock database
-            // reads as usual. With a key it must be a catalogue; anything
-            // else (a wrong key, a stock or foreign file) loses the header
-            // string, and the engine refuses it as "file is not a database".
-            if (m_cipher)
-                m_view.patches.push_back(Patch{0, std::vector<std::uint8_t>(16, 0)});
-            return;
-        }
-        m_view.pageSize = pageSize;
-        const std::vector<std::uint8_t> engineHeader(kEngineHeader, kEngineHeader + 16);
-        const std::uint32_t pageCount =
-            std::uint32_t((m_view.storedSize + pageSize - 1) / pageSize);
-        const std::optional<StoredNamesLayout> layout =
-            mapStoredNames([this](std::uint32_t pageNumber) { return plainPage(pageNumber); },
-                           pageSize, pageCount);
-        if (!layout) {
-            m_view.patches.push_back(Patch{0, engineHeader});
-            return;
-        }
-        for (const PresentedPage &page : layout->pages)
-            m_view.patches.push_back(
-                Patch{std::int64_t(page.pageNumber - 1) * pageSize, page.bytes});
-        std::copy(engineHeader.begin(), engineHeader.end(), m_view.patches.front().bytes.begin());
-        m_view.presentedSize =
-            std::max(m_view.storedSize, std::int64_t(layout->pageCount) * pageSize);
-    }
-
-    // One whole plain page, for the schema mapping; empty when the file
-    // does not hold it.
-    std::vector<std::uint8_t> plainPage(std::uint32_t pageNumber)
-    {
-        const std::int64_t offset = std::int64_t(pageNumber - 1) * m_view.pageSize;
-        if (pageNumber == 0 || offset + m_view.pageSize > m_view.storedSize)
-            return {};
-        std::vector<std::uint8_t> page(std::size_t(m_view.pageSize));
-        if (readStored(page.data(), offset, m_view.pageSize) != SQLITE_OK)
-            return {};
-        return page;
-    }
-
-    // Stored bytes [offset, offset + length), decrypted; all within the file.
-    int readStored(std::uint8_t *out, std::int64_t offset, std::int64_t length)
-    {
-        if (m_map) {
-            copyPlain(out, m_map + offset, offset, std::size_t(length));
-            return SQLITE_OK;
-        }
-        // No map (an empty file, or mapping failed): read through the
-        // default VFS and decrypt in place.
-        const int rc = m_real->pMethods->xRead(m_real, out, int(length), offset);
-        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-            return rc;
-        copyPlain(out, out, offset, std::size_t(length));
-        return rc;
-    }
-
-    // XORs stored bytes that start at file offset `offset` with the
-    // keystream, page by page; copies them when there is no key.
-    void copyPlain(std::uint8_t *out, const std::uint8_t *stored, std::int64_t offset,
-                   std::size_t length)
-    {
-        if (!m_cipher) {
-            if (out != stored)
-                std::memcpy(out, stored, length);
-            return;
-        }
-        const std::uint8_t *keystream = m_cipher->keystream.data();
-        while (length > 0) {
-            const std::size_t inPage = std::size_t(offset % m_view.pageSize);
-            const std::size_t count = std::min(length, std::size_t(m_view.pageSize) - inPage);
-            xorWithKeystream(out, stored, keystream + inPage, count);
-            out += count;
-            stored += count;
-            offset += std::int64_t(count);
-            length -= count;
-        }
-    }
-
-    void layPatches(std::uint8_t *out, std::int64_t offset, std::int64_t end)
-    {
-        const std::vector<Patch> &patches = m_view.patches;
-        // The first patch that ends after offset.
-        auto patch = std::upper_bound(patches.begin(), patches.end(), offset,
-                                      [](std::int64_t value, const Patch &p) {
-                                          return value < p.offset + std::int64_t(p.bytes.size());
-                                      });
-        for (; patch != patches.end() && patch->offset < end; ++patch) {
-            const std::int64_t from = std::max(offset, patch->offset);
-            const std::int64_t to =
-                std::min(end, patch->offset + std::int64_t(patch->bytes.size()));
-            std::memcpy(out + (from - offset), patch->bytes.data() + (from - patch->offset),
-                        std::size_t(to - from));
-        }
-    }
-
-    void remap(std::int64_t size)
-    {
-        unmap();
-        if (size <= 0)
-            return;
-        void *map = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED, m_fd, 0);
-        if (map == MAP_FAILED)
-            return; // reads go through the default VFS instead
-        m_map = static_cast<const std::uint8_t *>(map);
-        m_mapSize = size;
-    }
-
-    void unmap()
-    {
-        if (m_map)
-            ::munmap(const_cast<std::uint8_t *>(m_map), std::size_t(m_mapSize));
-        m_map = nullptr;
-        m_mapSize = 0;
-    }
-
-    sqlite3_file *m_real;                // the default VFS's file: locks, and reads without a map
-    int m_fd;                            // our own read-only descriptor of the file
-    const std::uint8_t *m_map = nullptr; // the whole file, read-only
-    std::int64_t m_mapSize = 0;
-    PageCipherStatePtr m_cipher; // none: plain pages
-    CatalogueView m_view;
-};
 
 // ---- The shim ----
 
@@ -364,7 +48,7 @@ private:
 struct CodecFile {
     sqlite3_file base; // first, so that the engine's pointer is ours
     sqlite3_file *real;
-    FileCodec *codec;
+    CatalogueFileView *view;
 };
 
 // Keeps the default VFS's file at an aligned offset behind ours.
@@ -390,15 +74,15 @@ sqlite3_vfs *realVfs(sqlite3_vfs *vfs)
 int codecClose(sqlite3_file *file)
 {
     CodecFile *self = codecFile(file);
-    delete self->codec;
-    self->codec = nullptr;
+    delete self->view;
+    self->view = nullptr;
     return self->real->pMethods->xClose(self->real);
 }
 
 int codecRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
-    CodecFile *self = codecFile(file);
-    return self->codec->read(buffer, amount, offset);
+    CatalogueFileView *view = codecFile(file)->view;
+    return guarded([&] { return view->read(buffer, amount, offset); });
 }
 
 int codecWrite(sqlite3_file *, const void *, int, sqlite3_int64)
@@ -411,29 +95,27 @@ int codecTruncate(sqlite3_file *, sqlite3_int64)
     return SQLITE_READONLY;
 }
 
-int codecSync(sqlite3_file *file, int flags)
+int codecSync(sqlite3_file *, int)
 {
-    return realFile(file)->pMethods->xSync(realFile(file), flags);
+    return SQLITE_OK; // nothing is ever written
 }
 
 int codecFileSize(sqlite3_file *file, sqlite3_int64 *size)
 {
-    CodecFile *self = codecFile(file);
-    return self->codec->fileSize(size);
+    CatalogueFileView *view = codecFile(file)->view;
+    return guarded([&] {
+        std::int64_t bytes = 0;
+        const int rc = view->fileSize(&bytes);
+        *size = bytes;
+        return rc;
+    });
 }
 
+// The file is immutable to the engine, which then takes no locks; these
+// are passed on should it ever ask.
 int codecLock(sqlite3_file *file, int level)
 {
-    CodecFile *self = codecFile(file);
-    const int rc = self->real->pMethods->xLock(self->real, level);
-    if (rc != SQLITE_OK || level != SQLITE_LOCK_SHARED)
-        return rc;
-    // The engine takes a shared lock before it reads; under it the file
-    // cannot change, so this is where a changed file is noticed.
-    const int refreshed = self->codec->refresh();
-    if (refreshed != SQLITE_OK)
-        self->real->pMethods->xUnlock(self->real, SQLITE_LOCK_NONE);
-    return refreshed;
+    return realFile(file)->pMethods->xLock(realFile(file), level);
 }
 
 int codecUnlock(sqlite3_file *file, int level)
@@ -449,16 +131,18 @@ int codecCheckReservedLock(sqlite3_file *file, int *reserved)
 int codecFileControl(sqlite3_file *file, int operation, void *argument)
 {
     CodecFile *self = codecFile(file);
-    if (operation == kAttachKeyOperation) {
-        const auto *key = static_cast<const AttachKeyArguments *>(argument);
-        try {
-            self->codec->attachKey(key->key, key->keyLength);
-        } catch (const std::bad_alloc &) {
-            return SQLITE_NOMEM;
-        }
-        return SQLITE_OK;
+    switch (operation) {
+    case kAttachKeyOperation:
+        return guarded([&] {
+            const auto *key = static_cast<const AttachKeyArguments *>(argument);
+            self->view->attachKey(key->key, key->keyLength);
+            return SQLITE_OK;
+        });
+    case kCheckUnchangedOperation:
+        return guarded([&] { return self->view->checkUnchanged(); });
+    default:
+        return self->real->pMethods->xFileControl(self->real, operation, argument);
     }
-    return self->real->pMethods->xFileControl(self->real, operation, argument);
 }
 
 int codecSectorSize(sqlite3_file *file)
@@ -466,29 +150,31 @@ int codecSectorSize(sqlite3_file *file)
     return realFile(file)->pMethods->xSectorSize(realFile(file));
 }
 
+// Immutable: the engine reads the file without locks and never looks for
+// a journal or write-ahead log beside it.
 int codecDeviceCharacteristics(sqlite3_file *file)
 {
-    return realFile(file)->pMethods->xDeviceCharacteristics(realFile(file));
+    return realFile(file)->pMethods->xDeviceCharacteristics(realFile(file)) |
+           SQLITE_IOCAP_IMMUTABLE;
 }
 
-int codecShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **memory)
+// No shared memory: it belongs to a write-ahead log, which the shim never serves.
+int codecShmMap(sqlite3_file *, int, int, int, void volatile **memory)
 {
-    return realFile(file)->pMethods->xShmMap(realFile(file), region, size, extend, memory);
+    *memory = nullptr;
+    return SQLITE_IOERR_SHMMAP;
 }
 
-int codecShmLock(sqlite3_file *file, int offset, int count, int flags)
+int codecShmLock(sqlite3_file *, int, int, int)
 {
-    return realFile(file)->pMethods->xShmLock(realFile(file), offset, count, flags);
+    return SQLITE_IOERR_SHMLOCK;
 }
 
-void codecShmBarrier(sqlite3_file *file)
-{
-    realFile(file)->pMethods->xShmBarrier(realFile(file));
-}
+void codecShmBarrier(sqlite3_file *) {}
 
-int codecShmUnmap(sqlite3_file *file, int deleteFlag)
+int codecShmUnmap(sqlite3_file *, int)
 {
-    return realFile(file)->pMethods->xShmUnmap(realFile(file), deleteFlag);
+    return SQLITE_OK;
 }
 
 int codecFetch(sqlite3_file *, sqlite3_int64, int, void **page)
@@ -508,34 +194,44 @@ const sqlite3_io_methods codecIoMethods = {
     codecRead,                  // xRead: decrypted bytes from the map, patches laid over
     codecWrite,                 // xWrite: refused, the shim is read-only
     codecTruncate,              // xTruncate: refused
-    codecSync,                  // xSync: passed on
+    codecSync,                  // xSync: nothing to do
     codecFileSize,              // xFileSize: the stored size plus any added pages
-    codecLock,                  // xLock: passed on; a shared lock refreshes the view
+    codecLock,                  // xLock: passed on (never asked for)
     codecUnlock,                // xUnlock: passed on
     codecCheckReservedLock,     // xCheckReservedLock: passed on
-    codecFileControl,           // xFileControl: attaches the key; the rest passed on
+    codecFileControl,           // xFileControl: key, change check; the rest passed on
     codecSectorSize,            // xSectorSize: passed on
-    codecDeviceCharacteristics, // xDeviceCharacteristics: passed on
-    codecShmMap,                // xShmMap: passed on (write-ahead log of a plain file)
-    codecShmLock,               // xShmLock: passed on
-    codecShmBarrier,            // xShmBarrier: passed on
-    codecShmUnmap,              // xShmUnmap: passed on
+    codecDeviceCharacteristics, // xDeviceCharacteristics: the default's, immutable
+    codecShmMap,                // xShmMap: refused, no write-ahead log
+    codecShmLock,               // xShmLock: refused
+    codecShmBarrier,            // xShmBarrier: nothing to do
+    codecShmUnmap,              // xShmUnmap: nothing to release
     codecFetch,                 // xFetch: never a stored page, always xRead
     codecUnfetch,               // xUnfetch: nothing to release
 };
 
 // -- Methods of the VFS --
 
+// Journals, write-ahead logs and super-journals would lie beside the
+// catalogue, in the installation; temporary files of the engine's own
+// (sorting, temporary tables) are not the shim's business.
+bool isFileBesideTheCatalogue(int flags)
+{
+    return (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL)) != 0;
+}
+
 int codecOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     sqlite3_vfs *real = realVfs(vfs);
+    if (isFileBesideTheCatalogue(flags))
+        return SQLITE_CANTOPEN;
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0 || name == nullptr)
         return real->xOpen(real, name, file, flags, outFlags);
 
     CodecFile *self = codecFile(file);
     self->base.pMethods = nullptr;
     self->real = reinterpret_cast<sqlite3_file *>(self + 1);
-    self->codec = nullptr;
+    self->view = nullptr;
     // The catalogue is only ever read: the engine is told the file is read-only.
     const int readOnlyFlags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
                                          SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE)) |
@@ -543,15 +239,15 @@ int codecOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags,
     int rc = real->xOpen(real, name, self->real, readOnlyFlags, outFlags);
     if (rc != SQLITE_OK)
         return rc;
-    // A descriptor of our own for the memory map, opened right after the
+    // A descriptor of our own for the reads, opened right after the
     // engine's so that both name the same file.
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         self->real->pMethods->xClose(self->real);
         return SQLITE_CANTOPEN;
     }
-    self->codec = new (std::nothrow) FileCodec(self->real, fd);
-    if (self->codec == nullptr) {
+    self->view = new (std::nothrow) CatalogueFileView(fd);
+    if (self->view == nullptr) {
         ::close(fd);
         self->real->pMethods->xClose(self->real);
         return SQLITE_NOMEM;
@@ -560,13 +256,29 @@ int codecOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags,
     return SQLITE_OK;
 }
 
-int codecDelete(sqlite3_vfs *vfs, const char *name, int syncDir)
+// Nothing beside the catalogue is ever removed.
+int codecDelete(sqlite3_vfs *, const char *, int)
 {
-    return realVfs(vfs)->xDelete(realVfs(vfs), name, syncDir);
+    return SQLITE_IOERR_DELETE;
+}
+
+// A journal or log beside the catalogue (a stray copy from another
+// machine) is never consulted: it does not exist as far as the engine knows.
+bool namesFileBesideTheCatalogue(const char *name)
+{
+    const std::string_view text = name ? name : "";
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"})
+        if (text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix)
+            return true;
+    return false;
 }
 
 int codecAccess(sqlite3_vfs *vfs, const char *name, int flags, int *result)
 {
+    if (namesFileBesideTheCatalogue(name)) {
+        *result = 0;
+        return SQLITE_OK;
+    }
     return realVfs(vfs)->xAccess(realVfs(vfs), name, flags, result);
 }
 
@@ -645,9 +357,9 @@ sqlite3_vfs *makePageCodecVfs()
         nullptr,               // pNext: the engine's list
         kPageCodecVfsName,     // zName
         real,                  // pAppData: the default VFS, which does the work
-        codecOpen,             // xOpen: wraps the main database file only
-        codecDelete,           // xDelete: passed on
-        codecAccess,           // xAccess: passed on
+        codecOpen,             // xOpen: wraps the main database; no journal or log
+        codecDelete,           // xDelete: refused
+        codecAccess,           // xAccess: journals and logs never exist
         codecFullPathname,     // xFullPathname: passed on
         codecDlOpen,           // xDlOpen: passed on
         codecDlError,          // xDlError: passed on
@@ -688,98 +400,8 @@ int mydb_key(sqlite3 *db, const void *key, int keyLength)
     return rc;
 }
 
-// ---- Whole-file conversions ----
-
-namespace
+int checkCatalogueUnchanged(sqlite3 *db)
 {
-
-enum class Direction { Encrypt, Decrypt };
-
-[[noreturn]] void fail(const QString &message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-// Checks the plain header of the input and returns its page size.
-int checkedPageSize(const std::uint8_t *plainHeader, const QString &file, Direction direction)
-{
-    const char *expected = direction == Direction::Encrypt ? kEngineHeader : kCatalogueHeader;
-    if (std::memcmp(plainHeader, expected, 16) != 0) {
-        fail(direction == Direction::Encrypt
-                 ? QStringLiteral("%1 is not an SQLite database file").arg(file)
-                 : QStringLiteral("%1 is not an encrypted catalogue, or the password is wrong")
-                       .arg(file));
-    }
-    const int pageSize = pageSizeOfHeader(plainHeader);
-    if (pageSize == 0)
-        fail(QStringLiteral("%1 has an invalid page size").arg(file));
-    // A write-ahead-log database keeps part of its content in another file.
-    if (plainHeader[18] != 1 || plainHeader[19] != 1)
-        fail(QStringLiteral("%1 is not in rollback-journal mode (set journal_mode=DELETE first)")
-                 .arg(file));
-    return pageSize;
-}
-
-void convertCatalogueFile(const QString &inFile, const QString &outFile, const QByteArray &password,
-                          Direction direction)
-{
-    const std::optional<PageKey> key = DerivePageKey(password.constData(), int(password.size()));
-    if (!key)
-        fail(QStringLiteral("the catalogue password is empty"));
-    const PageCipherStatePtr cipher = makePageCipherState(*key);
-    const std::uint8_t *keystream = cipher->keystream.data();
-
-    QFile input(inFile);
-    if (!input.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1: %2").arg(inFile, input.errorString()));
-    QByteArray header = input.read(kFileHeaderSize);
-    if (header.size() < kFileHeaderSize)
-        fail(direction == Direction::Encrypt
-                 ? QStringLiteral("%1 is not an SQLite database file").arg(inFile)
-                 : QStringLiteral("%1 is not an encrypted catalogue").arg(inFile));
-    auto *headerBytes = reinterpret_cast<std::uint8_t *>(header.data());
-    if (direction == Direction::Decrypt)
-        xorWithKeystream(headerBytes, headerBytes, keystream, std::size_t(header.size()));
-    const int pageSize = checkedPageSize(headerBytes, inFile, direction);
-    const char *outHeader = direction == Direction::Encrypt ? kCatalogueHeader : kEngineHeader;
-
-    QSaveFile output(outFile);
-    if (!input.seek(0) || !output.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("cannot write %1: %2").arg(outFile, output.errorString()));
-    // Whole pages at a time; 1 MiB is a multiple of every page size.
-    const qint64 blockSize = qint64(1) << 20;
-    for (qint64 offset = 0;; offset += blockSize) {
-        QByteArray block = input.read(blockSize);
-        if (input.error() != QFileDevice::NoError)
-            fail(QStringLiteral("cannot read %1: %2").arg(inFile, input.errorString()));
-        if (block.isEmpty())
-            break;
-        auto *bytes = reinterpret_cast<std::uint8_t *>(block.data());
-        if (offset == 0 && direction == Direction::Encrypt)
-            std::memcpy(bytes, outHeader, 16);
-        for (qint64 page = 0; page < block.size(); page += pageSize) {
-            const std::size_t length = std::size_t(std::min<qint64>(pageSize, block.size() - page));
-            xorWithKeystream(bytes + page, bytes + page, keystream, length);
-        }
-        if (offset == 0 && direction == Direction::Decrypt)
-            std::memcpy(bytes, outHeader, 16);
-        if (output.write(block) != block.size())
-            fail(QStringLiteral("cannot write %1: %2").arg(outFile, output.errorString()));
-    }
-    if (!output.commit())
-        fail(QStringLiteral("cannot write %1: %2").arg(outFile, output.errorString()));
-}
-
-} // namespace
-
-void encryptCatalogueFile(const QString &plainFile, const QString &outFile,
-                          const QByteArray &password)
-{
-    convertCatalogueFile(plainFile, outFile, password, Direction::Encrypt);
-}
-
-void decryptCatalogueFile(const QString &encryptedFile, const QString &outFile,
-                          const QByteArray &password)
-{
-    convertCatalogueFile(encryptedFile, outFile, password, Direction::Decrypt);
+    const int rc = sqlite3_file_control(db, "main", kCheckUnchangedOperation, nullptr);
+    return rc == SQLITE_NOTFOUND ? SQLITE_OK : rc;
 }

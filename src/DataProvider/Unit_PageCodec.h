@@ -5,7 +5,7 @@
 // reads "MYDB Version  1" instead of SQLite's own. The stock library has no
 // page-codec hooks, so the reader opens the catalogue through a VFS shim
 // that decrypts pages as they are read and shows the engine its own header
-// string. The shim is read-only: it never writes the catalogue.
+// string. The shim only reads: it never creates, writes or deletes a file.
 //
 // Usage:
 //   registerPageCodecVfs();
@@ -15,11 +15,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <sqlite3.h>
+
+struct sqlite3;
 
 // The name under which the shim is registered (never as the default VFS).
 extern const char kPageCodecVfsName[];
@@ -42,34 +39,3 @@ void encryptCatalogueFile(const QString &plainFile, const QString &outFile,
                           const QByteArray &password);
 void decryptCatalogueFile(const QString &encryptedFile, const QString &outFile,
                           const QByteArray &password);
-
-// ---- Building blocks, shared by the shim and the file conversions ----
-
-// The largest SQLite page size; one keystream of this length serves every
-// page size.
-constexpr int kMaxPageSize = 65536;
-
-// The RC4 key of a password: the first 16 bytes of its SHA-1 digest.
-using PageKey = std::array<std::uint8_t, 16>;
-
-// The key of the given bytes, or none for no bytes or length 0.
-std::optional<PageKey> DerivePageKey(const void *key, int keyLength);
-
-// What decrypting a page needs: the RC4 keystream of the key. The stream
-// restarts for every page, so byte i of a page is XORed with keystream[i].
-struct PageCipherState {
-    std::array<std::uint8_t, kMaxPageSize> keystream;
-};
-
-void FreePageCipherState(PageCipherState *state);
-
-struct PageCipherStateDeleter {
-    void operator()(PageCipherState *state) const { FreePageCipherState(state); }
-};
-using PageCipherStatePtr = std::unique_ptr<PageCipherState, PageCipherStateDeleter>;
-
-PageCipherStatePtr makePageCipherState(const PageKey &key);
-
-// dst[i] = src[i] ^ keystream[i] for i < length. dst may equal src.
-void xorWithKeystream(std::uint8_t *dst, const std::uint8_t *src, const std::uint8_t *keystream,
-                      std::size_t length);

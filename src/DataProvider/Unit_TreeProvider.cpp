@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <future>
+#include <initializer_list>
 #include <thread>
 
 namespace
@@ -33,6 +34,26 @@ QString joinedRowids(const std::vector<qint64> &rowids)
     return list;
 }
 
+// "select *" gives whatever columns the table has, and the tree builder
+// reads these by name: a table without one of them is a damaged catalogue,
+// refused like any other rather than read outside the result.
+std::unique_ptr<TMYDBTable> withColumns(std::unique_ptr<TMYDBTable> table, const char *tableName,
+                                        std::initializer_list<const char *> columns)
+{
+    if (table->RowCount == 0)
+        return table;
+    for (const char *column : columns)
+        if (table->FieldIndex(QLatin1String(column)) < 0)
+            throw TMYDBError("Error executing SQL",
+                             QStringLiteral("the catalogue's %1 table has no column %2")
+                                 .arg(QLatin1String(tableName), QLatin1String(column)));
+    return table;
+}
+
+const std::initializer_list<const char *> kTreeColumns = {"ID", "Name"};
+const std::initializer_list<const char *> kNodeColumns = {
+    "ID", "ParentID", "Name", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID"};
+
 } // namespace
 
 TTreeProvider::TTreeProvider(TMYDB *connection)
@@ -53,7 +74,7 @@ void TTreeProvider::assertConnection() const
 std::unique_ptr<TMYDBTable> TTreeProvider::GetTrees()
 {
     assertConnection();
-    return db->Query(QStringLiteral("select * from tree"));
+    return withColumns(db->Query(QStringLiteral("select * from tree")), "tree", kTreeColumns);
 }
 
 std::unique_ptr<TMYDBTable> TTreeProvider::GetTreeNodes(qint32 treeId, qint32 parentId)
@@ -61,12 +82,17 @@ std::unique_ptr<TMYDBTable> TTreeProvider::GetTreeNodes(qint32 treeId, qint32 pa
     assertConnection();
     // The same rows in the same order as the plain statement, fetched by
     // rowid when the in-memory index knows where they are.
-    if (const auto rowids = m_nodeIndex.rowsOf(db->DBHandle, treeId, parentId))
-        return db->Query(QStringLiteral("select * from treenode where rowid in (") +
-                         joinedRowids(*rowids) + QLatin1Char(')'));
-    return db->Query(QStringLiteral("select * from treenode where treeid=") +
-                     QString::number(treeId) + QStringLiteral(" and parentid=") +
-                     QString::number(parentId));
+    std::unique_ptr<TMYDBTable> nodes;
+    if (const auto rowids = m_nodeIndex.rowsOf(db->DBHandle, treeId, parentId)) {
+        ++m_fastPaths.nodeQueriesByIndex;
+        nodes = db->Query(QStringLiteral("select * from treenode where rowid in (") +
+                          joinedRowids(*rowids) + QLatin1Char(')'));
+    } else {
+        nodes = db->Query(QStringLiteral("select * from treenode where treeid=") +
+                          QString::number(treeId) + QStringLiteral(" and parentid=") +
+                          QString::number(parentId));
+    }
+    return withColumns(std::move(nodes), "treenode", kNodeColumns);
 }
 
 std::unique_ptr<TMYDBTable> TTreeProvider::SearchContent(const SqlCondition &condition)
@@ -75,10 +101,12 @@ std::unique_ptr<TMYDBTable> TTreeProvider::SearchContent(const SqlCondition &con
     m_lastHits.reset();
     const QString sql = kContentList + kAll + condition.sql;
     std::unique_ptr<TMYDBTable> hits;
-    if (const auto middle = contentMidpoint(sql, condition))
+    if (const auto middle = contentMidpoint(sql, condition)) {
         hits = searchContentInHalves(condition, *middle);
-    else
+        ++m_fastPaths.searchesInHalves;
+    } else {
         hits = db->Query(sql, condition.values);
+    }
     if (const auto books = CountDistinctBooks(*hits))
         m_lastHits = LastHits{condition, *books};
     return hits;
@@ -144,7 +172,13 @@ std::optional<qint64> TTreeProvider::contentMidpoint(const QString &listSql,
             return std::nullopt;
         const qint64 lowest = bounds->CellInteger(0, 0);
         const qint64 highest = bounds->CellInteger(0, 1);
-        if (highest - lowest < m_halvesThreshold)
+        // A damaged table can give a largest rowid below the smallest.
+        if (highest < lowest)
+            return std::nullopt;
+        // Rowids may lie anywhere in the 64-bit range: the span is
+        // computed unsigned, where it always fits.
+        const quint64 span = quint64(highest) - quint64(lowest);
+        if (span < quint64(m_halvesThreshold))
             return std::nullopt;
 
         const auto plan =
@@ -156,7 +190,7 @@ std::optional<qint64> TTreeProvider::contentMidpoint(const QString &listSql,
                            plan->GetString(detail) == QLatin1String("SCAN TABLE BookContent AS a");
         if (!scansContent || !sibling())
             return std::nullopt;
-        return lowest + (highest - lowest) / 2;
+        return lowest + qint64(span / 2);
     } catch (const TMYDBError &) {
         return std::nullopt; // the plain statement will report what is wrong
     }

@@ -43,6 +43,14 @@ public:
     void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
     qint64 halvesThreshold() const { return m_halvesThreshold; }
 
+    // How often each fast path answered, for the tests: a fast path that
+    // declines still gives the right rows, only slower.
+    struct FastPathCounts {
+        int searchesInHalves = 0;   // SearchContent split over two connections
+        int nodeQueriesByIndex = 0; // GetTreeNodes answered through the node index
+    };
+    const FastPathCounts &fastPathCounts() const { return m_fastPaths; }
+
     // Abandons the provider's work from another thread: the statement that
     // runs for it fails soon (both halves of a search in halves), and so does
     // every later one.
@@ -70,4 +78,5 @@ private:
     std::unique_ptr<TMYDB> m_sibling;
     bool m_interrupted = false;
     bool m_siblingFailed = false;
+    FastPathCounts m_fastPaths;
 };

@@ -1,5 +1,6 @@
 #include "app/Branding.h"
 
+#include "crypto/FileCipher.h"
 #include "platform/Gbk.h"
 
 #include <QFile>
@@ -77,13 +78,13 @@ QStringList readBrandingFile(const QString &path, const DesKey &key)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw BrandingError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
-    const QByteArray cipher = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw BrandingError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
-
-    QByteArray plain(cipher.size(), Qt::Uninitialized);
-    dmem(reinterpret_cast<const std::uint8_t *>(cipher.constData()),
-         reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(cipher.size()), key);
+    file.close();
+    QByteArray plain;
+    try {
+        plain = decipherFile(path, key, kBrandingMaxSize);
+    } catch (const FileCipherError &error) {
+        throw BrandingError(error.what());
+    }
 
     QStringList items;
     for (const QByteArray &item : splitBrandingItems(plain))

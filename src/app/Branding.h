@@ -23,9 +23,14 @@ public:
 // whole. The text ends at the first zero byte.
 QList<QByteArray> splitBrandingItems(const QByteArray &plain);
 
+// The branding file holds five short texts; anything larger is refused
+// before it is read.
+inline constexpr qint64 kBrandingMaxSize = 64 * 1024;
+
 // Reads, deciphers and cuts the branding file; every item decoded from GBK,
 // all of them (a caller uses the first five). A missing or unreadable file
-// throws BrandingError("Cannot open file <path>").
+// throws BrandingError("Cannot open file <path>"); a file over
+// kBrandingMaxSize throws BrandingError naming the file and its size.
 QStringList readBrandingFile(const QString &path, const DesKey &key);
 
 // The five texts the reader shows; an item the file lacks is empty.

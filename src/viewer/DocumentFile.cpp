@@ -1,5 +1,7 @@
 #include "viewer/DocumentFile.h"
 
+#include "crypto/FileCipher.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdint>
@@ -14,7 +16,7 @@ constexpr qint64 kSliceBytes = qint64(8) << 20;
 static_assert(kSliceBytes % 8 == 0);
 
 // The largest document: its length must fit the cipher's 32-bit length.
-constexpr qint64 kMaxDocumentBytes = std::numeric_limits<std::int32_t>::max();
+constexpr qint64 kMaxDocumentBytes = kFileCipherMaxSize;
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
@@ -54,7 +56,7 @@ QByteArray readDocumentFile(const QString &path, const DesKey &key,
         const qint64 got = file.read(document.data() + done, slice);
         if (got != slice)
             fail(path, got < 0 ? file.errorString() : QStringLiteral("文件在读取时变短了"));
-        dmem(bytes + done, bytes + done, std::int32_t(slice), key);
+        decipherInPlace(bytes + done, slice, key);
         done += slice;
         if (progress && !progress(int(done * 100 / size)))
             return {};

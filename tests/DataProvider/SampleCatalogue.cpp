@@ -5,10 +5,86 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr QFile::Permissions kReadOnlyFile =
+    QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions kReadOnlyDir =
+    kReadOnlyFile | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+
+// Installations made read-only, given back their write permission at exit
+// so that their temporary directories can be removed.
+QStringList &readOnlyDirs()
+{
+    static QStringList dirs;
+    return dirs;
+}
+
+void makeReadOnly(const QString &dir)
+{
+    QDirIterator entries(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    QStringList dirs{dir};
+    while (entries.hasNext()) {
+        const QString entry = entries.next();
+        if (QFileInfo(entry).isDir())
+            dirs.prepend(entry);
+        else
+            QFile::setPermissions(entry, kReadOnlyFile);
+    }
+    for (const QString &each : dirs)
+        QFile::setPermissions(each, kReadOnlyDir);
+    readOnlyDirs().append(dir);
+}
+
+// Run as root, the tests of read-only installations give up root's rights:
+// root may write where the permissions say no one may.
+class UnprivilegedReadOnlyRun : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (!readOnlyInstallations() || ::geteuid() != 0)
+            return;
+        const gid_t nobodyGroup = 65534;
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGroup) != 0 || ::setuid(nobody) != 0)
+            throw std::runtime_error("cannot give up root's rights for the read-only run");
+        // Still dumpable, so that the leak checker of sanitizer builds can
+        // inspect the process.
+        ::prctl(PR_SET_DUMPABLE, 1);
+    }
+
+    void TearDown() override
+    {
+        for (const QString &dir : readOnlyDirs()) {
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QDirIterator entries(dir, QDir::Dirs | QDir::NoDotAndDotDot,
+                                 QDirIterator::Subdirectories);
+            while (entries.hasNext())
+                QFile::setPermissions(entries.next(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QDir(dir).removeRecursively();
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const unprivilegedReadOnlyRun =
+    ::testing::AddGlobalTestEnvironment(new UnprivilegedReadOnlyRun);
+
+} // namespace
 
 void execSql(sqlite3 *db, const QByteArray &sql)
 {
@@ -104,10 +180,22 @@ create table dbinfo(picture blob);
 }
 
 QString makeInstallation(const QString &dir, const QByteArray &password,
-                         const std::function<void(sqlite3 *)> &fill)
+                         const std::function<void(sqlite3 *)> &fill,
+                         const std::function<void(const QString &dataDir)> &prepare)
 {
+    const QString dataDir = dir + QStringLiteral("/data");
     QDir(dir).mkpath(QStringLiteral("data"));
     writeTestSettings(dir);
-    writeCatalogue(dir + QStringLiteral("/data/data.dat"), password, fill);
+    writeCatalogue(dataDir + QStringLiteral("/data.dat"), password, fill);
+    if (prepare)
+        prepare(dataDir);
+    if (readOnlyInstallations())
+        makeReadOnly(dir);
     return dir;
+}
+
+bool readOnlyInstallations()
+{
+    static const bool readOnly = qEnvironmentVariableIsSet("PELK_TEST_READ_ONLY_INSTALL");
+    return readOnly;
 }

@@ -33,6 +33,16 @@ void fillSampleCatalogue(sqlite3 *db);
 // A small Windows bitmap of the given size.
 QByteArray bitmapBytes(int width, int height);
 
-// An installation directory holding data/data.dat and pelk.conf.
+// An installation directory holding data/data.dat and pelk.conf. prepare,
+// when given, then works on the data directory (a stray file beside the
+// catalogue, a damaged header). Under readOnlyInstallations() the
+// directories and files are made read-only last.
 QString makeInstallation(const QString &dir, const QByteArray &password,
-                         const std::function<void(sqlite3 *)> &fill = fillSampleCatalogue);
+                         const std::function<void(sqlite3 *)> &fill = fillSampleCatalogue,
+                         const std::function<void(const QString &dataDir)> &prepare = {});
+
+// True when the tests run on read-only installations (the environment
+// variable PELK_TEST_READ_ONLY_INSTALL is set). A process started as root
+// then gives up root's rights before the first test, so that read-only
+// holds for the reader as it would for a user.
+bool readOnlyInstallations();

@@ -220,12 +220,14 @@ void fillRandomTrees(sqlite3 *db, const char *extraSql)
 
 TEST(TreeNodeIndex, GivesWhatThePlainStatementGives)
 {
-    const char *variants[] = {
-        "",
-        "create index byParent on treenode(treeid, ParentID)",
-        "create index byParentAndName on treenode(ParentID, Name)",
+    // Without an index of the catalogue's own the node index answers; with
+    // one, the engine's order counts and the plain statement runs.
+    const std::pair<const char *, bool> variants[] = {
+        {"", true},
+        {"create index byParent on treenode(treeid, ParentID)", false},
+        {"create index byParentAndName on treenode(ParentID, Name)", false},
     };
-    for (const char *extra : variants) {
+    for (const auto &[extra, byIndex] : variants) {
         QTemporaryDir dir;
         makeInstallation(dir.path(), testCataloguePassword(),
                          [extra](sqlite3 *db) { fillRandomTrees(db, extra); });
@@ -241,6 +243,8 @@ TEST(TreeNodeIndex, GivesWhatThePlainStatementGives)
                     << extra << " tree " << tree << " parent " << parent;
             }
         }
+        EXPECT_EQ(catalogue.TreeProvider->fastPathCounts().nodeQueriesByIndex > 0, byIndex)
+            << extra;
     }
 }
 
@@ -431,8 +435,11 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
         const SqlCondition condition = buildFullTextSearch(word, {})->condition;
         catalogue.TreeProvider->setHalvesThreshold(0);
         auto whole = catalogue.TreeProvider->SearchContent(condition);
+        const int halvesBefore = catalogue.TreeProvider->fastPathCounts().searchesInHalves;
         catalogue.TreeProvider->setHalvesThreshold(10);
         auto halves = catalogue.TreeProvider->SearchContent(condition);
+        EXPECT_EQ(catalogue.TreeProvider->fastPathCounts().searchesInHalves, halvesBefore + 1)
+            << "the search ran in halves";
         EXPECT_EQ(tableRows(*halves), tableRows(*whole)) << word.toStdString();
         EXPECT_EQ(catalogue.TreeProvider->CountContentBooks(condition),
                   catalogue.Connection->QueryInteger(

@@ -210,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "Error executing SQL"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Wrapper, LockedFileIsBusy)
+// The catalogue is opened immutable: the reader takes no locks and looks at
+// no other process's, so a lock held elsewhere neither blocks it nor makes
+// it busy.
+TEST_F(Wrapper, LockHeldByAnotherConnectionDoesNotBlockTheReader)
 {
     // A plain catalogue, so that a stock connection can lock it.
     const QString plain = dir.filePath(QStringLiteral("plain.dat"));
@@ -219,15 +222,9 @@ TEST_F(Wrapper, LockedFileIsBusy)
     ASSERT_EQ(sqlite3_open(plain.toUtf8().constData(), &locker), SQLITE_OK);
     TMYDB reader;
     ASSERT_TRUE(reader.OpenDatabase(plain.toUtf8(), {}));
-    // The schema is read first; the lock then shows when the statement steps.
     EXPECT_EQ(reader.Query(QStringLiteral("select * from books"))->RowCount, 3);
     execSql(locker, "begin exclusive");
-    try {
-        reader.Query(QStringLiteral("select * from books"));
-        ADD_FAILURE() << "no error";
-    } catch (const TMYDBError &error) {
-        EXPECT_STREQ(error.what(), "MYDB is Busy");
-    }
+    EXPECT_EQ(reader.Query(QStringLiteral("select * from books"))->RowCount, 3);
     execSql(locker, "rollback");
     sqlite3_close(locker);
     EXPECT_EQ(reader.Query(QStringLiteral("select * from books"))->RowCount, 3);

@@ -467,31 +467,29 @@ TEST_F(PageCodecTest, NeverWritesTheCatalogue)
     EXPECT_FALSE(QFile::exists(missing));
 }
 
-TEST_F(PageCodecTest, FollowsTheFileWhenItChangesBetweenStatements)
+// The shim reads with pread, never through a memory map: pages of a file
+// shortened by another process give a read error, not the end of the
+// process.
+TEST_F(PageCodecTest, ShortenedFileGivesReadErrors)
 {
-    const QString file = path(QStringLiteral("changing.db"));
-    encryptCatalogueFile(plainCatalogue(1024), file, kPassword);
+    // Large enough that the pages read after the cut lie past the new end.
+    const QString plain = path(QStringLiteral("large-plain.db"));
+    QFile::copy(plainCatalogue(1024), plain);
+    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        Db writer = openPlain(plain, SQLITE_OPEN_READWRITE);
+        execute(writer.get(), "INSERT INTO BookContent SELECT BookID, Page, Content || Content "
+                              "FROM BookContent, (SELECT 1 UNION SELECT 2 UNION SELECT 3)");
+    }
+    const QString file = path(QStringLiteral("shortened.db"));
+    encryptCatalogueFile(plain, file, kPassword);
+    ASSERT_GT(QFileInfo(file).size(), 1 << 20);
     Db db = openCatalogue(file, &kPassword);
     ASSERT_EQ(query(db.get(), "SELECT count(*) FROM books").text, "400\n");
 
-    // Rewritten in place (same file, new size and content), as another
-    // program could between two of the reader's statements.
-    const QString changed = path(QStringLiteral("changed-plain.db"));
-    QFile::copy(plainCatalogue(1024), changed);
-    QFile::setPermissions(changed, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        Db writer = openPlain(changed, SQLITE_OPEN_READWRITE);
-        execute(writer.get(), "DELETE FROM books WHERE ID > 100; "
-                              "INSERT INTO BookContent SELECT * FROM BookContent");
-    }
-    encryptCatalogueFile(changed, path(QStringLiteral("changed.enc")), kPassword);
-    QFile target(file);
-    ASSERT_TRUE(target.open(QIODevice::ReadWrite | QIODevice::Truncate));
-    target.write(readFile(path(QStringLiteral("changed.enc"))));
-    target.close();
-
-    EXPECT_EQ(query(db.get(), "SELECT count(*) FROM books").text, "100\n");
-    EXPECT_EQ(query(db.get(), "PRAGMA integrity_check").text, "ok\n");
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 3));
+    const Answer answer = query(db.get(), "SELECT sum(length(Content)) FROM BookContent");
+    EXPECT_EQ(answer.rc & 0xff, SQLITE_IOERR) << answer.text;
 }
 
 // ---- Whole-file conversions ----

@@ -3,6 +3,7 @@
 #include "platform/Gbk.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,6 +147,23 @@ TEST_F(Startup, AMissingBrandingFileStopsStartUpNamingThePath)
     } catch (const std::exception &error) {
         EXPECT_EQ(QString::fromUtf8(error.what()),
                   QStringLiteral("Cannot open file ") + dir.filePath(QStringLiteral("fibr.dll")));
+    }
+}
+
+// The file holds five short texts: a large one (here sparse, 3 GiB, far
+// beyond what the file cipher takes whole) is refused before it is read.
+TEST_F(Startup, AHugeBrandingFileStopsStartUpNamingItsSize)
+{
+    writeTestSettings(dir.path());
+    const QString file = dir.filePath(QStringLiteral("fibr.dll"));
+    writeSparseFile(file, qint64(3) << 30);
+    try {
+        prepareStartup(dir.path());
+        FAIL() << "start-up went on with a 3 GiB branding file";
+    } catch (const std::exception &error) {
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(message.contains(file) && message.contains(QStringLiteral("too large")))
+            << message.toStdString();
     }
 }
 

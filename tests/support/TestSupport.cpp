@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "crypto/FileCipher.h"
+
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -31,6 +33,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        throw std::runtime_error("cannot make the sparse file " + path.toStdString());
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -41,20 +50,12 @@ QByteArray readFile(const QString &path)
 
 QByteArray encipher(const QByteArray &plain)
 {
-    QByteArray out(plain.size(), Qt::Uninitialized);
-    emem(reinterpret_cast<const std::uint8_t *>(plain.constData()),
-         reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()),
-         testDocumentKey());
-    return out;
+    return encipherBytes(plain, testDocumentKey());
 }
 
 QByteArray decipher(const QByteArray &cipher)
 {
-    QByteArray out(cipher.size(), Qt::Uninitialized);
-    dmem(reinterpret_cast<const std::uint8_t *>(cipher.constData()),
-         reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(cipher.size()),
-         testDocumentKey());
-    return out;
+    return decipherBytes(cipher, testDocumentKey());
 }
 
 QList<QStringList> queryRows(const QString &databaseFile, const char *sql)

@@ -17,6 +17,8 @@ QByteArray testCataloguePassword();
 QString writeTestSettings(const QString &dir);
 
 void writeFile(const QString &path, const QByteArray &bytes);
+// A file of that size without data blocks (a sparse file): costs no disk.
+void writeSparseFile(const QString &path, qint64 size);
 QByteArray readFile(const QString &path);
 
 // Enciphers plain bytes with the document key, as the stored files are, and back.

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CipherToolLength,
 
 // --- Bad input: a message, exit status 1 and no output file -----------------
 
-enum class Input { Missing, Directory, File };
+enum class Input { Missing, Directory, File, Sparse };
 
 struct BadInput {
     const char *name;
@@ -140,6 +140,8 @@ struct BadInput {
 const BadInput kBadInputs[] = {
     {"MissingInput", Input::Missing, "pelk.conf", nullptr, "cannot read"},
     {"InputIsDirectory", Input::Directory, "pelk.conf", nullptr, "is a directory"},
+    // Sparse, so it costs no disk; refused before it is read.
+    {"InputBeyondTheCiphersLimit", Input::Sparse, "pelk.conf", nullptr, "is too large"},
     {"MissingSettingsFile", Input::File, "/nonexistent", nullptr, "Cannot read settings file"},
     {"NoDocumentKey", Input::File, "nokey.conf", "", "document_key is missing"},
     {"MalformedKey", Input::File, "bad.conf", "document_key=5c19e07a33b4d2zz\n",
@@ -168,6 +170,10 @@ TEST_P(CipherToolBadInput, FailsWithMessageAndWritesNothing)
     } else if (bad.input == Input::File) {
         in = path("plain");
         writeFile(in, randomBytes(100, 1));
+    } else if (bad.input == Input::Sparse) {
+        in = path("huge");
+        QFile huge(in); // sparse: no data blocks
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(3) << 30));
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 

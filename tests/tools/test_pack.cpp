@@ -318,6 +318,9 @@ void addNodeToFirstTree(PackInputs &inputs, const QJsonObject &extra)
 
 const BadManifest badManifests[] = {
     {"MissingPdf", "a.pdf", [](PackInputs &in) { QFile::remove(in.path("a.pdf")); }},
+    // Sparse: refused by its size before it is read.
+    {"PdfBeyondTheFileCiphersLimit", "is too large",
+     [](PackInputs &in) { writeSparseFile(in.path("a.pdf"), qint64(3) << 30); }},
     {"PdfMuPdfCannotOpen", "not a PDF that MuPDF can read",
      [](PackInputs &in) { writeFile(in.path("b.pdf"), "%PDF-1.4 broken"); }},
     {"DuplicateBookId", "duplicate book ID 7",

@@ -2,6 +2,7 @@
 // every document deciphers to a PDF that opens, and the catalogue's page
 // text is the documents' text.
 #include "app/Branding.h"
+#include "crypto/FileCipher.h"
 #include "pdf/PdfDocument.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -22,10 +23,7 @@ const QString binDir = QStringLiteral(PELK_BIN_DIR);
 
 QByteArray decipher(const QByteArray &cipher, const DesKey &key)
 {
-    QByteArray plain(cipher.size(), Qt::Uninitialized);
-    dmem(reinterpret_cast<const std::uint8_t *>(cipher.constData()),
-         reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(cipher.size()), key);
-    return plain;
+    return decipherBytes(cipher, key);
 }
 
 // The sample catalogue, decrypted once for all tests of this file.

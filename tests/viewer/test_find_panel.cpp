@@ -250,6 +250,19 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// The tab goes while its find still runs: nothing of it may be reached later.
+TEST_F(FindPanelTest, ClosingTheTabWhileAFindRunsIsSafe)
+{
+    openNinePages();
+    tab->editFind->setText(kWord);
+    tab->FindButtonClick();
+    delete tab;
+    tab = nullptr;
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(window->count(), 0);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 } // namespace
 
 namespace

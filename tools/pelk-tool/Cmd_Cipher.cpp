@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "crypto/Des.h"
+#include "crypto/FileCipher.h"
 
 namespace
 {
@@ -12,14 +12,12 @@ int transformFile(const ToolContext &context, const QStringList &args, bool enci
             QStringLiteral("usage: %1 IN OUT")
                 .arg(encipher ? QStringLiteral("encipher") : QStringLiteral("decipher")));
     const DesKey key = context.keys().documentKey;
-    QByteArray bytes = readWholeFile(args.at(0));
-    if (bytes.size() > std::numeric_limits<std::int32_t>::max())
-        throw ToolError(QStringLiteral("%1 is too large").arg(args.at(0)));
-    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
-    if (encipher)
-        emem(data, data, std::int32_t(bytes.size()), key);
-    else
-        dmem(data, data, std::int32_t(bytes.size()), key);
+    QByteArray bytes;
+    try {
+        bytes = encipher ? encipherFile(args.at(0), key) : decipherFile(args.at(0), key);
+    } catch (const FileCipherError &error) {
+        throw ToolError(QString::fromUtf8(error.what()));
+    }
     writeWholeFile(args.at(1), bytes);
     return 0;
 }

@@ -3,7 +3,7 @@
 //
 // Writes a large synthetic catalogue for benchmarks and tests: N standards of
 // M pages each, every page about C characters of varied Chinese text, T
-// trees holding K nodes together, built with the stock engine at page size P
+// trees holding K nodes together, built with the catalogue writer at page size P
 // and then encrypted with the settings' password like a real catalogue
 // (--plain keeps the stock format). Without --indexes the page-text and
 // tree-node tables have no index, as a vendor's file may have.
@@ -14,6 +14,7 @@
 // parents interleaved, so that no parent's children lie together.
 #include "Commands.h"
 
+#include "DataProvider/CatalogueWriter.h"
 #include "DataProvider/Unit_PageCodec.h"
 
 #include <QBuffer>
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <random>
-#include <sqlite3.h>
 
 namespace
 {
@@ -158,142 +158,61 @@ private:
     std::mt19937 m_random;
 };
 
-class Writer
+QString utf8(const QByteArray &text)
 {
-public:
-    explicit Writer(const QString &file)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Writer() { sqlite3_close_v2(m_db); }
-
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
-    }
-
-    // Runs an insert statement once with the given values (integers, UTF-8
-    // texts or blobs).
-    class Insert
-    {
-    public:
-        Insert(Writer &writer, const char *sql) : m_writer(writer)
-        {
-            if (sqlite3_prepare_v2(writer.m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-                writer.fail();
-        }
-        ~Insert() { sqlite3_finalize(m_statement); }
-        Insert &integer(int column, qint64 value)
-        {
-            sqlite3_bind_int64(m_statement, column, value);
-            return *this;
-        }
-        Insert &text(int column, const QByteArray &utf8)
-        {
-            sqlite3_bind_text(m_statement, column, utf8.constData(), int(utf8.size()),
-                              SQLITE_TRANSIENT);
-            return *this;
-        }
-        Insert &blob(int column, const QByteArray &bytes)
-        {
-            sqlite3_bind_blob(m_statement, column, bytes.constData(), int(bytes.size()),
-                              SQLITE_TRANSIENT);
-            return *this;
-        }
-        void run()
-        {
-            if (sqlite3_step(m_statement) != SQLITE_DONE)
-                m_writer.fail();
-            sqlite3_reset(m_statement);
-        }
-
-    private:
-        Writer &m_writer;
-        sqlite3_stmt *m_statement = nullptr;
-    };
-
-private:
-    [[noreturn]] void fail()
-    {
-        throw ToolError(QStringLiteral("cannot write the catalogue: %1")
-                            .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-    }
-    sqlite3 *m_db = nullptr;
-};
-
-void createSchema(Writer &writer, const GeneratorOptions &options)
-{
-    writer.exec(("pragma page_size=" + std::to_string(options.pageSize)).c_str());
-    writer.exec("pragma journal_mode=off; pragma synchronous=off");
-    writer.exec("create table booktypedict(id integer primary key, name text)");
-    writer.exec("create table books(ID integer primary key, Name text, TypeID integer, Num text,"
-                " BakNum text, AltNum text, ApproveDept text, ChiefDept text, ApproveDate text,"
-                " StartDate text, ChiefUnit text, PartUnit text, Drafters text, Path text,"
-                " DataID integer)");
-    writer.exec("create table tree(ID integer, Name text)");
-    writer.exec("create table treenode(ID integer, treeid integer, ParentID integer, Name text,"
-                " BookID integer, PgBegin integer, PgEnd integer, ImageID integer,"
-                " TreeNodeTypeID integer)");
-    writer.exec("create table BookContent(BookID integer, Page integer, Content text)");
-    writer.exec("create table dbinfo(picture blob)");
+    return QString::fromUtf8(text);
 }
 
-void writeBooks(Writer &writer, const GeneratorOptions &options, PageTextGenerator &random)
+void writeBooks(CatalogueWriter &writer, const GeneratorOptions &options, PageTextGenerator &random)
 {
-    Writer::Insert category(writer, "insert into booktypedict values(?,?)");
     for (int i = 0; i < int(std::size(kCategories)); ++i)
-        category.integer(1, i + 1).text(2, kCategories[i]).run();
+        writer.addCategory(i + 1, utf8(kCategories[i]));
 
-    Writer::Insert book(writer, "insert into books values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (int id = 1; id <= options.books; ++id) {
         const int type = (id - 1) % int(std::size(kCategories));
         const QByteArray number = QByteArray::number(50000 + id);
         const QByteArray year = QByteArray::number(1990 + id % 30);
-        book.integer(1, id)
-            .text(2, QByteArray(kTerms[random.pick(0, int(std::size(kTerms)) - 1)]) +
-                         kCategories[type] + "规范（第" + QByteArray::number(id) + "册）")
-            .integer(3, type + 1)
-            .text(4, "GB " + number + "-" + year)
-            .text(5, "J" + QByteArray::number(id) + "-" + year)
-            .text(6, "GBJ " + QByteArray::number(10000 + id) + "-89")
-            .text(7, "中华人民共和国住房和城乡建设部")
-            .text(8, QByteArray("中国") + kCategories[type] + "协会")
-            .text(9, year + "-0" + QByteArray::number(id % 9 + 1) + "-18")
-            .text(10, year + "-1" + QByteArray::number(id % 3) + "-01")
-            .text(11, QByteArray(kCategories[type]) + "研究院")
-            .text(12, "各省建筑设计研究院")
-            .text(13, "张三、李四、王五")
-            .text(14, "\\books\\" + QByteArray::number(id) + ".pdf")
-            .integer(15, id)
-            .run();
+        CatalogueBookRow book;
+        book.id = id;
+        book.name = utf8(QByteArray(kTerms[random.pick(0, int(std::size(kTerms)) - 1)]) +
+                         kCategories[type] + "规范（第" + QByteArray::number(id) + "册）");
+        book.typeId = type + 1;
+        book.num = utf8("GB " + number + "-" + year);
+        book.bakNum = utf8("J" + QByteArray::number(id) + "-" + year);
+        book.altNum = utf8("GBJ " + QByteArray::number(10000 + id) + "-89");
+        book.approveDept = utf8("中华人民共和国住房和城乡建设部");
+        book.chiefDept = utf8(QByteArray("中国") + kCategories[type] + "协会");
+        book.approveDate = utf8(year + "-0" + QByteArray::number(id % 9 + 1) + "-18");
+        book.startDate = utf8(year + "-1" + QByteArray::number(id % 3) + "-01");
+        book.chiefUnit = utf8(QByteArray(kCategories[type]) + "研究院");
+        book.partUnit = utf8("各省建筑设计研究院");
+        book.drafters = utf8("张三、李四、王五");
+        book.path = utf8("\\books\\" + QByteArray::number(id) + ".pdf");
+        book.dataId = id;
+        writer.addBook(book);
     }
 }
 
-void writePages(Writer &writer, const GeneratorOptions &options, PageTextGenerator &random)
+void writePages(CatalogueWriter &writer, const GeneratorOptions &options, PageTextGenerator &random)
 {
-    Writer::Insert page(writer, "insert into BookContent values(?,?,?)");
     for (int book = 1; book <= options.books; ++book)
         for (int number = 1; number <= options.pagesPerBook; ++number)
-            page.integer(1, book)
-                .integer(2, number)
-                .text(3, random.page(book, number, options.pageChars))
-                .run();
+            writer.addPage(book, number, utf8(random.page(book, number, options.pageChars)));
 }
 
-void writeTrees(Writer &writer, const GeneratorOptions &options)
+void writeTrees(CatalogueWriter &writer, const GeneratorOptions &options)
 {
-    Writer::Insert tree(writer, "insert into tree values(?,?)");
     for (int t = 1; t <= options.trees; ++t)
-        tree.integer(1, t).text(2, kTreeNames[(t - 1) % int(std::size(kTreeNames))]).run();
+        writer.addTree(t, utf8(kTreeNames[(t - 1) % int(std::size(kTreeNames))]));
 
-    Writer::Insert node(writer, "insert into treenode values(?,?,?,?,?,?,?,?,?)");
     qint64 nextId = 1;
     const auto addFolder = [&](int treeId, qint64 parent, const QByteArray &name) {
-        node.integer(1, nextId).integer(2, treeId).integer(3, parent).text(4, name);
-        node.integer(5, 0).integer(6, 0).integer(7, 0).integer(8, 0).integer(9, 0).run();
+        CatalogueNodeRow folder;
+        folder.id = nextId;
+        folder.treeId = treeId;
+        folder.parentId = parent;
+        folder.name = utf8(name);
+        writer.addNode(folder);
         return nextId++;
     };
 
@@ -320,9 +239,9 @@ void writeTrees(Writer &writer, const GeneratorOptions &options)
         const int count = perTree - int(top[size_t(t - 1)].size()) - int(parents.size());
         for (int i = 0; i < count; ++i) {
             const int book = (i + t) % options.books + 1;
-            node.integer(1, nextId++).integer(2, t).integer(3, parents[size_t(i) % parents.size()]);
-            node.text(4, "标准" + QByteArray::number(book)).integer(5, book);
-            node.integer(6, 1 + i % 5).integer(7, 10 + i % 5).integer(8, 2).integer(9, 1).run();
+            writer.addNode({nextId++, t, parents[size_t(i) % parents.size()],
+                            utf8("标准" + QByteArray::number(book)), book, 1 + i % 5, 10 + i % 5, 2,
+                            1});
         }
     }
 }
@@ -348,19 +267,17 @@ int cmdGenerateCatalogue(const ToolContext &context, const QStringList &args)
     const QString plainFile = options.outFile + QStringLiteral(".plain-tmp");
     QFile::remove(plainFile);
     try {
-        Writer writer(plainFile);
+        CatalogueWriterOptions writerOptions;
+        writerOptions.pageSize = options.pageSize;
+        writerOptions.indexes = options.indexes;
+        writerOptions.bulk = true;
+        CatalogueWriter writer(plainFile, writerOptions);
         PageTextGenerator random(20240601);
-        createSchema(writer, options);
-        writer.exec("begin");
         writeBooks(writer, options, random);
         writePages(writer, options, random);
         writeTrees(writer, options);
-        Writer::Insert(writer, "insert into dbinfo values(?)").blob(1, startupPicture()).run();
-        if (options.indexes) {
-            writer.exec("create index BookContentBook on BookContent(BookID)");
-            writer.exec("create index treenodeParent on treenode(treeid, ParentID)");
-        }
-        writer.exec("commit");
+        writer.addPicture(startupPicture());
+        writer.finish();
     } catch (...) {
         QFile::remove(plainFile);
         throw;

@@ -1,10 +1,10 @@
 #include "Packer.h"
 
 #include "BrandingWriter.h"
-#include "CatalogueWriter.h"
 #include "DataProvider/Unit_PageCodec.h"
+#include "PackCatalogue.h"
 #include "PackManifest.h"
-#include "crypto/Des.h"
+#include "crypto/FileCipher.h"
 #include "pdf/PdfDocument.h"
 #include "platform/Paths.h"
 
@@ -21,10 +21,11 @@ namespace
 
 QByteArray encipher(const QByteArray &plain, const DesKey &key)
 {
-    QByteArray out(plain.size(), Qt::Uninitialized);
-    emem(reinterpret_cast<const std::uint8_t *>(plain.constData()),
-         reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()), key);
-    return out;
+    try {
+        return encipherBytes(plain, key);
+    } catch (const FileCipherError &error) {
+        throw ToolError(QString::fromUtf8(error.what()));
+    }
 }
 
 QByteArray readSource(const QString &file, const QString &what)
@@ -38,6 +39,20 @@ QByteArray readSource(const QString &file, const QString &what)
         throw ToolError(
             QStringLiteral("%1: cannot read %2: %3").arg(what, file, source.errorString()));
     return bytes;
+}
+
+// A document to be enciphered: refused before it is read when the file
+// cipher cannot take it whole.
+QByteArray readDocument(const QString &file, const QString &what)
+{
+    const qint64 size = QFileInfo(file).size();
+    if (size > kFileCipherMaxSize)
+        throw ToolError(QStringLiteral("%1: %2 is too large: %3 bytes, the file cipher takes at "
+                                       "most %4")
+                            .arg(what, file)
+                            .arg(size)
+                            .arg(kFileCipherMaxSize));
+    return readSource(file, what);
 }
 
 // The text of every page, page 1 first; the PDF must open with MuPDF, as
@@ -212,12 +227,12 @@ PackInput readInputs(const ToolContext &context, const QString &manifestFile)
         input.picture = bitmapOf(manifest.pictureFile);
     for (const PackBook &book : manifest.books) {
         const QString what = QStringLiteral("book ID %1 (%2)").arg(book.id).arg(book.name);
-        const QByteArray pdf = readSource(book.pdfFile, what);
+        const QByteArray pdf = readDocument(book.pdfFile, what);
         input.pages.insert(book.id, pageTexts(pdf, book.pdfFile, what));
         input.pdfs.insert(book.id, pdf);
     }
     if (!manifest.defaultFile.isEmpty()) {
-        input.defaultPdf = readSource(manifest.defaultFile, QStringLiteral("default document"));
+        input.defaultPdf = readDocument(manifest.defaultFile, QStringLiteral("default document"));
         pageTexts(input.defaultPdf, manifest.defaultFile, QStringLiteral("default document"));
     }
     if (!manifest.splashDir.isEmpty() &&
@@ -233,7 +248,6 @@ void writeCatalogue(const Staging &staging, const PackInput &input, const QByteA
 {
     const QString plain = staging.path(QStringLiteral("catalogue.plain"));
     writePlainCatalogue(plain, {input.manifest, input.pages, input.picture});
-    checkOldEngineHeader(plain, input.manifest.pageSize);
     QDir().mkpath(staging.path(QStringLiteral("data")));
     try {
         encryptCatalogueFile(plain, staging.path(QStringLiteral("data/data.dat")), password);

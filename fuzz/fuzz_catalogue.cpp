@@ -1,0 +1,96 @@
+// The catalogue as the reader reads it: the stored (encrypted) file opened
+// through the page codec and the stored-name layer, and the reader's own
+// statements run on it: the trees and two levels of their nodes, a standard's
+// record, the start picture, a full-text search and a catalogue-field search.
+//
+// Whatever the file holds, the reader must answer or refuse with its
+// wrapper's error, and leave the installation exactly as it found it: no file
+// created, changed or removed beside the catalogue.
+#include "FuzzSupport.h"
+
+#include "DataProvider/Unit_BookProvider.h"
+#include "DataProvider/Unit_DataBase.h"
+#include "DataProvider/Unit_Mydb.h"
+#include "DataProvider/Unit_TreeProvider.h"
+#include "forms/SearchConditions.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+
+// Enough rows to walk every kind of node without one input of a million
+// rows stalling the run.
+constexpr int kRowsWalked = 8;
+
+void walkNodes(TTreeProvider &trees, qint32 treeId, qint32 parentId, int depth)
+{
+    const std::unique_ptr<TMYDBTable> nodes = trees.GetTreeNodes(treeId, parentId);
+    for (int row = 0; row < std::min(nodes->RowCount, kRowsWalked); ++row, nodes->Next()) {
+        const qint32 id = nodes->GetInteger(nodes->FieldIndex(QStringLiteral("ID")));
+        (void)nodes->GetStringByName(QStringLiteral("Name"));
+        (void)nodes->GetInteger(nodes->FieldIndex(QStringLiteral("BookID")));
+        if (depth > 0)
+            walkNodes(trees, treeId, id, depth - 1);
+    }
+}
+
+void readLikeTheReader(TDataBase &catalogue)
+{
+    TTreeProvider &trees = *catalogue.TreeProvider;
+    const std::unique_ptr<TMYDBTable> treeRows = trees.GetTrees();
+    for (int row = 0; row < std::min(treeRows->RowCount, kRowsWalked); ++row, treeRows->Next()) {
+        (void)treeRows->GetStringByName(QStringLiteral("Name"));
+        walkNodes(trees, treeRows->GetInteger(treeRows->FieldIndex(QStringLiteral("ID"))), 0, 1);
+    }
+    (void)catalogue.BookProvider->GetBookData(1);
+    (void)catalogue.LoadPicture();
+
+    static const FullTextSearch fullText =
+        *buildFullTextSearch(QStringLiteral("混凝土 结构"), QStringLiteral("设计 施工"));
+    const std::unique_ptr<TMYDBTable> pages = trees.SearchContent(fullText.condition);
+    (void)trees.CountContentBooks(fullText.condition);
+    for (; !pages->Eof(); pages->Next())
+        (void)pages->GetStringByName(QStringLiteral("Name"));
+
+    static const CatalogueSearch fields = *buildCatalogueSearch(
+        {FieldRow{0, QStringLiteral("规范")}, FieldRow{1, QStringLiteral("GB")}});
+    (void)trees.SearchBooks(fields.condition);
+    (void)trees.CountBooks(fields.condition);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static const QString installDir = fuzzScratchDir();
+    static const QString dataDir = [] {
+        QDir(installDir).mkpath(QStringLiteral("data"));
+        return installDir + QStringLiteral("/data");
+    }();
+    const QByteArray stored(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString file = catalogueFileIn(installDir);
+    writeScratchFile(file, stored);
+
+    {
+        TDataBase catalogue(installDir, fuzzKeys().cataloguePassword);
+        try {
+            readLikeTheReader(catalogue);
+        } catch (const TMYDBError &) {
+            // a damaged or foreign file is refused with the wrapper's error
+        }
+    }
+
+    const QStringList entries = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                        QDir::Hidden | QDir::System);
+    if (entries != QStringList{QStringLiteral("data.dat")})
+        fuzzFinding(QStringLiteral("the reader left files beside the catalogue: %1")
+                        .arg(entries.join(QLatin1Char(' '))));
+    QFile after(file);
+    if (!after.open(QIODevice::ReadOnly) || after.readAll() != stored)
+        fuzzFinding(QStringLiteral("the reader changed the catalogue file"));
+    return 0;
+}

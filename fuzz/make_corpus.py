@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Builds the seed corpora of the fuzz targets from an installation.
+
+usage: make_corpus.py BIN_DIR OUT_DIR
+
+BIN_DIR is an installation with the sample library (build/bin after a
+build); its pelk-tool deciphers and decrypts. Writes OUT_DIR/branding,
+OUT_DIR/catalogue and OUT_DIR/document:
+
+- branding: the sample fibr.dll as stored, and one with quoted items;
+- document: the plain PDFs of the smallest sample documents;
+- catalogue: the sample catalogue cut down to a few rows of every table
+  (small pages, so that the fuzzer reaches every page kind quickly), and a
+  catalogue with the reader's tables whose schema holds "mydb_autoindex_"
+  names on schema leaves filled to the last byte, so that the stored-name
+  layer must move cells between pages. Both encrypted as stored.
+"""
+import os
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ENCRYPT = os.path.join(HERE, "..", "tests", "DataProvider", "encrypt_catalogue.py")
+
+
+def tool(bin_dir, *args):
+    subprocess.run([os.path.join(bin_dir, "pelk-tool"), *args], check=True)
+
+
+def password(bin_dir):
+    for line in open(os.path.join(bin_dir, "pelk.conf"), encoding="utf-8"):
+        key, _, value = line.partition("=")
+        if key.strip() == "catalogue_password":
+            return value.strip().strip('"')
+    sys.exit("no catalogue_password in pelk.conf")
+
+
+def encrypt(plain, out, bin_dir):
+    subprocess.run([sys.executable, ENCRYPT, plain, out, password(bin_dir)], check=True)
+
+
+def cut_down_sample(bin_dir, work, out):
+    """The sample catalogue with a few rows of each table, page size 512."""
+    full = os.path.join(work, "sample.db")
+    tool(bin_dir, "decrypt-catalogue", os.path.join(bin_dir, "data", "data.dat"), full)
+    db = sqlite3.connect(full)
+    db.execute("DELETE FROM BookContent WHERE rowid NOT IN "
+               "(SELECT rowid FROM BookContent ORDER BY rowid LIMIT 6)")
+    db.execute("UPDATE BookContent SET Content = substr(Content, 1, 120)")
+    db.execute("DELETE FROM treenode WHERE rowid NOT IN "
+               "(SELECT rowid FROM treenode ORDER BY rowid LIMIT 12)")
+    db.execute("DELETE FROM books WHERE ID NOT IN (SELECT BookID FROM treenode) AND ID > 2")
+    db.execute("UPDATE dbinfo SET picture = substr(picture, 1, 200)")
+    db.commit()
+    db.execute("PRAGMA page_size = 512")
+    db.execute("VACUUM")
+    db.close()
+    encrypt(full, os.path.join(out, "sample-cut.dat"), bin_dir)
+
+
+def schema_leaves(db):
+    return db.execute("SELECT pageno, unused FROM dbstat "
+                      "WHERE name = 'sqlite_schema' AND pagetype = 'leaf'").fetchall()
+
+
+def original_names_on_full_leaves(bin_dir, work, out):
+    """The reader's tables beside tables with UNIQUE columns, their automatic
+    indexes stored under the original engine's names, every schema leaf
+    filled to its last byte so the longer stock names no longer fit."""
+    path = os.path.join(work, "names.db")
+    db = sqlite3.connect(path)
+    db.execute("PRAGMA page_size = 512")
+    db.executescript("""
+        CREATE TABLE booktypedict (id INTEGER PRIMARY KEY, name TEXT UNIQUE);
+        CREATE TABLE books (ID INTEGER PRIMARY KEY, Name TEXT, TypeID INTEGER, Num TEXT UNIQUE,
+            BakNum TEXT, AltNum TEXT, ApproveDept TEXT, ChiefDept TEXT, ApproveDate TEXT,
+            StartDate TEXT, ChiefUnit TEXT, PartUnit TEXT, Drafters TEXT, Path TEXT,
+            DataID INTEGER);
+        CREATE TABLE tree (ID INTEGER PRIMARY KEY, Name TEXT UNIQUE);
+        CREATE TABLE treenode (ID INTEGER PRIMARY KEY, treeid INTEGER, ParentID INTEGER,
+            Name TEXT, BookID INTEGER, PgBegin INTEGER, PgEnd INTEGER, ImageID INTEGER,
+            TreeNodeTypeID INTEGER, UNIQUE (treeid, ID));
+        CREATE TABLE BookContent (BookID INTEGER, Page INTEGER, Content TEXT,
+            PRIMARY KEY (BookID, Page));
+        CREATE TABLE dbinfo (picture BLOB);
+        INSERT INTO booktypedict VALUES (1, '结构设计');
+        INSERT INTO books VALUES (1, '混凝土结构设计规范', 1, 'GB 50010', 'J1', '', '住建部',
+            '', '2010-08-18', '2011-07-01', '研究院', '', '张三', '\\books\\1.pdf', 1);
+        INSERT INTO tree VALUES (1, '按专业分类');
+        INSERT INTO treenode VALUES (1, 1, 0, '结构', 0, 0, 0, 0, 0);
+        INSERT INTO treenode VALUES (2, 1, 1, '混凝土结构设计规范', 1, 1, 2, 2, 1);
+        INSERT INTO BookContent VALUES (1, 1, '混凝土结构设计 施工');
+        INSERT INTO BookContent VALUES (1, 2, '钢筋 混凝土 结构');
+        INSERT INTO dbinfo VALUES (x'424d');
+    """)
+    for table in range(12):
+        db.execute(f"CREATE TABLE t_{table} (id INTEGER PRIMARY KEY, code TEXT UNIQUE)")
+        db.execute(f"CREATE VIEW v_{table} AS SELECT 1 /*pad{table:05d} {'p' * 60} */ AS one")
+    db.commit()
+    db.execute("PRAGMA writable_schema = ON")
+    db.execute("UPDATE sqlite_master SET name = 'mydb_autoindex_' || substr(name, 18) "
+               "WHERE type = 'index' AND name LIKE 'sqlite\\_autoindex\\_%' ESCAPE '\\'")
+    db.commit()
+    for page_number, unused in schema_leaves(db):
+        with open(path, "rb") as f:
+            f.seek((page_number - 1) * 512)
+            page = f.read(512)
+        table = next((t for t in range(12) if f"/*pad{t:05d}".encode() in page), None)
+        if table is None:
+            continue
+        marker = f"/*pad{table:05d}"
+        # The record's own lengths may grow with its text: the largest
+        # growth that keeps the cells on their page.
+        for growth in range(unused, 0, -1):
+            leaves = len(schema_leaves(db))
+            db.execute(f"UPDATE sqlite_master SET sql = replace(sql, '{marker}', "
+                       f"'{marker}{'x' * growth}') WHERE name = 'v_{table}'")
+            if len(schema_leaves(db)) == leaves:
+                db.commit()
+                break
+            db.rollback()
+    full = [row for row in schema_leaves(db) if row[1] == 0]
+    db.close()
+    if not full:
+        sys.exit("no schema leaf was filled")
+    encrypt(path, os.path.join(out, "original-names-full-leaves.dat"), bin_dir)
+
+
+def documents(bin_dir, out):
+    data = os.path.join(bin_dir, "data")
+    stored = [os.path.join(root, name) for root, _, names in os.walk(data)
+              for name in names if name != "data.dat"]
+    for path in sorted(stored, key=os.path.getsize)[:3]:
+        name = os.path.splitext(os.path.relpath(path, data))[0].replace(os.sep, "-")
+        tool(bin_dir, "decipher", path, os.path.join(out, name + ".pdf"))
+
+
+def branding(bin_dir, out):
+    with open(os.path.join(bin_dir, "fibr.dll"), "rb") as f:
+        stored = f.read()
+    with open(os.path.join(out, "fibr.dll"), "wb") as f:
+        f.write(stored)
+
+
+def main():
+    bin_dir, out_dir = sys.argv[1], sys.argv[2]
+    for target in ("branding", "catalogue", "document"):
+        os.makedirs(os.path.join(out_dir, target), exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        cut_down_sample(bin_dir, work, os.path.join(out_dir, "catalogue"))
+        original_names_on_full_leaves(bin_dir, work, os.path.join(out_dir, "catalogue"))
+    documents(bin_dir, os.path.join(out_dir, "document"))
+    branding(bin_dir, os.path.join(out_dir, "branding"))
+
+
+if __name__ == "__main__":
+    main()
