@@ -335,19 +335,24 @@ int main(int argc, char **argv)
                     panel, mutoolText, cold / mutoolText);
     }
 
-    // 4. Many tabs open on the document (one shown at a time, as tabs are).
+    // 4. Many tabs open on the document: viewers in one window, one shown
+    // at a time, as the workspace's tabs are.
     if (tabs > 0) {
+        QWidget window;
+        window.resize(1200, 900);
+        window.show();
         QApplication::processEvents();
         const long before = residentKb();
         std::vector<std::unique_ptr<TCPdfViewerOcx>> viewers;
         for (int i = 0; i < tabs; ++i) {
-            auto viewer = std::make_unique<TCPdfViewerOcx>();
+            if (!viewers.empty())
+                viewers.back()->hide();
+            auto viewer = std::make_unique<TCPdfViewerOcx>(&window);
             viewer->resize(1200, 900);
             viewer->show();
             viewer->OpenInMemory(readDeciphered(standardFile));
             viewer->SetZoomMode(0);
             waitFor([&] { return viewer->hasPageImage(viewer->renderParams(0)); });
-            viewer->hide();
             viewers.push_back(std::move(viewer));
         }
         QApplication::processEvents();
