@@ -62,6 +62,11 @@ void TFormMain::FormCreate()
         pageLeft, &ImageList1,
         [this](QTreeWidgetItem *node, std::unique_ptr<TBookData> book, const QString &path,
                int page) { OpenBook(node, std::move(book), path, page); });
+    // Catalogue errors raised while the user works in a tree get the
+    // reader's own box, like every other message.
+    for (int index = 0; index < pageLeft->count(); ++index)
+        if (auto *tab = qobject_cast<TTreeTab *>(pageLeft->widget(index)))
+            tab->OnError = [](const QString &message) { TMsgBox::Instance().ShowError(message); };
 }
 
 void TFormMain::makeStatusBar()

@@ -22,25 +22,19 @@ namespace
 // The resource store (decoded fonts and images) that all documents share.
 constexpr size_t storeLimit = 64u << 20;
 
-// While a thread works for a cookie, MuPDF's allocations on that thread fail
-// once the cookie is aborted: decoding a huge image or stream allocates as
-// it goes and so stops soon, where the cookie alone is looked at only
-// between drawing operations.
-thread_local const fz_cookie *t_workCookie = nullptr;
-
-bool workAborted()
-{
-    return t_workCookie && __atomic_load_n(&t_workCookie->abort, __ATOMIC_RELAXED);
-}
-
+// MuPDF's allocations never fail on purpose. Failing them once a render is
+// abandoned would end a runaway decode sooner, but a failed allocation makes
+// MuPDF scavenge its store while it may hold its font locks, and dropping a
+// font there deadlocks against a thread that frees a document. A page that
+// keeps a worker busy is left to that worker instead; others get a new one.
 void *allocate(void *, size_t size)
 {
-    return workAborted() ? nullptr : std::malloc(size);
+    return std::malloc(size);
 }
 
 void *reallocate(void *, void *old, size_t size)
 {
-    return workAborted() ? nullptr : std::realloc(old, size);
+    return std::realloc(old, size);
 }
 
 void release(void *, void *block)
@@ -106,20 +100,6 @@ ContextPtr newContext()
     fz_set_error_callback(ctx.get(), ignoreMessage, nullptr);
     return ctx;
 }
-
-// Marks the calling thread as working for `cookie` while it lives.
-class WorkingFor
-{
-public:
-    explicit WorkingFor(const fz_cookie *cookie) : m_previous(t_workCookie)
-    {
-        t_workCookie = cookie;
-    }
-    ~WorkingFor() { t_workCookie = m_previous; }
-
-private:
-    const fz_cookie *m_previous;
-};
 
 [[noreturn]] void throwCaught(fz_context *ctx, const QString &what)
 {
@@ -654,12 +634,8 @@ QImage PdfDocument::renderArea(const PdfRenderParams &params, const QRect &area,
                         page.x0 + wanted.left() + wanted.width(),
                         page.y0 + wanted.top() + wanted.height()};
     const QString what = QStringLiteral("cannot draw page %1").arg(params.page + 1);
-    bool drawn;
-    {
-        const WorkingFor working(rawCookie(cookie));
-        drawn = drawPage(ctx, m_state->doc, params.page, renderMatrix(params), band, image.bits(),
-                         rawCookie(cookie));
-    }
+    const bool drawn = drawPage(ctx, m_state->doc, params.page, renderMatrix(params), band,
+                                image.bits(), rawCookie(cookie));
     throwIfAborted(cookie, what);
     if (!drawn)
         throwCaught(ctx, what);
@@ -673,11 +649,7 @@ PdfTextPage PdfDocument::textPage(int pageIndex, PdfCookie *cookie) const
     checkPage(pageIndex);
     fz_context *ctx = m_state->ctx.get();
     const QString what = QStringLiteral("cannot read the text of page %1").arg(pageIndex + 1);
-    fz_stext_page *text;
-    {
-        const WorkingFor working(rawCookie(cookie));
-        text = extractText(ctx, m_state->doc, pageIndex, rawCookie(cookie));
-    }
+    fz_stext_page *text = extractText(ctx, m_state->doc, pageIndex, rawCookie(cookie));
     const std::unique_ptr<fz_stext_page, TextPageDeleter> owner(text, TextPageDeleter{ctx});
     throwIfAborted(cookie, what);
     if (!text)
