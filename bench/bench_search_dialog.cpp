@@ -181,18 +181,19 @@ DialogRun dialogSearch(const Options &options, bool askForRepaints, QWidget *win
                        QTabWidget *pageLeft, TTreeTab *resultTab)
 {
     QPointer<TFormSearch> dialog = new TFormSearch(window, pageLeft, resultTab);
-    dialog->show();
     dialog->txt_and->setText(options.all);
     dialog->txt_or->setText(options.any);
-    QCoreApplication::processEvents();
     RepaintProbe probe(dialog);
 
+    // Shown modal, as the main window shows it: the GUI thread sleeps in
+    // the dialog's event loop between events while the search runs.
     QElapsedTimer timer;
-    probe.start(askForRepaints);
-    timer.start();
-    dialog->btn_search->click();
-    while (dialog && dialog->isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QTimer::singleShot(0, dialog, [&] {
+        probe.start(askForRepaints);
+        timer.start();
+        dialog->btn_search->click();
+    });
+    dialog->ShowModal();
     resultTab->TreeView->repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     probe.stop();
