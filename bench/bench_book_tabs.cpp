@@ -9,6 +9,7 @@
 //
 // --find also opens every tab's find panel and runs a find in each, which
 // loads the document into the panel's hidden viewer as well.
+#include "BenchWait.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerOcx.h"
 #include "viewer/Unit_BookTab.h"
@@ -94,18 +95,6 @@ QByteArray encipherDocument(const QByteArray &plain)
     emem(reinterpret_cast<const std::uint8_t *>(plain.constData()),
          reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()), kBenchKey);
     return out;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // Opens the file in a new tab of the workspace and waits until its first

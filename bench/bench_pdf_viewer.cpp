@@ -16,6 +16,7 @@
 // Without PDF it typesets a 300-page standard of about 30 MB into
 // /tmp/pelk-bench-standard.pdf (once) and uses that. Run it with
 // QT_QPA_PLATFORM=offscreen.
+#include "BenchWait.h"
 #include "crypto/Des.h"
 #include "pdf/PdfViewerOcx.h"
 
@@ -98,18 +99,6 @@ void typesetStandard(const QString &path, int pages, int noise)
 double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
-}
-
-template <typename Condition> bool waitFor(Condition done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
 }
 
 // The wall time of one mutool run, in milliseconds (median of `runs`).
