@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 StartupState prepareStartup(const QString &appDir)
@@ -64,6 +66,19 @@ void showSplash(TForm_Splash &splash)
     QApplication::processEvents();
 }
 
+// Qt's own texts (the message boxes' buttons, the edits' and text browsers'
+// menus) in Chinese like the rest of the reader, from Debian's
+// qt6-translations-l10n; without that file they stay in English.
+void translateQtTexts(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 // Without a window manager (a bare X server) maximising alone does nothing.
 void showMaximised(TFormMain &window)
 {
@@ -108,6 +123,7 @@ int runReader(QApplication &app, const StartupHooks &hooks)
 {
     const auto showError = hooks.showError ? hooks.showError : showApplicationError;
     applyApplicationLook(app);
+    translateQtTexts(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelk/look/pelk.svg")));
     // Launchers and task bars match the window to share/applications/pelk.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelk"));
