@@ -4,6 +4,7 @@
 #include "DataProvider/Unit_DataBase.h"
 #include "forms/Unit_FormSearch.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
@@ -29,22 +30,6 @@
 
 namespace
 {
-
-const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
-
-// Spins the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 void typeChar(QWidget *target, QChar typed, Qt::Key key = Qt::Key_unknown,
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)

@@ -9,6 +9,7 @@
 #include "forms/Unit_Splash.h"
 #include "pdf/PdfViewerOcx.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
@@ -41,34 +42,6 @@
 
 namespace
 {
-
-const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
-
-QString sampleDocument(const char *name = "GB59001-2021.pdf")
-{
-    return sampleDir + QStringLiteral("/data/standards/") + QLatin1String(name);
-}
-
-std::unique_ptr<TBookData> book(qint32 id, const QString &name)
-{
-    auto data = std::make_unique<TBookData>();
-    data->ID = id;
-    data->Name = name;
-    return data;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QWidget *visibleModalWindow()
 {
@@ -165,7 +138,7 @@ protected:
 
     TBookViewTab *openStandard(qint32 id = 1, const char *file = "GB59001-2021.pdf")
     {
-        form->OpenBook(nullptr, book(id, QString::number(id)), sampleDocument(file), 1);
+        form->OpenBook(nullptr, bookData(id, QString::number(id)), sampleDocument(file), 1);
         return form->ActiveBookTab();
     }
     void installHelp(const QByteArray &bytes)

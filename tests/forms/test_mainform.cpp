@@ -4,6 +4,7 @@
 #include "forms/MainForm.h"
 #include "forms/ToolBarImages.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "tree/TreeCatalogue.h"
 #include "tree/Unit_TreeTab.h"
@@ -26,21 +27,6 @@
 
 namespace
 {
-
-const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
-
-QString sampleDocument(const char *name = "GB59001-2021.pdf")
-{
-    return sampleDir + QStringLiteral("/data/standards/") + QLatin1String(name);
-}
-
-std::unique_ptr<TBookData> book(qint32 id, const QString &name)
-{
-    auto data = std::make_unique<TBookData>();
-    data->ID = id;
-    data->Name = name;
-    return data;
-}
 
 class MainForm : public ::testing::Test
 {
@@ -88,7 +74,7 @@ protected:
     void openBooks(int count)
     {
         for (int id = 1; id <= count; ++id)
-            form->OpenBook(nullptr, book(id, QString::number(id)), sampleDocument(), 1);
+            form->OpenBook(nullptr, bookData(id, QString::number(id)), sampleDocument(), 1);
     }
     // A right button released at pos of the tab bar (local coordinates).
     void rightClickTabBar(const QPoint &pos)
@@ -162,7 +148,8 @@ TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
 
 TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
 {
-    form->OpenBook(nullptr, book(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(), 2);
+    form->OpenBook(nullptr, bookData(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(),
+                   2);
     ASSERT_EQ(form->pageMain->count(), 2);
     TBookViewTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
@@ -176,11 +163,12 @@ TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
 
 TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
 {
-    form->OpenBook(nullptr, book(7, QStringLiteral("A")), sampleDocument(), 1);
-    form->OpenBook(nullptr, book(8, QStringLiteral("B")), sampleDocument("GB59002-2020.pdf"), 1);
+    form->OpenBook(nullptr, bookData(7, QStringLiteral("A")), sampleDocument(), 1);
+    form->OpenBook(nullptr, bookData(8, QStringLiteral("B")), sampleDocument("GB59002-2020.pdf"),
+                   1);
     TBookViewTab *first = tabAt(1);
-    form->OpenBook(nullptr, book(7, QStringLiteral("A again")), sampleDocument("GB59002-2020.pdf"),
-                   3);
+    form->OpenBook(nullptr, bookData(7, QStringLiteral("A again")),
+                   sampleDocument("GB59002-2020.pdf"), 3);
     EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
     EXPECT_EQ(form->ActiveBookTab(), first);
     EXPECT_EQ(first->FBookData->Name, QStringLiteral("A again")) << "the record is replaced";
@@ -191,7 +179,7 @@ TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
 TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
 {
     const QString missing = dataDir() + QStringLiteral("/books/none.pdf");
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), missing, 1);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     EXPECT_EQ(form->pageMain->count(), 1);
     EXPECT_EQ(boxes.texts(), QStringList({missing + QStringLiteral("不存在！")}));
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -199,8 +187,8 @@ TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
 
     boxes.clear();
     withFallback();
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), missing, 1);
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), missing, 1);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     EXPECT_EQ(captions(), QStringList({"起始页", "A"})) << "the fallback tab is reused";
     EXPECT_EQ(tabAt(1)->FFileName, dataDir() + QStringLiteral("/default"));
     EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -211,7 +199,7 @@ TEST_F(MainForm, APathThatLeavesTheDataDirectoryIsAMissingDocument)
     withFallback();
     ASSERT_TRUE(QFile::copy(sampleDocument(), install.path() + QStringLiteral("/secret.pdf")));
     const QString path = documentPathIn(dataDir(), QStringLiteral("\\..\\secret.pdf"));
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), path, 1);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
     ASSERT_NE(form->ActiveBookTab(), nullptr);
     EXPECT_EQ(form->ActiveBookTab()->FFileName, dataDir() + QStringLiteral("/default"));
 }
@@ -222,7 +210,7 @@ TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
     ASSERT_TRUE(QDir().mkpath(dataDir() + QStringLiteral("/Books")));
     const QString onDisk = dataDir() + QStringLiteral("/Books/GB59001-2021.PDF");
     ASSERT_TRUE(QFile::copy(sampleDocument(), onDisk));
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")),
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")),
                    documentPathIn(dataDir(), QStringLiteral("\\books\\gb59001-2021.pdf")), 1);
     ASSERT_NE(form->ActiveBookTab(), nullptr);
     EXPECT_EQ(form->ActiveBookTab()->FFileName, onDisk);
@@ -232,13 +220,13 @@ TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
 {
     openBooks(39);
     EXPECT_EQ(form->pageMain->count(), 40);
-    form->OpenBook(nullptr, book(40, QStringLiteral("40")), sampleDocument(), 1);
+    form->OpenBook(nullptr, bookData(40, QStringLiteral("40")), sampleDocument(), 1);
     EXPECT_EQ(form->pageMain->count(), 41) << "the 40th standard still opens";
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
     form->pageMain->setCurrentIndex(0);
     for (qint32 id : {41, 5}) {
-        form->OpenBook(nullptr, book(id, QStringLiteral("x")), sampleDocument(), 2);
+        form->OpenBook(nullptr, bookData(id, QStringLiteral("x")), sampleDocument(), 2);
         EXPECT_EQ(form->pageMain->count(), 41);
         EXPECT_EQ(form->pageMain->currentIndex(), 0) << "nothing is activated";
     }
@@ -315,7 +303,7 @@ TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
 
 TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
 {
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), sampleDocument(), 3);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
     TBookViewTab *tab = form->ActiveBookTab();
     ASSERT_GE(tab->PageCount(), 3);
     const QString expected = QStringLiteral("第3页/共%1页").arg(tab->PageCount());
@@ -332,7 +320,7 @@ TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
 
 TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
 {
-    form->OpenBook(nullptr, book(1, QStringLiteral("A")), sampleDocument(), 1);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
     TBookViewTab *tab = form->ActiveBookTab();
     const struct {
         int workMode;

@@ -1,0 +1,44 @@
+// Helpers of the window tests that run over the bundled sample library
+// (the installation directory the build makes, PELK_BIN_DIR).
+#pragma once
+
+#include "DataProvider/Unit_BookProvider.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+inline const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
+
+// A standard file of the sample library, by file name.
+inline QString sampleDocument(const char *name = "GB59001-2021.pdf")
+{
+    return sampleDir + QStringLiteral("/data/standards/") + QLatin1String(name);
+}
+
+// A catalogue record with just what opening a tab needs.
+inline std::unique_ptr<TBookData> bookData(qint32 id, const QString &name)
+{
+    auto data = std::make_unique<TBookData>();
+    data->ID = id;
+    data->Name = name;
+    return data;
+}
+
+// Runs the event loop until the condition holds or the time is up; workers
+// (searches, renders) post their results meanwhile.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
