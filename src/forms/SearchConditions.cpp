@@ -1,5 +1,7 @@
 #include "forms/SearchConditions.h"
 
+#include "platform/Blanks.h"
+
 #include <stdexcept>
 
 const std::array<FieldCondition, kFieldConditionCount> FieldConditions = {{
@@ -26,7 +28,7 @@ const QString kContentColumn = QStringLiteral("a.Content");
 // run of spaces one separator.
 QStringList wordsOf(const QString &boxText)
 {
-    QString text = trimmedSearchText(boxText);
+    QString text = trimBlanks(boxText);
     text.replace(QChar(0x3000), QLatin1Char(' '));
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -38,17 +40,6 @@ void append(SqlCondition &condition, const SqlCondition &term)
 }
 
 } // namespace
-
-QString trimmedSearchText(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const QString &anyWords)
 {
@@ -101,7 +92,7 @@ std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
     for (const FieldRow &row : rows) {
         if (row.field < 0 || row.field >= kFieldConditionCount)
             throw std::invalid_argument("no catalogue field " + std::to_string(row.field));
-        const QString value = trimmedSearchText(row.value);
+        const QString value = trimBlanks(row.value);
         if (value.isEmpty())
             continue;
         if (!search.caption.isEmpty())

@@ -48,7 +48,3 @@ struct CatalogueSearch {
 // trimming are skipped. Nothing when no row holds a value. A field index
 // outside FieldConditions or more than six rows throw std::invalid_argument.
 std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows);
-
-// Leading and trailing spaces and control characters removed, as the search
-// boxes are read.
-QString trimmedSearchText(const QString &text);

@@ -1,19 +1,9 @@
 // Texts the viewer tab hands to the page viewer.
 #pragma once
 
-#include <QString>
+#include "platform/Blanks.h"
 
-// Leading and trailing blanks and control characters do not count.
-inline QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
+#include <QString>
 
 // A search or find text goes to the viewer in a buffer of 512 UTF-16 code
 // units with its terminating zero: a longer text is cut at 511 units, never

@@ -191,10 +191,4 @@ TEST(CatalogueRows, RefusesUnknownFieldsAndMoreThanSixRows)
     EXPECT_THROW(buildCatalogueSearch(QList<FieldRow>(7, FieldRow{0, "x"})), std::invalid_argument);
 }
 
-TEST(SearchText, TrimsSpacesAndControlCharactersOnly)
-{
-    EXPECT_EQ(trimmedSearchText(QStringLiteral("\x01\t 混 凝\r\n ")), QStringLiteral("混 凝"));
-    EXPECT_EQ(trimmedSearchText(ideographicSpace + "混"), ideographicSpace + "混");
-}
-
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/Blanks.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -160,6 +161,16 @@ TEST(Gbk, RoundTripsChineseAndMarksBadBytes)
                                    "B")),
               QStringLiteral("A\uFFFDB"));
     EXPECT_EQ(encodeGbk(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
+}
+
+// What a user typed: spaces and control characters at either end go, the
+// ideographic space a Chinese input method types stays.
+TEST(TypedText, TrimsSpacesAndControlCharactersOnly)
+{
+    const QString ideographicSpace(QChar(0x3000));
+    EXPECT_EQ(trimBlanks(QStringLiteral("\x01\t 混 凝\r\n ")), QStringLiteral("混 凝"));
+    EXPECT_EQ(trimBlanks(ideographicSpace + "混"), ideographicSpace + "混");
+    EXPECT_EQ(trimBlanks(QStringLiteral(" \t ")), QString());
 }
 
 } // namespace
