@@ -148,6 +148,25 @@ const QColor backgroundColor(0x8a, 0x8d, 0x91);
 const QColor selectionColor(0, 110, 220, 80);
 const QColor markColor(255, 190, 0, 110);
 
+// The runs of text between blanks (spaces, ideographic spaces, tabs).
+QStringList blankSeparatedWords(const QString &text)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (!word.isEmpty() && !words.contains(word))
+                words.append(word);
+            word.clear();
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty() && !words.contains(word))
+        words.append(word);
+    return words;
+}
+
 } // namespace
 
 TCPdfViewerOcx::TCPdfViewerOcx(QWidget *parent) : QAbstractScrollArea(parent)
@@ -224,6 +243,7 @@ void TCPdfViewerOcx::Close()
     m_index.clear();
     m_selection = {};
     m_searchText.clear();
+    m_searchWords.clear();
     m_findText.clear();
     m_pinnedPage = -1;
     m_reportedPage = -1;
@@ -610,8 +630,8 @@ void TCPdfViewerOcx::drawMarks(QPainter &painter, int pageIndex, const QRect &re
             painter.fillRect(QRectF(rect.topLeft() + box.topLeft() * scale, box.size() * scale),
                              color);
     };
-    if (!m_searchText.isEmpty())
-        for (const PdfTextRange &hit : findInText(text->text, m_searchText))
+    for (const QString &word : m_searchWords)
+        for (const PdfTextRange &hit : findInText(text->text, word))
             fill(text->highlight(hit), markColor);
     if (!m_selection.isEmpty()) {
         const bool forward = std::pair(m_selection.anchorPage, m_selection.anchorIndex) <=
@@ -713,19 +733,29 @@ int TCPdfViewerOcx::FindNext()
 int TCPdfViewerOcx::Search(const QString &text)
 {
     m_searchText = text.trimmed();
+    m_searchWords = blankSeparatedWords(m_searchText);
     viewport()->update();
-    if (!m_document || m_searchText.isEmpty())
+    if (!m_document || m_searchWords.isEmpty())
         return 0;
-    int count = 0;
     bool complete = true;
-    for (const std::optional<QString> &page : m_index) {
-        if (page)
-            count += int(findInText(*page, m_searchText).size());
-        else
-            complete = false;
-    }
+    const int count = indexedSearchHits(&complete);
     if (!complete)
-        startIndexing(m_searchText);
+        startIndexing(m_searchWords.first());
+    return count;
+}
+
+int TCPdfViewerOcx::indexedSearchHits(bool *complete) const
+{
+    int count = 0;
+    for (const std::optional<QString> &page : m_index) {
+        if (!page) {
+            if (complete)
+                *complete = false;
+            continue;
+        }
+        for (const QString &word : m_searchWords)
+            count += int(findInText(*page, word).size());
+    }
     return count;
 }
 
@@ -748,7 +778,8 @@ PdfFinder *TCPdfViewerOcx::finder()
                 if (id != m_findId)
                     return;
                 if (m_findForSearch) {
-                    emit searchCounted(found, int(hitPages.size()));
+                    // Reading for that find has made every page's text known.
+                    emit searchCounted(m_searchText, indexedSearchHits());
                     return;
                 }
                 QList<int> pages;

@@ -48,10 +48,12 @@ public:
     // hit's page, the hit selected), else 0. FindNext goes on after the last hit.
     int FindFirst(const QString &text);
     int FindNext();
-    // Marks every hit of the text on every page, replacing earlier marks.
-    // Returns the number of hits once the document's text is known; while it
-    // is still being read in the background, the hits known so far, and
-    // searchCounted() gives the total later.
+    // Marks every hit of each word of the text on every page, replacing
+    // earlier marks; the words are separated by blanks, as a catalogue
+    // search hands over "混凝土 钢筋 ". Returns the number of hits once the
+    // document's text is known; while it is still being read in the
+    // background, the hits known so far, and searchCounted() gives the total
+    // later.
     int Search(const QString &text);
 
     int PageNo() const;       // from 1; the page at the top of the view
@@ -145,6 +147,8 @@ private:
     QList<int> visiblePages() const;
     void drawPage(QPainter &painter, int pageIndex, const QRect &rect);
     void drawMarks(QPainter &painter, int pageIndex, const QRect &rect);
+    // Hits of the searched words in the page texts read so far.
+    int indexedSearchHits(bool *complete = nullptr) const;
     void acceptText(int pageIndex, const PdfTextPage &text);
     void dropImages();
 
@@ -187,7 +191,8 @@ private:
     bool m_dragging = false;
     bool m_selecting = false;
 
-    QString m_searchText; // marked on every page
+    QString m_searchText;      // as Search was given it
+    QStringList m_searchWords; // marked on every page
     QString m_findText;
     FindPosition m_findNext;
     quint64 m_findId = 0;         // of the find whose results are still wanted

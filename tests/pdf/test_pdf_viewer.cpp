@@ -188,6 +188,37 @@ TEST(PdfViewer, SearchCountsInTheBackgroundWhenTheTextIsNotYetRead)
     EXPECT_EQ(viewer.widget.Search(QStringLiteral("木结构")), 0);
 }
 
+// Pixels of the view under a mark (its yellow over the white page).
+int markedPixels(TCPdfViewerOcx &viewer)
+{
+    const QImage view = viewer.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            const QColor c = view.pixelColor(x, y);
+            count += c.red() > 230 && c.green() > 200 && c.blue() < 200;
+        }
+    return count;
+}
+
+// A catalogue search hands over its words each followed by a space; every
+// word is marked, not the words as one phrase.
+TEST(PdfViewer, SearchMarksEachWordOfTheText)
+{
+    Viewer viewer(pagesPdf(4));
+    ASSERT_TRUE(viewer.waitForPages());
+    QSignalSpy counted(&viewer.widget, &TCPdfViewerOcx::searchCounted);
+    viewer.widget.Search(QStringLiteral("混凝土"));
+    ASSERT_TRUE(counted.wait(5000));
+    EXPECT_EQ(counted.at(0).at(1).toInt(), 8); // twice on each page
+    int oneWord = 0;
+    EXPECT_TRUE(waitFor([&] { return (oneWord = markedPixels(viewer.widget)) > 0; }));
+
+    const QString ideographicSpace(QChar(0x3000));
+    EXPECT_EQ(viewer.widget.Search(" 混凝土" + ideographicSpace + "钢筋牌号 混凝土 "), 12);
+    EXPECT_GT(markedPixels(viewer.widget), oneWord);
+}
+
 TEST(PdfViewer, SelectingChineseTextGivesItInReadingOrderWithoutBreaks)
 {
     Viewer viewer(pagesPdf(1));
