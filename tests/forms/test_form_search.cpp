@@ -6,6 +6,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
 #include "tree/Unit_TreeTab.h"
@@ -33,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>

@@ -6,6 +6,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 #include "tree/TreeCatalogue.h"
 #include "tree/Unit_TreeTab.h"
 #include "viewer/Unit_BookTab.h"

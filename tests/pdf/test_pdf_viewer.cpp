@@ -3,6 +3,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfViewerKeys.h"
 #include "pdf/PdfViewerOcx.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,19 +27,6 @@ QByteArray pagesPdf(int count)
     for (int i = 1; i <= count; ++i)
         pages.append({QStringLiteral("第%1页").arg(i), paragraph});
     return makeTestPdf(pages);
-}
-
-// Runs the event loop until `done` holds or five seconds pass.
-template <typename Condition> bool waitFor(Condition done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A shown viewer of a fixed size holding `pdf`.

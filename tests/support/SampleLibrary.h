@@ -4,11 +4,7 @@
 
 #include "DataProvider/Unit_BookProvider.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QThread>
-#include <functional>
 #include <memory>
 
 inline const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
@@ -26,19 +22,4 @@ inline std::unique_ptr<TBookData> bookData(qint32 id, const QString &name)
     data->ID = id;
     data->Name = name;
     return data;
-}
-
-// Runs the event loop until the condition holds or the time is up; workers
-// (searches, renders) post their results meanwhile.
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }

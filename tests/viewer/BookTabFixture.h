@@ -5,29 +5,16 @@
 #include "pdf/MakeTestPdf.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 #include "viewer/Unit_BookTab.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Answers the modal dialogs that open while it lives, one answer each: the
 // answer function gets the dialog and closes it. Dialogs beyond the answers
@@ -117,7 +104,7 @@ protected:
     {
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([this] { return window->isActiveWindow(); }));
+        ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));
     }
 
     QTemporaryDir dir;

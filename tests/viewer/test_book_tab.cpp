@@ -125,7 +125,7 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
     tab->ShowFindPanel();
     tab->editFind->setText(QStringLiteral("混凝土"));
     tab->FindButtonClick();
-    ASSERT_TRUE(waitUntil([this] { return !tab->FindRunning(); }));
+    ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
     EXPECT_EQ(tab->listFindResult->count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
 }
@@ -150,7 +150,7 @@ TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhi
     tab->SetPageNo(4);
     tab->SearchKeyword(QStringLiteral("钢筋"));
 
-    ASSERT_TRUE(waitUntil([this] { return tab->PageCount() == 5; }));
+    ASSERT_TRUE(waitFor([this] { return tab->PageCount() == 5; }));
     EXPECT_EQ(tab->PageNo(), 4);
     EXPECT_EQ(tab->ZoomMode(), 0);
     EXPECT_EQ(pageChanges, 2); // page 1 on opening, then the page asked for
@@ -412,7 +412,7 @@ TEST_F(BookTabTest, ArrowKeysInsideTheTabScrollTheDocumentOneWheelStep)
     ASSERT_GT(bar->maximum(), 0);
 
     tab->ShowFindPanel();
-    ASSERT_TRUE(waitUntil([this] { return tab->editFind->hasFocus(); }));
+    ASSERT_TRUE(waitFor([this] { return tab->editFind->hasFocus(); }));
     const int top = bar->value();
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(tab->editFind, &down);
@@ -427,7 +427,7 @@ TEST_F(BookTabTest, ArrowKeysInsideTheTabScrollTheDocumentOneWheelStep)
     outside.show();
     outside.activateWindow();
     outside.setFocus();
-    ASSERT_TRUE(waitUntil([&outside] { return outside.hasFocus(); }));
+    ASSERT_TRUE(waitFor([&outside] { return outside.hasFocus(); }));
     QApplication::sendEvent(&outside, &down);
     EXPECT_EQ(bar->value(), top);
 }

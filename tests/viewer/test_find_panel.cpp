@@ -34,7 +34,7 @@ protected:
     {
         tab->editFind->setText(text);
         tab->FindButtonClick();
-        ASSERT_TRUE(waitUntil([this] { return !tab->FindRunning(); }));
+        ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
     }
 
     QStringList entries() const
@@ -136,7 +136,7 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
     tab->editFind->setText(kWord);
     tab->ClearFindResults();
     type(QChar(13));
-    ASSERT_TRUE(waitUntil([this] { return !tab->FindRunning(); }));
+    ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
     EXPECT_EQ(tab->listFindResult->count(), 3);
 }
 
@@ -194,7 +194,7 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
     EXPECT_EQ(tab->PageNo(), 5);
     EXPECT_EQ(pageChanges, 0);
     // The visible view marks every hit of the box's text.
-    ASSERT_TRUE(waitUntil([&marked] { return marked >= 0; }));
+    ASSERT_TRUE(waitFor([&marked] { return marked >= 0; }));
     EXPECT_EQ(marked, 6);
 
     // Nothing selected: nothing happens.
@@ -245,7 +245,7 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
     tab->FindEditKeyPress(QChar(u'土'));
     EXPECT_FALSE(tab->FindRunning());
     QApplication::processEvents();
-    waitUntil([] { return false; }, 300);
+    waitFor([] { return false; }, 300);
     EXPECT_EQ(tab->listFindResult->count(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
@@ -258,7 +258,7 @@ TEST_F(FindPanelTest, ClosingTheTabWhileAFindRunsIsSafe)
     tab->FindButtonClick();
     delete tab;
     tab = nullptr;
-    waitUntil([] { return false; }, 300);
+    waitFor([] { return false; }, 300);
     EXPECT_EQ(window->count(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
