@@ -4,6 +4,7 @@
 // to a page hit opened with its words marked.
 #include "DataProvider/Unit_DataBase.h"
 #include "forms/MainForm.h"
+#include "forms/MainWindowFixture.h"
 #include "forms/Unit_FormHelp.h"
 #include "forms/Unit_FormSearch.h"
 #include "forms/Unit_Splash.h"
@@ -102,37 +103,17 @@ QStringList menuTexts(const QMenu *menu)
 
 } // namespace
 
-class MainCommands : public ::testing::Test
+class MainCommands : public MainWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        catalogue = new TDataBase(sampleDir, testCataloguePassword());
-        setTreeCatalogue(catalogue);
-        TBookViewTab::SetDocumentKey(testDocumentKey());
-    }
-    static void TearDownTestSuite()
-    {
-        CatalogueSearchRunner::waitForWorkers(20000);
-        setTreeCatalogue(nullptr);
-        delete catalogue;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(install.path() + QStringLiteral("/data")));
-        form = std::make_unique<TFormMain>();
-        form->InstallDir = install.path();
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         form->AppTitle = QStringLiteral("PELK 工程建设标准库");
         form->setWindowTitle(form->AppTitle);
-        form->resize(1200, 800);
-        form->show();
         QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        form.reset();
         QApplication::processEvents();
     }
 
@@ -153,13 +134,7 @@ protected:
         QApplication::processEvents();
         return QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
     }
-
-    static TDataBase *catalogue;
-    QTemporaryDir install;
-    MsgBoxRecorder boxes;
-    std::unique_ptr<TFormMain> form;
 };
-TDataBase *MainCommands::catalogue = nullptr;
 
 TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
 {

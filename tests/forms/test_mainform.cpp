@@ -2,6 +2,7 @@
 // workspace, the tab menu, closing, the status bar and the tool buttons.
 #include "DataProvider/Unit_DataBase.h"
 #include "forms/MainForm.h"
+#include "forms/MainWindowFixture.h"
 #include "forms/ToolBarImages.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleLibrary.h"
@@ -29,31 +30,9 @@
 namespace
 {
 
-class MainForm : public ::testing::Test
+class MainForm : public MainWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        catalogue = new TDataBase(sampleDir, testCataloguePassword());
-        setTreeCatalogue(catalogue);
-        TBookViewTab::SetDocumentKey(testDocumentKey());
-    }
-    static void TearDownTestSuite()
-    {
-        setTreeCatalogue(nullptr);
-        delete catalogue;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(install.path() + QStringLiteral("/data")));
-        form = std::make_unique<TFormMain>();
-        form->InstallDir = install.path();
-        form->resize(1200, 800);
-        form->show();
-        QApplication::processEvents();
-    }
-
     void withFallback()
     {
         ASSERT_TRUE(QFile::copy(sampleDir + QStringLiteral("/data/default"),
@@ -86,13 +65,7 @@ protected:
         QApplication::sendEvent(bar, &release);
         form->spSkinPopupMenu1->hide();
     }
-
-    static TDataBase *catalogue;
-    QTemporaryDir install;
-    MsgBoxRecorder boxes;
-    std::unique_ptr<TFormMain> form;
 };
-TDataBase *MainForm::catalogue = nullptr;
 
 TEST_F(MainForm, StartsWithTheStartPageAndTheCatalogueTrees)
 {
