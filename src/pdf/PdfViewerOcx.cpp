@@ -634,12 +634,7 @@ void TCPdfViewerOcx::drawMarks(QPainter &painter, int pageIndex, const QRect &re
         for (const PdfTextRange &hit : findInText(text->text, word))
             fill(text->highlight(hit), markColor);
     if (!m_selection.isEmpty()) {
-        const bool forward = std::pair(m_selection.anchorPage, m_selection.anchorIndex) <=
-                             std::pair(m_selection.focusPage, m_selection.focusIndex);
-        const int startPage = forward ? m_selection.anchorPage : m_selection.focusPage;
-        const int startIndex = forward ? m_selection.anchorIndex : m_selection.focusIndex;
-        const int endPage = forward ? m_selection.focusPage : m_selection.anchorPage;
-        const int endIndex = forward ? m_selection.focusIndex : m_selection.anchorIndex;
+        const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
         if (pageIndex < startPage || pageIndex > endPage)
             return;
         const int from = pageIndex == startPage ? startIndex : 0;
@@ -674,12 +669,7 @@ QString TCPdfViewerOcx::SelText() const
 {
     if (m_selection.isEmpty() || !m_document)
         return {};
-    const bool forward = std::pair(m_selection.anchorPage, m_selection.anchorIndex) <=
-                         std::pair(m_selection.focusPage, m_selection.focusIndex);
-    const int startPage = forward ? m_selection.anchorPage : m_selection.focusPage;
-    const int startIndex = forward ? m_selection.anchorIndex : m_selection.focusIndex;
-    const int endPage = forward ? m_selection.focusPage : m_selection.anchorPage;
-    const int endIndex = forward ? m_selection.focusIndex : m_selection.anchorIndex;
+    const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
     QStringList parts;
     for (int page = startPage; page <= endPage; ++page) {
         QString text;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class PdfDocument;
 class PdfRenderQueue;
@@ -118,6 +119,17 @@ private:
         bool isEmpty() const
         {
             return anchorPage < 0 || (anchorPage == focusPage && anchorIndex == focusIndex);
+        }
+        // From the end nearer the document's start to the other end.
+        struct Span {
+            int startPage, startIndex, endPage, endIndex;
+        };
+        Span inReadingOrder() const
+        {
+            const bool forward =
+                std::pair(anchorPage, anchorIndex) <= std::pair(focusPage, focusIndex);
+            return forward ? Span{anchorPage, anchorIndex, focusPage, focusIndex}
+                           : Span{focusPage, focusIndex, anchorPage, anchorIndex};
         }
     };
     struct PagePoint {

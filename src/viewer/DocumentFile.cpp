@@ -23,11 +23,10 @@ constexpr qint64 kMaxDocumentBytes = kFileCipherMaxSize;
     throw DocumentFileError(QStringLiteral("无法读取文件“%1”：%2").arg(path, reason).toStdString());
 }
 
-} // namespace
-
-qint64 documentFileSize(const QString &path)
+// Opens the file for reading and returns its size, which the cipher must be
+// able to take.
+qint64 openDocument(QFile &file, const QString &path)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(path, file.errorString());
     const qint64 size = file.size();
@@ -36,16 +35,19 @@ qint64 documentFileSize(const QString &path)
     return size;
 }
 
+} // namespace
+
+qint64 documentFileSize(const QString &path)
+{
+    QFile file(path);
+    return openDocument(file, path);
+}
+
 QByteArray readDocumentFile(const QString &path, const DesKey &key,
                             const DocumentProgress &progress)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, file.errorString());
-    const qint64 size = file.size();
-    if (size > kMaxDocumentBytes)
-        fail(path, QStringLiteral("文件太大"));
-
+    const qint64 size = openDocument(file, path);
     QByteArray document(size + 1, Qt::Uninitialized);
     auto *bytes = reinterpret_cast<std::uint8_t *>(document.data());
     // Slices are whole cipher blocks, so deciphering slice by slice gives the
