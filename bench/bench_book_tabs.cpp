@@ -11,8 +11,8 @@
 // loads the document into the panel's hidden viewer as well.
 #include "BenchWait.h"
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfViewerOcx.h"
-#include "viewer/Unit_BookTab.h"
+#include "pageview/PageView.h"
+#include "viewer/BookTab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,14 +99,14 @@ QByteArray encipherDocument(const QByteArray &plain)
 
 // Opens the file in a new tab of the workspace and waits until its first
 // page is drawn.
-TBookViewTab *openTab(QTabWidget &workspace, const QString &path)
+BookTab *openTab(QTabWidget &workspace, const QString &path)
 {
-    auto *tab = new TBookViewTab(&workspace);
+    auto *tab = new BookTab(&workspace);
     tab->setWindowTitle(QStringLiteral("规范"));
     tab->AttachTo(&workspace);
     bool drawn = false;
     const QMetaObject::Connection connection = QObject::connect(
-        tab->pdfView, &TCPdfViewerOcx::visiblePagesRendered, tab, [&drawn] { drawn = true; });
+        tab->pdfView, &PageView::visiblePagesRendered, tab, [&drawn] { drawn = true; });
     QElapsedTimer clock;
     clock.start();
     tab->OpenFile(path);
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
         book.write(encipherDocument(plain));
     }
     std::printf("document: %d pages, %.1f MiB\n", pages, mib(plain.size()));
-    TBookViewTab::SetDocumentKey(kBenchKey);
+    BookTab::SetDocumentKey(kBenchKey);
 
     QTabWidget workspace;
     workspace.resize(1200, 900);
@@ -176,7 +176,7 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < tabs; ++i) {
-        TBookViewTab *tab = openTab(workspace, bookPath);
+        BookTab *tab = openTab(workspace, bookPath);
         if (withFind) {
             tab->ShowFindPanel();
             tab->editFind->setText(QStringLiteral("混凝土"));
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 1000);
     const qint64 opened = residentBytes();
     // Page through the last tab so the image cache fills up to its bound.
-    auto *last = static_cast<TBookViewTab *>(workspace.currentWidget());
+    auto *last = static_cast<BookTab *>(workspace.currentWidget());
     for (int page = 1; page <= qMin(pages, 60); ++page) {
         last->SetPageNo(page);
         QApplication::processEvents();
@@ -197,7 +197,7 @@ int main(int argc, char **argv)
     const qint64 after = residentBytes();
 
     const qint64 documents = qint64(tabs) * plain.size();
-    const qint64 caches = TCPdfViewerOcx::imageCacheBound() + PdfDocument::resourceStoreLimit();
+    const qint64 caches = PageView::imageCacheBound() + PdfDocument::resourceStoreLimit();
     const qint64 bound = documents + caches;
     std::printf("tabs: %d%s, opened in %lld ms (%.1f ms each, first page drawn)\n", tabs,
                 withFind ? " with a find in each" : "", openMs, double(openMs) / tabs);
@@ -206,7 +206,7 @@ int main(int argc, char **argv)
                 mib(before), mib(opened), mib(opened - before), mib(after), mib(after - before));
     std::printf("allowed: documents %.1f MiB + image cache %.1f MiB + MuPDF store %.1f MiB = "
                 "%.1f MiB\n",
-                mib(documents), mib(TCPdfViewerOcx::imageCacheBound()),
+                mib(documents), mib(PageView::imageCacheBound()),
                 mib(PdfDocument::resourceStoreLimit()), mib(bound));
     std::printf("growth / allowed = %.2f\n", double(after - before) / double(bound));
     const qint64 mutool = mutoolPeakBytes(pdfPath);

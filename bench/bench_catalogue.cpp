@@ -13,11 +13,11 @@
 //   - expanding a top-level node with its children's children, as the tree
 //     tab does (one node query for the node and one per child), the
 //     provider's way and the plain way.
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_Mydb.h"
-#include "DataProvider/Unit_PageCodec.h"
-#include "DataProvider/Unit_TreeProvider.h"
-#include "forms/SearchConditions.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
+#include "storage/PageCodec.h"
+#include "catalogue/TreeProvider.h"
+#include "catalogue/SearchConditions.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ double medianMs(int runs, const std::function<void()> &work)
 }
 
 // The page text, one page a line, for rg.
-void dumpPageText(TMYDB &db, const QString &file)
+void dumpPageText(Database &db, const QString &file)
 {
     if (QFileInfo::exists(file))
         return;
@@ -112,7 +112,7 @@ private:
 };
 
 // Reads the node rows the way the tree builder does.
-qint64 readNodes(TMYDBTable &nodes, QList<int> *ids = nullptr)
+qint64 readNodes(QueryResult &nodes, QList<int> *ids = nullptr)
 {
     qint64 sum = 0;
     for (; !nodes.Eof(); nodes.Next()) {
@@ -127,26 +127,26 @@ qint64 readNodes(TMYDBTable &nodes, QList<int> *ids = nullptr)
     return sum;
 }
 
-void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &password,
+void benchFullText(const QString &dir, Catalogue &catalogue, const QByteArray &password,
                    const QString &word, int runs)
 {
     const QString dump = dir + QStringLiteral("/pagetext.txt");
-    dumpPageText(*catalogue.Connection, dump);
+    dumpPageText(*catalogue.connection(), dump);
     const FullTextSearch search = buildFullTextSearch(word, {}).value();
 
     int hits = 0;
     int books = 0;
     const auto searchOnce = [&] {
-        const auto table = catalogue.TreeProvider->SearchContent(search.condition);
+        const auto table = catalogue.treeProvider()->SearchContent(search.condition);
         hits = table->RowCount;
-        books = catalogue.TreeProvider->CountContentBooks(search.condition);
+        books = catalogue.treeProvider()->CountContentBooks(search.condition);
     };
     const double ours = medianMs(runs, searchOnce);
     // The other way of the two: in halves when the default is one connection.
-    const qint64 threshold = catalogue.TreeProvider->halvesThreshold();
-    catalogue.TreeProvider->setHalvesThreshold(threshold == 0 ? 100000 : 0);
+    const qint64 threshold = catalogue.treeProvider()->halvesThreshold();
+    catalogue.treeProvider()->setHalvesThreshold(threshold == 0 ? 100000 : 0);
     const double otherWay = medianMs(runs, searchOnce);
-    catalogue.TreeProvider->setHalvesThreshold(threshold);
+    catalogue.treeProvider()->setHalvesThreshold(threshold);
 
     QString rgCount;
     const double rg = medianMs(runs, [&] {
@@ -179,22 +179,22 @@ void benchFullText(const QString &dir, TDataBase &catalogue, const QByteArray &p
 void benchTrees(const QString &dir, const QByteArray &password, int runs)
 {
     const double opening = medianMs(runs, [&] {
-        TDataBase catalogue(dir, password);
-        const auto trees = catalogue.TreeProvider->GetTrees();
+        Catalogue catalogue(dir, password);
+        const auto trees = catalogue.treeProvider()->GetTrees();
         for (; !trees->Eof(); trees->Next()) {
-            const auto top = catalogue.TreeProvider->GetTreeNodes(
+            const auto top = catalogue.treeProvider()->GetTreeNodes(
                 trees->GetInteger(trees->FieldIndex(QStringLiteral("ID"))), 0);
             readNodes(*top);
         }
     });
     std::printf("open + first level of every tree   %8.1f ms\n", opening);
 
-    TDataBase catalogue(dir, password);
+    Catalogue catalogue(dir, password);
     QList<int> topNodes;
-    readNodes(*catalogue.TreeProvider->GetTreeNodes(1, 0), &topNodes);
+    readNodes(*catalogue.treeProvider()->GetTreeNodes(1, 0), &topNodes);
     int children = 0;
     int expansion = 0;
-    const auto expand = [&](const std::function<std::unique_ptr<TMYDBTable>(int)> &nodesOf) {
+    const auto expand = [&](const std::function<std::unique_ptr<QueryResult>(int)> &nodesOf) {
         QList<int> childIds;
         readNodes(*nodesOf(topNodes.value(expansion++ % topNodes.size())), &childIds);
         for (const int child : childIds)
@@ -202,17 +202,17 @@ void benchTrees(const QString &dir, const QByteArray &password, int runs)
         children = int(childIds.size());
     };
     const double provider = medianMs(runs, [&] {
-        expand([&](int parent) { return catalogue.TreeProvider->GetTreeNodes(1, parent); });
+        expand([&](int parent) { return catalogue.treeProvider()->GetTreeNodes(1, parent); });
     });
     const double plainWay = medianMs(plainRuns(runs), [&] {
         expand([&](int parent) {
-            return catalogue.Connection->Query(
+            return catalogue.connection()->Query(
                 QStringLiteral("select * from treenode where treeid=1 and parentid=") +
                 QString::number(parent));
         });
     });
     const int nodes =
-        catalogue.Connection->QueryInteger(QStringLiteral("select count(*) from treenode"));
+        catalogue.connection()->QueryInteger(QStringLiteral("select count(*) from treenode"));
     std::printf("expand a node of %d children (%d nodes, 1 + %d queries)\n", children, nodes,
                 children);
     std::printf("  provider               %8.1f ms\n", provider);
@@ -247,7 +247,7 @@ int main(int argc, char *argv[])
     std::printf("catalogue %s, %.0f MB, %d runs, median\n", qPrintable(file),
                 double(QFileInfo(file).size()) / 1e6, runs);
     benchTrees(dir, password, runs);
-    TDataBase catalogue(dir, password);
+    Catalogue catalogue(dir, password);
     for (const QString &word : words)
         benchFullText(dir, catalogue, password, word, runs);
     return 0;

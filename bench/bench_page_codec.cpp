@@ -8,7 +8,7 @@
 //   Builds DIR/plain.db (page size 1024, no index, about MEGABYTES of page
 //   text) unless it exists, and DIR/catalogue.dat from it, then times the
 //   scans. DIR defaults to a temporary directory.
-#include "DataProvider/Unit_PageCodec.h"
+#include "storage/PageCodec.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -18,7 +18,7 @@
 // QT_QPA_PLATFORM=offscreen.
 #include "BenchWait.h"
 #include "crypto/Des.h"
-#include "pdf/PdfViewerOcx.h"
+#include "pageview/PageView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     std::vector<double> openTimes, readTimes, openCallTimes;
     double firstPageDpi = 96;
     for (int run = 0; run < 5; ++run) {
-        auto viewer = std::make_unique<TCPdfViewerOcx>();
+        auto viewer = std::make_unique<PageView>();
         viewer->resize(1200, 900);
         viewer->show();
         QApplication::processEvents();
@@ -240,7 +240,7 @@ int main(int argc, char **argv)
 
     // 2. The next page, its neighbours pre-rendered (fit width, as users read).
     {
-        TCPdfViewerOcx viewer;
+        PageView viewer;
         viewer.resize(1200, 900);
         viewer.show();
         viewer.OpenInMemory(pdf);
@@ -281,11 +281,11 @@ int main(int argc, char **argv)
 
     // 3. A find over the whole document, cold and warm.
     {
-        TCPdfViewerOcx viewer;
+        PageView viewer;
         viewer.OpenInMemory(pdf);
         QList<int> pages;
         bool done = false;
-        QObject::connect(&viewer, &TCPdfViewerOcx::findFinished,
+        QObject::connect(&viewer, &PageView::findFinished,
                          [&](const QString &, const QList<int> &hits) {
                              pages = hits;
                              done = true;
@@ -302,10 +302,10 @@ int main(int argc, char **argv)
         const double warm = msSince(timer);
         // The find panel's way: a hidden viewer opened when the panel opens
         // reads ahead while the user types (a second, say).
-        TCPdfViewerOcx hidden;
+        PageView hidden;
         hidden.hide();
         hidden.OpenInMemory(pdf);
-        QObject::connect(&hidden, &TCPdfViewerOcx::findFinished,
+        QObject::connect(&hidden, &PageView::findFinished,
                          [&](const QString &, const QList<int> &) { done = true; });
         QElapsedTimer typing;
         typing.start();
@@ -332,11 +332,11 @@ int main(int argc, char **argv)
         window.show();
         QApplication::processEvents();
         const long before = residentKb();
-        std::vector<std::unique_ptr<TCPdfViewerOcx>> viewers;
+        std::vector<std::unique_ptr<PageView>> viewers;
         for (int i = 0; i < tabs; ++i) {
             if (!viewers.empty())
                 viewers.back()->hide();
-            auto viewer = std::make_unique<TCPdfViewerOcx>(&window);
+            auto viewer = std::make_unique<PageView>(&window);
             viewer->resize(1200, 900);
             viewer->show();
             viewer->OpenInMemory(readDeciphered(standardFile));
@@ -348,11 +348,11 @@ int main(int argc, char **argv)
         const long after = residentKb();
         const double growthMb = (after - before) / 1024.0;
         const double allowedMb =
-            tabs * pdf.size() / 1048576.0 + TCPdfViewerOcx::imageCacheBound() / 1048576.0;
+            tabs * pdf.size() / 1048576.0 + PageView::imageCacheBound() / 1048576.0;
         std::printf("%d viewers open: resident memory grew %.0f MB; bar: %d x %.1f MB + cache "
                     "bound %.0f MB = %.0f MB; ratio %.2f\n",
                     tabs, growthMb, tabs, pdf.size() / 1048576.0,
-                    TCPdfViewerOcx::imageCacheBound() / 1048576.0, allowedMb, growthMb / allowedMb);
+                    PageView::imageCacheBound() / 1048576.0, allowedMb, growthMb / allowedMb);
     }
     return 0;
 }

@@ -11,16 +11,16 @@
 // largest gap between two repaints of the dialog is measured: the dialog is
 // asked to repaint every 16 ms, as an animation would, and the GUI thread
 // must keep answering.
-#include "DataProvider/Unit_DataBase.h"
+#include "catalogue/Catalogue.h"
 #include "forms/AppLook.h"
-#include "forms/Unit_FormSearch.h"
-#include "forms/Unit_MsgBox.h"
+#include "forms/SearchDialog.h"
+#include "forms/MessageBox.h"
 #include "platform/Settings.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
-#include "tree/Unit_TreeBuilder.h"
-#include "tree/Unit_TreeTab.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeTab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,9 +178,9 @@ struct DialogRun {
 // One search through a fresh dialog, from the button press until the result
 // tree has been painted.
 DialogRun dialogSearch(const Options &options, bool askForRepaints, QWidget *window,
-                       QTabWidget *pageLeft, TTreeTab *resultTab)
+                       QTabWidget *pageLeft, TreeTab *resultTab)
 {
-    QPointer<TFormSearch> dialog = new TFormSearch(window, pageLeft, resultTab);
+    QPointer<SearchDialog> dialog = new SearchDialog(window, pageLeft, resultTab);
     dialog->txt_and->setText(options.all);
     dialog->txt_or->setText(options.any);
     RepaintProbe probe(dialog);
@@ -214,7 +214,7 @@ int main(int argc, char **argv)
     const Options options = parseOptions(app.arguments());
 
     const InstallKeys keys = readInstallKeys(settingsFileIn(options.dir));
-    TDataBase catalogue(options.dir, keys.cataloguePassword);
+    Catalogue catalogue(options.dir, keys.cataloguePassword);
     setTreeCatalogue(&catalogue);
 
     // A stand-in for the main window: the left page control with the trees
@@ -223,9 +223,9 @@ int main(int argc, char **argv)
     auto *layout = new QVBoxLayout(&window);
     auto *pageLeft = new QTabWidget(&window);
     layout->addWidget(pageLeft);
-    TMsgBox::Instance().SetSkinMessage(new TSkinMessage(&window));
-    const TImageList images = makeTreeImageList();
-    TTreeTab *resultTab = BuildTreeTabs(pageLeft, &images, {});
+    MessageBox::Instance().setHost(new MessageBoxHost(&window));
+    const ImageList images = makeTreeImageList();
+    TreeTab *resultTab = BuildTreeTabs(pageLeft, &images, {});
     window.resize(400, 800);
     window.show();
 

@@ -9,7 +9,7 @@
 // the reader's entry ("--child") or a bare window ("--bare").
 #include "app/Application.h"
 #include "app/Startup.h"
-#include "forms/MainForm.h"
+#include "forms/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,12 +47,12 @@ void reportShown()
 
 int runChild(int argc, char **argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     StartupHooks hooks;
     hooks.showError = [](const QString &message) {
         std::printf("ERROR %s\n", message.toUtf8().constData());
     };
-    hooks.windowShown = [](TFormMain &window) {
+    hooks.windowShown = [](MainWindow &window) {
         reportShown();
         window.close();
     };
@@ -61,7 +61,7 @@ int runChild(int argc, char **argv)
 
 int runBare(int argc, char **argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     QWidget window;
     window.showMaximized();
     QTimer::singleShot(0, &window, [&window] {

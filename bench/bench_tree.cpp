@@ -10,14 +10,14 @@
 //   - the first expansion of a top-level node (its children and theirs);
 //   - a full-text search: the catalogue search alone, then the result tree
 //     built from its results (the part that runs on the GUI thread).
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_TreeProvider.h"
-#include "forms/SearchConditions.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/TreeProvider.h"
+#include "catalogue/SearchConditions.h"
 #include "platform/Settings.h"
 #include "tree/ImageList.h"
-#include "tree/SearchResults.h"
+#include "catalogue/SearchResults.h"
 #include "tree/TreeCatalogue.h"
-#include "tree/Unit_TreeBuilder.h"
+#include "tree/TreeBuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,18 +51,18 @@ void printRow(const char *what, double ms, double base)
     std::printf("  %-34s %8.2f ms   %5.2fx\n", what, ms, ms / base);
 }
 
-void benchFirstLevel(const QString &dir, const QByteArray &password, const TImageList &images,
+void benchFirstLevel(const QString &dir, const QByteArray &password, const ImageList &images,
                      int runs)
 {
     int nodes = 0;
     const double reads = medianMs(runs, [&] {
-        TDataBase catalogue(dir, password);
+        Catalogue catalogue(dir, password);
         nodes = 0;
-        for (const TreeRow &tree : readTrees(*catalogue.TreeProvider))
-            nodes += int(readTreeNodes(*catalogue.TreeProvider, tree.ID, 0).size());
+        for (const TreeRow &tree : readTrees(*catalogue.treeProvider()))
+            nodes += int(readTreeNodes(*catalogue.treeProvider(), tree.ID, 0).size());
     });
     const double tabs = medianMs(runs, [&] {
-        TDataBase catalogue(dir, password);
+        Catalogue catalogue(dir, password);
         setTreeCatalogue(&catalogue);
         QTabWidget pageLeft;
         BuildTreeTabs(&pageLeft, &images, {});
@@ -73,22 +73,22 @@ void benchFirstLevel(const QString &dir, const QByteArray &password, const TImag
     printRow("BuildTreeTabs", tabs, reads);
 }
 
-void benchExpansion(const QString &dir, const QByteArray &password, const TImageList &images,
+void benchExpansion(const QString &dir, const QByteArray &password, const ImageList &images,
                     int runs)
 {
-    TDataBase catalogue(dir, password);
+    Catalogue catalogue(dir, password);
     setTreeCatalogue(&catalogue);
     QTabWidget pageLeft;
     BuildTreeTabs(&pageLeft, &images, {});
-    auto *tab = qobject_cast<TTreeTab *>(pageLeft.widget(0));
+    auto *tab = qobject_cast<TreeTab *>(pageLeft.widget(0));
     const int topLevel = tab->TreeView->topLevelItemCount();
     int node = 0;
     QTreeWidgetItem *item = nullptr;
     const double reads = medianMs(runs, [&] {
-        const TTreeNodeData *data = nodeData(tab->TreeView->topLevelItem(node++ % topLevel));
-        for (const TTreeNodeData &child :
-             readTreeNodes(*catalogue.TreeProvider, data->TreeID, data->ID))
-            readTreeNodes(*catalogue.TreeProvider, child.TreeID, child.ID);
+        const TreeNodeRecord *data = nodeData(tab->TreeView->topLevelItem(node++ % topLevel));
+        for (const TreeNodeRecord &child :
+             readTreeNodes(*catalogue.treeProvider(), data->TreeID, data->ID))
+            readTreeNodes(*catalogue.treeProvider(), child.TreeID, child.ID);
     });
     node = 0;
     // Each run opens a node not opened before, as long as there are some.
@@ -106,17 +106,17 @@ void benchExpansion(const QString &dir, const QByteArray &password, const TImage
     setTreeCatalogue(nullptr);
 }
 
-void benchResultTree(const QString &dir, const QByteArray &password, const TImageList &images,
+void benchResultTree(const QString &dir, const QByteArray &password, const ImageList &images,
                      const QString &word, int runs)
 {
-    TDataBase catalogue(dir, password);
+    Catalogue catalogue(dir, password);
     const FullTextSearch search = buildFullTextSearch(word, {}).value();
     FullTextResults results;
     const double reads = medianMs(std::max(1, runs / 3), [&] {
-        results = readFullTextResults(*catalogue.TreeProvider, search.condition);
+        results = readFullTextResults(*catalogue.treeProvider(), search.condition);
     });
     QTabWidget pageLeft;
-    auto *resultTab = new TTreeTab(&pageLeft, kResultTabCaption, &images);
+    auto *resultTab = new TreeTab(&pageLeft, kResultTabCaption, &images);
     resultTab->AttachTo(&pageLeft);
     const double tree =
         medianMs(runs, [&] { ShowFullTextResults(&pageLeft, resultTab, search, results); });
@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
             runs = std::max(1, args.at(i + 1).toInt());
     }
     const QByteArray password = readInstallKeys(settingsFileIn(dir)).cataloguePassword;
-    const TImageList images = makeTreeImageList();
+    const ImageList images = makeTreeImageList();
     std::printf("catalogue %s, %d runs, median\n", qPrintable(catalogueFileIn(dir)), runs);
     benchFirstLevel(dir, password, images, runs);
     benchExpansion(dir, password, images, runs);

@@ -2,7 +2,7 @@
 // cut into items and decoded from GBK. Input: the stored (enciphered) file.
 #include "FuzzSupport.h"
 
-#include "app/Branding.h"
+#include "catalogue/Branding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,11 +8,11 @@
 // created, changed or removed beside the catalogue.
 #include "FuzzSupport.h"
 
-#include "DataProvider/Unit_BookProvider.h"
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_Mydb.h"
-#include "DataProvider/Unit_TreeProvider.h"
-#include "forms/SearchConditions.h"
+#include "catalogue/BookProvider.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
+#include "catalogue/TreeProvider.h"
+#include "catalogue/SearchConditions.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +26,9 @@ namespace
 // rows stalling the run.
 constexpr int kRowsWalked = 8;
 
-void walkNodes(TTreeProvider &trees, qint32 treeId, qint32 parentId, int depth)
+void walkNodes(TreeProvider &trees, qint32 treeId, qint32 parentId, int depth)
 {
-    const std::unique_ptr<TMYDBTable> nodes = trees.GetTreeNodes(treeId, parentId);
+    const std::unique_ptr<QueryResult> nodes = trees.GetTreeNodes(treeId, parentId);
     for (int row = 0; row < std::min(nodes->RowCount, kRowsWalked); ++row, nodes->Next()) {
         const qint32 id = nodes->GetInteger(nodes->FieldIndex(QStringLiteral("ID")));
         (void)nodes->GetStringByName(QStringLiteral("Name"));
@@ -38,20 +38,20 @@ void walkNodes(TTreeProvider &trees, qint32 treeId, qint32 parentId, int depth)
     }
 }
 
-void readLikeTheReader(TDataBase &catalogue)
+void readLikeTheReader(Catalogue &catalogue)
 {
-    TTreeProvider &trees = *catalogue.TreeProvider;
-    const std::unique_ptr<TMYDBTable> treeRows = trees.GetTrees();
+    TreeProvider &trees = *catalogue.treeProvider();
+    const std::unique_ptr<QueryResult> treeRows = trees.GetTrees();
     for (int row = 0; row < std::min(treeRows->RowCount, kRowsWalked); ++row, treeRows->Next()) {
         (void)treeRows->GetStringByName(QStringLiteral("Name"));
         walkNodes(trees, treeRows->GetInteger(treeRows->FieldIndex(QStringLiteral("ID"))), 0, 1);
     }
-    (void)catalogue.BookProvider->GetBookData(1);
+    (void)catalogue.bookProvider()->GetBookData(1);
     (void)catalogue.LoadPicture();
 
     static const FullTextSearch fullText =
         *buildFullTextSearch(QStringLiteral("混凝土 结构"), QStringLiteral("设计 施工"));
-    const std::unique_ptr<TMYDBTable> pages = trees.SearchContent(fullText.condition);
+    const std::unique_ptr<QueryResult> pages = trees.SearchContent(fullText.condition);
     (void)trees.CountContentBooks(fullText.condition);
     for (; !pages->Eof(); pages->Next())
         (void)pages->GetStringByName(QStringLiteral("Name"));
@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     writeScratchFile(file, stored);
 
     {
-        TDataBase catalogue(installDir, fuzzKeys().cataloguePassword);
+        Catalogue catalogue(installDir, fuzzKeys().cataloguePassword);
         try {
             readLikeTheReader(catalogue);
-        } catch (const TMYDBError &) {
+        } catch (const DatabaseError &) {
             // a damaged or foreign file is refused with the wrapper's error
         }
     }

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ENCRYPT = os.path.join(HERE, "..", "tests", "DataProvider", "encrypt_catalogue.py")
+ENCRYPT = os.path.join(HERE, "..", "tests", "storage", "encrypt_catalogue.py")
 
 
 def tool(bin_dir, *args):

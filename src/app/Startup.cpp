@@ -1,14 +1,14 @@
 #include "app/Startup.h"
 
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_Mydb.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
 #include "app/Application.h"
 #include "forms/AppLook.h"
 #include "forms/LinkLabel.h"
-#include "forms/MainForm.h"
-#include "forms/Unit_Splash.h"
+#include "forms/MainWindow.h"
+#include "forms/SplashWindow.h"
 #include "platform/Paths.h"
-#include "viewer/Unit_BookTab.h"
+#include "viewer/BookTab.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -44,21 +44,21 @@ void registerViewerComponent()
     // Nothing to do on Linux: the viewer is part of the executable.
 }
 
-void writeBranding(TFormMain &window, const BrandingTexts &branding)
+void writeBranding(MainWindow &window, const BrandingTexts &branding)
 {
     window.setWindowTitle(branding.title);
     window.AppTitle = branding.title;
-    window.spSkinStatusPanelAppVersion->setText(branding.appVersion);
-    window.spSkinStatusPanelDataVersion->setText(branding.dataVersion);
-    window.spSkinLinkLabel1->setText(branding.linkText);
-    window.spSkinLinkLabel1->URL = branding.linkUrl;
-    window.spSkinLinkLabel1->setToolTip(branding.linkUrl);
+    window.statusAppVersion->setText(branding.appVersion);
+    window.statusDataVersion->setText(branding.dataVersion);
+    window.statusLink->setText(branding.linkText);
+    window.statusLink->URL = branding.linkUrl;
+    window.statusLink->setToolTip(branding.linkUrl);
 }
 
 namespace
 {
 
-void showSplash(TForm_Splash &splash)
+void showSplash(SplashWindow &splash)
 {
     splash.setCursor(Qt::WaitCursor);
     splash.show();
@@ -80,7 +80,7 @@ void translateQtTexts(QApplication &app)
 }
 
 // Without a window manager (a bare X server) maximising alone does nothing.
-void showMaximised(TFormMain &window)
+void showMaximised(MainWindow &window)
 {
     if (const QScreen *screen = window.screen())
         window.setGeometry(screen->availableGeometry());
@@ -91,16 +91,16 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
 {
     const QString appDir = executableDir();
     const StartupState state = prepareStartup(appDir);
-    TBookViewTab::SetDocumentKey(state.keys.documentKey); // the documents' key, read once
+    BookTab::SetDocumentKey(state.keys.documentKey); // the documents' key, read once
     requireCatalogue(appDir);
-    std::unique_ptr<TForm_Splash> splash;
-    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<SplashWindow> splash;
+    std::unique_ptr<MainWindow> window;
     try {
-        splash = std::make_unique<TForm_Splash>();
+        splash = std::make_unique<SplashWindow>();
         showSplash(*splash);
         registerViewerComponent();
-        window = std::make_unique<TFormMain>();
-    } catch (const TMYDBError &error) {
+        window = std::make_unique<MainWindow>();
+    } catch (const DatabaseError &error) {
         // The wrapper's message alone ("Error executing SQL") does not say
         // which file failed or why (a wrong password reads as "not a database").
         throw StartupError(

@@ -2,7 +2,7 @@
 // message loop, and the last-resort error display around all of them.
 #pragma once
 
-#include "app/Branding.h"
+#include "catalogue/Branding.h"
 #include "platform/Settings.h"
 
 #include <QString>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 class QApplication;
-class TFormMain;
+class MainWindow;
 
 struct StartupState {
     InstallKeys keys;
@@ -39,7 +39,7 @@ void requireCatalogue(const QString &appDir);
 void registerViewerComponent();
 
 // Every assignment is made: an item the file lacks leaves an empty text.
-void writeBranding(TFormMain &window, const BrandingTexts &branding);
+void writeBranding(MainWindow &window, const BrandingTexts &branding);
 
 // What the entry does around its windows. Unset members do what the reader
 // does; a test sets them to watch the entry without a person at the screen.
@@ -47,7 +47,7 @@ struct StartupHooks {
     // The top-level error display (default: showApplicationError).
     std::function<void(const QString &message)> showError;
     // Runs once the main window is shown and the message loop runs.
-    std::function<void(TFormMain &window)> windowShown;
+    std::function<void(MainWindow &window)> windowShown;
 };
 
 // The whole entry after the application object exists: returns when the

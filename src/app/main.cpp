@@ -3,6 +3,6 @@
 
 int main(int argc, char *argv[])
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     return runReader(app);
 }

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-TLinkLabel::TLinkLabel(QWidget *parent) : QLabel(parent)
+LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
     QFont underlined = font();
@@ -14,7 +14,7 @@ TLinkLabel::TLinkLabel(QWidget *parent) : QLabel(parent)
     setStyleSheet(QStringLiteral("color: #1a5fb4;"));
 }
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent *event)
+void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QString>
 
-class TLinkLabel : public QLabel
+class LinkLabel : public QLabel
 {
 public:
-    explicit TLinkLabel(QWidget *parent = nullptr);
+    explicit LinkLabel(QWidget *parent = nullptr);
 
     QString URL; // opened when non-empty
 

@@ -16,7 +16,7 @@ QIcon toolbarIcon(const char *name)
     return QIcon(QStringLiteral(":/pelk/toolbar/%1.svg").arg(QLatin1String(name)));
 }
 
-// ImageList2 keeps four images (4 to 7) that no button uses.
+// smallToolImages keeps four images (4 to 7) that no button uses.
 constexpr const char *imageList2Names[ImageList2Count] = {
     "search",  "print",      "hand",      "select",   "",        "",     "",
     "",        "fit-window", "fit-width", "first",    "prev",    "next", "last",
@@ -46,14 +46,14 @@ constexpr const char *pngImageListNames[spPngImageList1Count] = {"print",
 
 } // namespace
 
-QIcon ImageList2(int index)
+QIcon smallToolImages(int index)
 {
     if (index < 0 || index >= ImageList2Count)
         return {};
     return toolbarIcon(imageList2Names[index]);
 }
 
-QIcon spPngImageList1(int index)
+QIcon largeToolImages(int index)
 {
     if (index < 0 || index >= spPngImageList1Count)
         return {};

@@ -1,5 +1,5 @@
 // The images of the main window's two tool bars, by the index the command
-// table gives them: ImageList2 for ToolBar1, spPngImageList1 for the hidden
+// table gives them: smallToolImages for smallToolBar, largeToolImages for the hidden
 // toolbar (whose last four are the pressed drag, select and fit images).
 #pragma once
 
@@ -7,8 +7,8 @@
 
 class QAction;
 
-QIcon ImageList2(int index);
-QIcon spPngImageList1(int index);
+QIcon smallToolImages(int index);
+QIcon largeToolImages(int index);
 inline constexpr int ImageList2Count = 21;
 inline constexpr int spPngImageList1Count = 21;
 

@@ -1,4 +1,4 @@
-#include "PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 #include <QFile>
 #include <algorithm>

@@ -5,8 +5,8 @@
 // their own document over the same bytes.
 #pragma once
 
-#include "PdfRenderParams.h"
-#include "PdfTextPage.h"
+#include "pdf/PdfRenderParams.h"
+#include "pdf/PdfTextPage.h"
 
 #include <QByteArray>
 #include <QImage>

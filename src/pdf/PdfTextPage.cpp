@@ -1,4 +1,4 @@
-#include "PdfTextPage.h"
+#include "pdf/PdfTextPage.h"
 
 #include <cmath>
 #include <limits>

@@ -11,7 +11,7 @@ QString describe(const QString &confFile, const QString &key, const QString &pro
     return QStringLiteral("%1: [keys] %2 %3").arg(confFile, key, problem);
 }
 
-DesKey parseDocumentKey(const QString &confFile, const QString &text)
+std::array<std::uint8_t, 8> parseDocumentKey(const QString &confFile, const QString &text)
 {
     static const QString name = QStringLiteral("document_key");
     const QByteArray hex = text.trimmed().toLatin1();
@@ -22,7 +22,7 @@ DesKey parseDocumentKey(const QString &confFile, const QString &text)
             describe(confFile, name, QStringLiteral("must be 16 hexadecimal digits"))
                 .toStdString());
     const QByteArray bytes = QByteArray::fromHex(hex);
-    DesKey key{};
+    std::array<std::uint8_t, 8> key{};
     std::copy(bytes.begin(), bytes.end(), key.begin());
     return key;
 }

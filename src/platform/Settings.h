@@ -3,14 +3,14 @@
 // compiled into the program.
 #pragma once
 
-#include "crypto/Des.h"
-
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 struct InstallKeys {
-    DesKey documentKey{};         // the file cipher's key (branding file, documents)
+    std::array<std::uint8_t, 8> documentKey{}; // the file cipher's key (branding file, documents)
     QByteArray cataloguePassword; // the catalogue's page-encryption password
 };
 

@@ -1,8 +1,8 @@
 #include "tree/CatalogueSearchRunner.h"
 
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_Mydb.h"
-#include "DataProvider/Unit_TreeProvider.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
+#include "catalogue/TreeProvider.h"
 #include "tree/TreeCatalogue.h"
 
 #include <QScopeGuard>
@@ -60,18 +60,18 @@ WorkerCount &workers()
 QString messageOf(const std::exception &error)
 {
     QString message = QString::fromUtf8(error.what());
-    if (const auto *catalogueError = dynamic_cast<const TMYDBError *>(&error))
+    if (const auto *catalogueError = dynamic_cast<const DatabaseError *>(&error))
         if (!catalogueError->detail().isEmpty())
             message += QStringLiteral(": ") + catalogueError->detail();
     return message;
 }
 
-FullTextResults search(TTreeProvider &trees, const FullTextSearch &request)
+FullTextResults search(TreeProvider &trees, const FullTextSearch &request)
 {
     return readFullTextResults(trees, request.condition);
 }
 
-CatalogueResults search(TTreeProvider &trees, const CatalogueSearch &request)
+CatalogueResults search(TreeProvider &trees, const CatalogueSearch &request)
 {
     return readCatalogueResults(trees, request.condition);
 }
@@ -84,11 +84,11 @@ CatalogueResults search(TTreeProvider &trees, const CatalogueSearch &request)
 struct CatalogueSearchRunner::Job {
     std::mutex mutex;
     CatalogueSearchRunner *owner = nullptr;
-    TTreeProvider *trees = nullptr; // the worker's, while it searches
+    TreeProvider *trees = nullptr; // the worker's, while it searches
 
     // The worker's provider becomes reachable for abandon(), or (null) stops
     // being so; false when the search is already abandoned.
-    bool lend(TTreeProvider *provider)
+    bool lend(TreeProvider *provider)
     {
         const std::lock_guard lock(mutex);
         trees = provider;
@@ -105,11 +105,11 @@ struct CatalogueSearchRunner::Job {
 };
 
 CatalogueSearchRunner::CatalogueSearchRunner(QObject *parent)
-    : CatalogueSearchRunner(*treeCatalogue().Connection, parent)
+    : CatalogueSearchRunner(*treeCatalogue().connection(), parent)
 {
 }
 
-CatalogueSearchRunner::CatalogueSearchRunner(const TMYDB &catalogue, QObject *parent)
+CatalogueSearchRunner::CatalogueSearchRunner(const Database &catalogue, QObject *parent)
     : QObject(parent), m_catalogue(&catalogue)
 {
 }
@@ -136,15 +136,15 @@ template <typename Search> void CatalogueSearchRunner::startSearch(const Search 
     job->owner = this;
     m_job = job;
 
-    std::shared_ptr<TMYDB> connection = m_catalogue->OpenSibling();
+    std::shared_ptr<Database> connection = m_catalogue->OpenSibling();
     workers().started();
     std::thread([job, connection, request = Search(request)]() mutable {
         Outcome outcome;
         try {
             if (!connection)
-                throw TMYDBError("Error executing SQL",
+                throw DatabaseError("Error executing SQL",
                                  QStringLiteral("cannot open the catalogue"));
-            TTreeProvider trees(connection.get());
+            TreeProvider trees(connection.get());
             // Taken back before the provider goes, whatever happens.
             const auto takenBack = qScopeGuard([&job] { job->lend(nullptr); });
             if (job->lend(&trees))

@@ -23,14 +23,14 @@
 // returns), so that no worker outlives the catalogue code it runs.
 #pragma once
 
-#include "forms/SearchConditions.h"
-#include "tree/SearchResults.h"
+#include "catalogue/SearchConditions.h"
+#include "catalogue/SearchResults.h"
 
 #include <QObject>
 #include <memory>
 #include <variant>
 
-class TMYDB;
+class Database;
 
 class CatalogueSearchRunner : public QObject
 {
@@ -40,7 +40,7 @@ public:
     explicit CatalogueSearchRunner(QObject *parent = nullptr);
     // Searches the catalogue file that `catalogue` is open on; the
     // connection must stay open while searches start.
-    explicit CatalogueSearchRunner(const TMYDB &catalogue, QObject *parent = nullptr);
+    explicit CatalogueSearchRunner(const Database &catalogue, QObject *parent = nullptr);
     ~CatalogueSearchRunner() override;
 
     void start(const FullTextSearch &search);
@@ -68,6 +68,6 @@ private:
     static void deliver(const std::shared_ptr<Job> &job, Outcome outcome);
     void finish(const std::shared_ptr<Job> &job, const Outcome &outcome);
 
-    const TMYDB *m_catalogue;
+    const Database *m_catalogue;
     std::shared_ptr<Job> m_job; // the running search
 };

@@ -1,6 +1,6 @@
 #include "tree/ImageList.h"
 
-const QIcon &TImageList::icon(int index) const
+const QIcon &ImageList::icon(int index) const
 {
     static const QIcon none;
     if (index < 0 || index >= m_icons.size())
@@ -15,14 +15,14 @@ static void initTreeImages()
     Q_INIT_RESOURCE(tree_images);
 }
 
-TImageList makeTreeImageList()
+ImageList makeTreeImageList()
 {
     initTreeImages();
     static const char *const files[] = {
         "folder-closed", "folder-open", "book-result", "page-hit",
         "book",          "category",    "series",      "appendix",
     };
-    TImageList images(QSize(16, 16));
+    ImageList images(QSize(16, 16));
     for (const char *file : files)
         images.add(QIcon(QStringLiteral(":/tree/images/%1.svg").arg(QLatin1String(file))));
     return images;

@@ -6,10 +6,10 @@
 #include <QList>
 #include <QSize>
 
-class TImageList
+class ImageList
 {
 public:
-    explicit TImageList(QSize size = QSize(16, 16)) : m_size(size) {}
+    explicit ImageList(QSize size = QSize(16, 16)) : m_size(size) {}
 
     void add(const QIcon &icon) { m_icons.append(icon); }
     // A null icon for an index outside the list: a catalogue may name an
@@ -28,7 +28,7 @@ private:
 // tree, 3 page hit, then images that catalogue nodes may name: 4 standard
 // (a catalogue's book), 5 category, 6 standard series, 7 appendix or
 // explanation.
-TImageList makeTreeImageList();
+ImageList makeTreeImageList();
 
 // The tree images by their fixed use.
 enum TreeImage {

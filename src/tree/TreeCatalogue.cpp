@@ -1,18 +1,18 @@
 #include "tree/TreeCatalogue.h"
 
-#include "DataProvider/Unit_DataBase.h"
+#include "catalogue/Catalogue.h"
 
 namespace
 {
-TDataBase *g_catalogue = nullptr;
+Catalogue *g_catalogue = nullptr;
 }
 
-TDataBase &treeCatalogue()
+Catalogue &treeCatalogue()
 {
-    return g_catalogue ? *g_catalogue : TDataBase::Instance();
+    return g_catalogue ? *g_catalogue : Catalogue::Instance();
 }
 
-void setTreeCatalogue(TDataBase *catalogue)
+void setTreeCatalogue(Catalogue *catalogue)
 {
     g_catalogue = catalogue;
 }

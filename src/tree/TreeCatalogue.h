@@ -1,13 +1,13 @@
 // The catalogue that the tree tabs, the builder and the search runner read.
 #pragma once
 
-class TDataBase;
+class Catalogue;
 
-// The installation's catalogue (TDataBase::Instance), unless another one was
+// The installation's catalogue (Catalogue::Instance), unless another one was
 // put in its place.
-TDataBase &treeCatalogue();
+Catalogue &treeCatalogue();
 
 // Puts a catalogue in the place of the installation's, for tests and tools
 // that work on a catalogue of their own; null restores the installation's.
 // The catalogue must outlive its use.
-void setTreeCatalogue(TDataBase *catalogue);
+void setTreeCatalogue(Catalogue *catalogue);

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TExpandPanel::TExpandPanel(const QString &caption, QWidget *parent)
+ExpandPanel::ExpandPanel(const QString &caption, QWidget *parent)
     : QFrame(parent), captionLabel(new QLabel(caption)), closeButton(new QToolButton),
       body(new QVBoxLayout)
 {
@@ -34,7 +34,7 @@ TExpandPanel::TExpandPanel(const QString &caption, QWidget *parent)
     layout->addLayout(body, 1);
 }
 
-QString TExpandPanel::Caption() const
+QString ExpandPanel::Caption() const
 {
     return captionLabel->text();
 }

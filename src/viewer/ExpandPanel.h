@@ -9,11 +9,11 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
-class TExpandPanel : public QFrame
+class ExpandPanel : public QFrame
 {
     Q_OBJECT
 public:
-    TExpandPanel(const QString &caption, QWidget *parent);
+    ExpandPanel(const QString &caption, QWidget *parent);
 
     QString Caption() const;
     // The panel's body, below the caption bar: add the controls here.

@@ -5,10 +5,10 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "forms/LinkLabel.h"
-#include "forms/MainForm.h"
+#include "forms/MainWindow.h"
 #include "support/TestSupport.h"
-#include "tree/Unit_TreeTab.h"
-#include "viewer/Unit_BookTab.h"
+#include "tree/TreeTab.h"
+#include "viewer/BookTab.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,14 +44,14 @@ void report(const QString &key, const QString &value)
 }
 
 // Opens the first standard of the first tree the way a double-click does.
-void openFirstStandard(TFormMain &window)
+void openFirstStandard(MainWindow &window)
 {
-    auto *tab = qobject_cast<TTreeTab *>(window.pageLeft->widget(0));
+    auto *tab = qobject_cast<TreeTab *>(window.pageLeft->widget(0));
     if (!tab)
         return;
     std::function<QTreeWidgetItem *(QTreeWidgetItem *)> firstBook =
         [&](QTreeWidgetItem *node) -> QTreeWidgetItem * {
-        const TTreeNodeData *data = nodeData(node);
+        const TreeNodeRecord *data = nodeData(node);
         if (data && data->BookID > 0)
             return node;
         node->setExpanded(true);
@@ -67,12 +67,12 @@ void openFirstStandard(TFormMain &window)
             report(QStringLiteral("NODE"), node->text(0));
             break;
         }
-    if (TBookViewTab *opened = window.ActiveBookTab())
+    if (BookTab *opened = window.ActiveBookTab())
         report(QStringLiteral("OPENED"), window.pageMain->tabText(window.pageMain->currentIndex()) +
                                              QLatin1Char('|') + opened->FFileName);
 }
 
-void reportWindow(TFormMain &window)
+void reportWindow(MainWindow &window)
 {
     report(QStringLiteral("TITLE"), window.windowTitle());
     report(QStringLiteral("APPTITLE"), window.AppTitle);
@@ -80,29 +80,29 @@ void reportWindow(TFormMain &window)
     report(QStringLiteral("FILLS"),
            QString::number(window.frameGeometry().contains(window.screen()->availableGeometry())));
     for (int i = 0; i < window.pageLeft->count(); ++i) {
-        auto *tab = qobject_cast<TTreeTab *>(window.pageLeft->widget(i));
+        auto *tab = qobject_cast<TreeTab *>(window.pageLeft->widget(i));
         report(QStringLiteral("TREE"),
                window.pageLeft->tabText(i) + QLatin1Char('|') +
                    QString::number(tab ? tab->TreeView->topLevelItemCount() : -1));
     }
     report(QStringLiteral("PAGE"), window.pageMain->tabText(0));
-    report(QStringLiteral("START"), window.CppWebBrowser1->source().toLocalFile());
+    report(QStringLiteral("START"), window.startPageBrowser->source().toLocalFile());
     report(QStringLiteral("STARTTEXT"),
-           QString::number(!window.CppWebBrowser1->toPlainText().trimmed().isEmpty()));
-    report(QStringLiteral("APPVERSION"), window.spSkinStatusPanelAppVersion->text());
-    report(QStringLiteral("DATAVERSION"), window.spSkinStatusPanelDataVersion->text());
-    report(QStringLiteral("LINK"), window.spSkinLinkLabel1->text() + QLatin1Char('|') +
-                                       window.spSkinLinkLabel1->URL + QLatin1Char('|') +
-                                       window.spSkinLinkLabel1->toolTip());
+           QString::number(!window.startPageBrowser->toPlainText().trimmed().isEmpty()));
+    report(QStringLiteral("APPVERSION"), window.statusAppVersion->text());
+    report(QStringLiteral("DATAVERSION"), window.statusDataVersion->text());
+    report(QStringLiteral("LINK"), window.statusLink->text() + QLatin1Char('|') +
+                                       window.statusLink->URL + QLatin1Char('|') +
+                                       window.statusLink->toolTip());
     openFirstStandard(window);
 }
 
 int runEntryChild(int argc, char **argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     StartupHooks hooks;
     hooks.showError = [](const QString &message) { report(QStringLiteral("ERROR"), message); };
-    hooks.windowShown = [](TFormMain &window) {
+    hooks.windowShown = [](MainWindow &window) {
         reportWindow(window);
         window.close();
     };

@@ -2,14 +2,14 @@
 // its own (empty but for data/), with every message box recorded.
 #pragma once
 
-#include "DataProvider/Unit_DataBase.h"
-#include "forms/MainForm.h"
-#include "support/MsgBoxRecorder.h"
+#include "catalogue/Catalogue.h"
+#include "forms/MainWindow.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
-#include "viewer/Unit_BookTab.h"
+#include "viewer/BookTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,9 +23,9 @@ protected:
     // The trees read the sample catalogue; the tabs decipher its standards.
     static void SetUpTestSuite()
     {
-        catalogue = new TDataBase(sampleDir, testCataloguePassword());
+        catalogue = new Catalogue(sampleDir, testCataloguePassword());
         setTreeCatalogue(catalogue);
-        TBookViewTab::SetDocumentKey(testDocumentKey());
+        BookTab::SetDocumentKey(testDocumentKey());
     }
     static void TearDownTestSuite()
     {
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(install.path() + QStringLiteral("/data")));
-        form = std::make_unique<TFormMain>();
+        form = std::make_unique<MainWindow>();
         form->InstallDir = install.path();
         form->resize(1200, 800);
         form->show();
@@ -50,8 +50,8 @@ protected:
         QApplication::processEvents();
     }
 
-    static inline TDataBase *catalogue = nullptr;
+    static inline Catalogue *catalogue = nullptr;
     QTemporaryDir install;
     MsgBoxRecorder boxes;
-    std::unique_ptr<TFormMain> form;
+    std::unique_ptr<MainWindow> form;
 };

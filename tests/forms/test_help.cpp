@@ -3,7 +3,7 @@
 // files that are missing or damaged.
 #include "forms/ChmArchive.h"
 #include "forms/HelpContents.h"
-#include "forms/Unit_FormHelp.h"
+#include "forms/HelpWindow.h"
 #include "platform/Gbk.h"
 #include "support/TestSupport.h"
 
@@ -21,12 +21,12 @@ namespace
 
 const QString sampleHelp = QStringLiteral(PELK_BIN_DIR "/pelk.chm");
 
-QTreeWidget *contentsOf(const TFormHelp &help)
+QTreeWidget *contentsOf(const HelpWindow &help)
 {
     return help.findChild<QTreeWidget *>();
 }
 
-QStringList topicNames(const TFormHelp &help)
+QStringList topicNames(const HelpWindow &help)
 {
     QStringList names;
     for (QTreeWidgetItemIterator it(contentsOf(help)); *it; ++it)
@@ -34,7 +34,7 @@ QStringList topicNames(const TFormHelp &help)
     return names;
 }
 
-QTreeWidgetItem *topicNamed(const TFormHelp &help, const QString &name)
+QTreeWidgetItem *topicNamed(const HelpWindow &help, const QString &name)
 {
     for (QTreeWidgetItemIterator it(contentsOf(help)); *it; ++it) {
         if ((*it)->text(0) == name)
@@ -43,7 +43,7 @@ QTreeWidgetItem *topicNamed(const TFormHelp &help, const QString &name)
     return nullptr;
 }
 
-QString shownText(const TFormHelp &help)
+QString shownText(const HelpWindow &help)
 {
     return help.browser()->document()->toPlainText();
 }
@@ -88,7 +88,7 @@ QString compileSmallHelp(const QTemporaryDir &dir)
 
 TEST(HelpWindow, ShowsTheSampleHelpWithItsContents)
 {
-    TFormHelp help(sampleHelp);
+    HelpWindow help(sampleHelp);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("PELK 工程建设标准库 帮助"));
     EXPECT_EQ(topicNames(help),
               (QStringList{"欢迎使用", "浏览目录和打开标准", "阅读标准", "在标准中查找",
@@ -103,7 +103,7 @@ TEST(HelpWindow, ShowsTheSampleHelpWithItsContents)
 
 TEST(HelpWindow, FollowsLinksBetweenPagesAndSelectsTheirTopic)
 {
-    TFormHelp help(sampleHelp);
+    HelpWindow help(sampleHelp);
     emit help.browser()->anchorClicked(QUrl(QStringLiteral("keys.htm")));
     EXPECT_EQ(help.browser()->source(), QUrl(QStringLiteral("chm:/keys.htm")));
     ASSERT_NE(contentsOf(help)->currentItem(), nullptr);
@@ -119,7 +119,7 @@ TEST(HelpWindow, LoadsImagesStyleSheetsAndNestedContents)
     const QString file = compileSmallHelp(dir);
     ASSERT_TRUE(QFile::exists(file)) << "chmcmd did not compile the test help file";
 
-    TFormHelp help(file);
+    HelpWindow help(file);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("小帮助"));
     QTreeWidget *contents = contentsOf(help);
     ASSERT_EQ(contents->topLevelItemCount(), 1);
@@ -162,7 +162,7 @@ TEST(HelpWindow, RefusesMissingAndDamagedFiles)
         const QString file = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".chm"));
         if (!c.bytes.isNull())
             writeFile(file, c.bytes);
-        EXPECT_THROW(TFormHelp help(file), ChmError) << c.name;
+        EXPECT_THROW(HelpWindow help(file), ChmError) << c.name;
     }
 }
 

@@ -34,7 +34,7 @@ TEST(LinkLabel, AClickOpensANonEmptyUrlThroughTheDesktop)
 {
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    TLinkLabel label;
+    LinkLabel label;
     label.setText(QStringLiteral("访问项目主页"));
     label.resize(100, 20);
     label.show();

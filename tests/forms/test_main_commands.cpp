@@ -2,22 +2,22 @@
 // and both tool bars, every command with and without an open standard, the
 // application-wide keys, help, About, and the whole search flow from Ctrl+S
 // to a page hit opened with its words marked.
-#include "DataProvider/Unit_DataBase.h"
-#include "forms/MainForm.h"
+#include "catalogue/Catalogue.h"
+#include "forms/MainWindow.h"
 #include "forms/MainWindowFixture.h"
-#include "forms/Unit_FormHelp.h"
-#include "forms/Unit_FormSearch.h"
-#include "forms/Unit_Splash.h"
-#include "pdf/PdfViewerOcx.h"
-#include "support/MsgBoxRecorder.h"
+#include "forms/HelpWindow.h"
+#include "forms/SearchDialog.h"
+#include "forms/SplashWindow.h"
+#include "pageview/PageView.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
-#include "tree/Unit_TreeTab.h"
+#include "tree/TreeTab.h"
 #include "viewer/ExpandPanel.h"
-#include "viewer/Unit_BookTab.h"
+#include "viewer/BookTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,7 +117,7 @@ protected:
         QApplication::processEvents();
     }
 
-    TBookViewTab *openStandard(qint32 id = 1, const char *file = "GB59001-2021.pdf")
+    BookTab *openStandard(qint32 id = 1, const char *file = "GB59001-2021.pdf")
     {
         form->OpenBook(nullptr, bookData(id, QString::number(id)), sampleDocument(file), 1);
         return form->ActiveBookTab();
@@ -126,7 +126,7 @@ protected:
     {
         writeFile(install.filePath(QStringLiteral("pelk.chm")), bytes);
     }
-    TFormHelp *helpWindow() const { return form->findChild<TFormHelp *>(); }
+    HelpWindow *helpWindow() const { return form->findChild<HelpWindow *>(); }
     // The control that has the keyboard focus: the tree of the left tab.
     QWidget *focusOnTree()
     {
@@ -147,14 +147,14 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
                      "上一页(&P)", "下一页(&N)", "最后一页(&L)", "转到指定页(&T)"}));
     EXPECT_EQ(menuTexts(form->mnuHelpMenu), (QStringList{"帮助(&H)", "-", "关于(&A)..."}));
     QStringList menus;
-    for (const QAction *action : form->MainMenu1->actions())
+    for (const QAction *action : form->menuBar->actions())
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"标准(&S)", "编辑(&E)", "查看(&V)", "帮助(&H)"}));
-    for (const QMenu *menu : form->MainMenu1->findChildren<QMenu *>())
+    for (const QMenu *menu : form->menuBar->findChildren<QMenu *>())
         for (const QAction *action : menu->actions())
             EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
 
-    // ToolBar1 button, its text; toolbar button, its text; the hint of both.
+    // smallToolBar button, its text; toolbar button, its text; the hint of both.
     struct Buttons {
         QAction *toolBar1;
         const char *toolBar1Text;
@@ -163,23 +163,23 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
         const char *hint;
     };
     const Buttons buttons[] = {
-        {form->ToolButton1, "检索", form->tbtnSearch, "检索", "在标准库中进行检索(Ctrl+S)"},
-        {form->ToolButton2, "打印", form->tbtnPrint, "打印", "打印当前标准(Ctrl+P)"},
-        {form->ToolButton3, "拖拽", form->tbtnHand, "拖拽", "进入鼠标拖拽模式(Ctrl+H)"},
-        {form->ToolButton4, "选择", form->tbtnSelect, "选择", "进入文本选择模式(Ctrl+T)"},
-        {form->ToolButton5, "复制", form->tbtnCopy, "复制", "复制选中的文本到剪贴板(Ctrl+C)"},
-        {form->ToolButton6, "查找", form->tbtnFind, "查找", "在当前标准中查找(Ctrl+F)"},
-        {form->ToolButton7, "放大", form->tbtnZoomIn, "放大", "放大(Ctrl++)"},
-        {form->ToolButton8, "缩小", form->tbtnZoomOut, "缩小", "缩小(Ctrl+-)"},
-        {form->ToolButton9, "整页显示", form->tbtnFitWindow, "整页显示", "整页显示"},
-        {form->ToolButton10, "适合宽度", form->tbtnFitWidth, "适合宽度", "适合宽度"},
-        {form->ToolButton11, "第一页", form->tbtnFirst, "第一页", "跳转到第一页(Ctrl+Home)"},
-        {form->ToolButton12, "上页", form->tbtnPrev, "上页", "显示上一页(PageUp)"},
-        {form->ToolButton13, "下页", form->tbtnNext, "下页", "显示下一页(PageDown)"},
-        {form->ToolButton14, "最后一页", form->tbtnLast, "最后一页", "跳转到最后一页(Ctrl+End)"},
-        {form->ToolButton15, "到指定页", form->tbtnToPage, "到指定页", "跳转到指定页(Ctrl+G)"},
-        {form->ToolButton17, "关闭所有窗口", nullptr, nullptr, "关闭所有窗口"},
-        {form->ToolButton16, "帮助", form->tbtnHelp, "帮助", "帮助(F1)"},
+        {form->toolSearch, "检索", form->tbtnSearch, "检索", "在标准库中进行检索(Ctrl+S)"},
+        {form->toolPrint, "打印", form->tbtnPrint, "打印", "打印当前标准(Ctrl+P)"},
+        {form->toolHand, "拖拽", form->tbtnHand, "拖拽", "进入鼠标拖拽模式(Ctrl+H)"},
+        {form->toolSelect, "选择", form->tbtnSelect, "选择", "进入文本选择模式(Ctrl+T)"},
+        {form->toolCopy, "复制", form->tbtnCopy, "复制", "复制选中的文本到剪贴板(Ctrl+C)"},
+        {form->toolFind, "查找", form->tbtnFind, "查找", "在当前标准中查找(Ctrl+F)"},
+        {form->toolZoomIn, "放大", form->tbtnZoomIn, "放大", "放大(Ctrl++)"},
+        {form->toolZoomOut, "缩小", form->tbtnZoomOut, "缩小", "缩小(Ctrl+-)"},
+        {form->toolFitWindow, "整页显示", form->tbtnFitWindow, "整页显示", "整页显示"},
+        {form->toolFitWidth, "适合宽度", form->tbtnFitWidth, "适合宽度", "适合宽度"},
+        {form->toolFirst, "第一页", form->tbtnFirst, "第一页", "跳转到第一页(Ctrl+Home)"},
+        {form->toolPrev, "上页", form->tbtnPrev, "上页", "显示上一页(PageUp)"},
+        {form->toolNext, "下页", form->tbtnNext, "下页", "显示下一页(PageDown)"},
+        {form->toolLast, "最后一页", form->tbtnLast, "最后一页", "跳转到最后一页(Ctrl+End)"},
+        {form->toolToPage, "到指定页", form->tbtnToPage, "到指定页", "跳转到指定页(Ctrl+G)"},
+        {form->toolCloseAll, "关闭所有窗口", nullptr, nullptr, "关闭所有窗口"},
+        {form->toolHelp, "帮助", form->tbtnHelp, "帮助", "帮助(F1)"},
         {nullptr, nullptr, form->tbtnAbout, "关于", "关于本软件"},
     };
     for (const Buttons &b : buttons) {
@@ -201,15 +201,15 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
             items << (action->isSeparator() ? QStringLiteral("|") : action->text());
         return items.join(QLatin1Char(' '));
     };
-    EXPECT_EQ(layout(form->ToolBar1),
+    EXPECT_EQ(layout(form->smallToolBar),
               QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 整页显示 适合宽度 | "
                              "第一页 上页 下页 最后一页 到指定页 | 关闭所有窗口 | 帮助"));
     EXPECT_EQ(layout(form->toolbar),
               QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 整页显示 适合宽度 | "
                              "第一页 上页 下页 最后一页 到指定页 | 帮助 关于"));
     EXPECT_FALSE(form->toolbar->isVisible());
-    EXPECT_TRUE(form->ToolButton3->isChecked());
-    EXPECT_TRUE(form->ToolButton10->isChecked());
+    EXPECT_TRUE(form->toolHand->isChecked());
+    EXPECT_TRUE(form->toolFitWidth->isChecked());
 }
 
 TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
@@ -217,7 +217,7 @@ TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
     QAction *const commands[] = {
         form->mnuPrint,   form->mnuHand,      form->mnuSelect,   form->mnuCopy,     form->mnuZoomIn,
         form->mnuZoomOut, form->mnuFitWindow, form->mnuFitWidth, form->mnuFirst,    form->mnuPrev,
-        form->mnuNext,    form->mnuLast,      form->mnuToPage,   form->ToolButton17};
+        form->mnuNext,    form->mnuLast,      form->mnuToPage,   form->toolCloseAll};
     QApplication::clipboard()->setText(QStringLiteral("未动"));
     for (QAction *command : commands) {
         const bool modal =
@@ -227,10 +227,10 @@ TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
     }
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("未动"));
-    EXPECT_TRUE(form->ToolButton3->isChecked());
-    EXPECT_TRUE(form->ToolButton10->isChecked());
+    EXPECT_TRUE(form->toolHand->isChecked());
+    EXPECT_TRUE(form->toolFitWidth->isChecked());
 
-    form->ToolButton6->trigger();
+    form->toolFind->trigger();
     form->mnuFind->trigger();
     EXPECT_EQ(boxes.texts(), (QStringList{"请先打开规范！", "请先打开规范！"}));
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
@@ -239,13 +239,13 @@ TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
 
 TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
 {
-    TBookViewTab *tab = openStandard();
+    BookTab *tab = openStandard();
     ASSERT_NE(tab, nullptr);
     ASSERT_GT(tab->PageCount(), 3);
 
     form->mnuLast->trigger();
     EXPECT_EQ(tab->PageNo(), tab->PageCount());
-    form->ToolButton12->trigger();
+    form->toolPrev->trigger();
     EXPECT_EQ(tab->PageNo(), tab->PageCount() - 1);
     form->mnuFirst->trigger();
     EXPECT_EQ(tab->PageNo(), 1);
@@ -254,29 +254,29 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
 
     form->mnuSelect->trigger();
     EXPECT_EQ(tab->WorkMode(), 1);
-    EXPECT_TRUE(form->ToolButton4->isChecked());
-    EXPECT_FALSE(form->ToolButton3->isChecked());
-    form->ToolButton3->trigger();
+    EXPECT_TRUE(form->toolSelect->isChecked());
+    EXPECT_FALSE(form->toolHand->isChecked());
+    form->toolHand->trigger();
     EXPECT_EQ(tab->WorkMode(), 0);
-    EXPECT_TRUE(form->ToolButton3->isChecked());
-    EXPECT_FALSE(form->ToolButton4->isChecked());
+    EXPECT_TRUE(form->toolHand->isChecked());
+    EXPECT_FALSE(form->toolSelect->isChecked());
 
     // Whole page presses its button and releases fit width; zooming leaves
     // both buttons as they were.
-    form->ToolButton9->trigger();
+    form->toolFitWindow->trigger();
     EXPECT_EQ(tab->ZoomMode(), 0);
-    EXPECT_TRUE(form->ToolButton9->isChecked());
-    EXPECT_FALSE(form->ToolButton10->isChecked());
+    EXPECT_TRUE(form->toolFitWindow->isChecked());
+    EXPECT_FALSE(form->toolFitWidth->isChecked());
     form->mnuZoomIn->trigger();
     EXPECT_EQ(tab->ZoomMode(), 1);
-    EXPECT_TRUE(form->ToolButton9->isChecked());
-    EXPECT_FALSE(form->ToolButton10->isChecked());
+    EXPECT_TRUE(form->toolFitWindow->isChecked());
+    EXPECT_FALSE(form->toolFitWidth->isChecked());
     form->mnuZoomOut->trigger();
     EXPECT_EQ(tab->ZoomMode(), 1);
     form->mnuFitWidth->trigger();
     EXPECT_EQ(tab->ZoomMode(), 2);
-    EXPECT_TRUE(form->ToolButton10->isChecked());
-    EXPECT_FALSE(form->ToolButton9->isChecked());
+    EXPECT_TRUE(form->toolFitWidth->isChecked());
+    EXPECT_FALSE(form->toolFitWindow->isChecked());
 
     form->mnuFind->trigger();
     EXPECT_TRUE(boxes.texts().isEmpty());
@@ -287,12 +287,12 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
     EXPECT_TRUE(
         onModal([this] { form->mnuPrint->trigger(); }, [](QWidget *modal) { modal->close(); }));
     EXPECT_TRUE(
-        onModal([this] { form->ToolButton15->trigger(); }, [](QWidget *modal) { modal->close(); }));
+        onModal([this] { form->toolToPage->trigger(); }, [](QWidget *modal) { modal->close(); }));
 }
 
 TEST_F(MainCommands, CopyPutsTheSelectedTextOnTheClipboard)
 {
-    TBookViewTab *tab = openStandard();
+    BookTab *tab = openStandard();
     ASSERT_NE(tab, nullptr);
     QApplication::clipboard()->setText(QStringLiteral("旧的"));
     form->tbtnCopy->trigger(); // nothing selected: nothing copied
@@ -302,19 +302,19 @@ TEST_F(MainCommands, CopyPutsTheSelectedTextOnTheClipboard)
 
 TEST_F(MainCommands, CloseAllLeavesOnlyTheStartPage)
 {
-    form->ToolButton17->trigger();
+    form->toolCloseAll->trigger();
     EXPECT_EQ(form->pageMain->count(), 1);
     openStandard(1);
     openStandard(2, "GB59002-2020.pdf");
     ASSERT_EQ(form->pageMain->count(), 3);
-    form->ToolButton17->trigger();
+    form->toolCloseAll->trigger();
     EXPECT_EQ(form->pageMain->count(), 1);
     EXPECT_EQ(form->pageMain->tabText(0), QStringLiteral("起始页"));
 }
 
 TEST_F(MainCommands, ExitClosesTheWindow)
 {
-    form->X1->trigger();
+    form->actionExit->trigger();
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -322,34 +322,34 @@ TEST_F(MainCommands, CtrlSOpensOneSearchDialogAndCtrlSInsideItDoesNothing)
 {
     QWidget *focus = focusOnTree();
     int dialogs = 0;
-    QPointer<TFormBase> shown;
+    QPointer<WindowBase> shown;
     const bool opened = onModal(
         [&] { pressKey(focus, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13")); },
         [&](QWidget *modal) {
-            shown = qobject_cast<TFormBase *>(modal);
-            dialogs = int(form->findChildren<TFormSearch *>().size());
-            ASSERT_EQ(form->SearchDialog.data(), shown.data());
-            auto *dialog = static_cast<TFormSearch *>(modal);
+            shown = qobject_cast<WindowBase *>(modal);
+            dialogs = int(form->findChildren<SearchDialog *>().size());
+            ASSERT_EQ(form->searchDialog.data(), shown.data());
+            auto *dialog = static_cast<SearchDialog *>(modal);
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("信息检索"));
             // Ctrl+S again, inside the dialog: no second dialog.
             pressKey(dialog->txt_and, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"));
             QCoreApplication::processEvents();
-            dialogs = int(form->findChildren<TFormSearch *>().size());
+            dialogs = int(form->findChildren<SearchDialog *>().size());
             dialog->btn_cancel->click();
         });
     EXPECT_TRUE(opened);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(shown.isNull()); // destroyed when it closed
-    EXPECT_TRUE(form->SearchDialog.isNull());
+    EXPECT_TRUE(form->searchDialog.isNull());
     QApplication::processEvents();
-    EXPECT_TRUE(form->findChildren<TFormSearch *>().isEmpty());
+    EXPECT_TRUE(form->findChildren<SearchDialog *>().isEmpty());
 
     // The search command again makes a fresh dialog.
     bool freshAndEmpty = false;
     EXPECT_TRUE(onModal(
-        [this] { form->ToolButton1->trigger(); },
+        [this] { form->toolSearch->trigger(); },
         [&](QWidget *modal) {
-            auto *dialog = static_cast<TFormSearch *>(modal);
+            auto *dialog = static_cast<SearchDialog *>(modal);
             freshAndEmpty = dialog->txt_and->text().isEmpty() && dialog->grp_fulltext->isChecked();
             pressKey(dialog->txt_and, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
         }));
@@ -360,15 +360,15 @@ TEST_F(MainCommands, HelpShowsThePresentHelpFileInItsOwnWindow)
 {
     installHelp(readFile(sampleDir + QStringLiteral("/pelk.chm")));
     form->mnuHelp->trigger();
-    TFormHelp *help = helpWindow();
+    HelpWindow *help = helpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->isWindow());
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     // Asked again: the same window.
-    form->ToolButton16->trigger();
-    EXPECT_EQ(form->findChildren<TFormHelp *>().size(), 1);
+    form->toolHelp->trigger();
+    EXPECT_EQ(form->findChildren<HelpWindow *>().size(), 1);
 }
 
 TEST_F(MainCommands, HelpFileMissingOrDamagedGivesTheError)
@@ -390,7 +390,7 @@ TEST_F(MainCommands, CtrlF1OpensHelpAndNoSearchDialog)
     EXPECT_FALSE(modal);
     waitFor([this] { return helpWindow() != nullptr; }, 2000);
     ASSERT_NE(helpWindow(), nullptr);
-    EXPECT_TRUE(form->SearchDialog.isNull());
+    EXPECT_TRUE(form->searchDialog.isNull());
     helpWindow()->close();
     QApplication::processEvents();
 
@@ -430,13 +430,13 @@ TEST_F(MainCommands, AboutShowsTheCataloguePictureUntilClicked)
     EXPECT_TRUE(onModal([this] { form->mnuAbout->trigger(); },
                         [&](QWidget *modal) {
                             shownSize = modal->size();
-                            EXPECT_NE(dynamic_cast<TForm_Splash *>(modal), nullptr);
+                            EXPECT_NE(dynamic_cast<SplashWindow *>(modal), nullptr);
                             modal->close();
                         }));
     EXPECT_EQ(shownSize, catalogue->LoadPicture().size());
     QApplication::processEvents();
     for (QWidget *window : QApplication::topLevelWidgets())
-        EXPECT_EQ(dynamic_cast<TForm_Splash *>(window), nullptr); // freed once closed
+        EXPECT_EQ(dynamic_cast<SplashWindow *>(window), nullptr); // freed once closed
 }
 
 TEST_F(MainCommands, HiddenToolBarButtonsShowTheirHintInTheCaption)
@@ -493,9 +493,9 @@ protected:
         form->InstallDir = sampleDir;
         // The tree tabs find documents beside the executable; the tests run
         // from their own directory, so the path is made in the sample's.
-        TOpenBookCallback open = form->SearchResultTab->OnOpenBook;
+        OpenBookCallback open = form->SearchResultTab->OnOpenBook;
         form->SearchResultTab->OnOpenBook = [open](QTreeWidgetItem *node,
-                                                   std::unique_ptr<TBookData> book, const QString &,
+                                                   std::unique_ptr<BookRecord> book, const QString &,
                                                    int page) {
             const QString path = documentPathIn(sampleDir + QStringLiteral("/data"), book->Path);
             open(node, std::move(book), path, page);
@@ -504,19 +504,19 @@ protected:
 
     // Ctrl+S, then `fill` in the dialog, then Enter; returns when the dialog
     // has closed.
-    void searchByKeyboard(const std::function<void(TFormSearch *)> &fill)
+    void searchByKeyboard(const std::function<void(SearchDialog *)> &fill)
     {
         QWidget *focus = focusOnTree();
         const bool shown = onModal(
             [&] { pressKey(focus, Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13")); },
             [&](QWidget *modal) {
-                auto *dialog = static_cast<TFormSearch *>(modal);
+                auto *dialog = static_cast<SearchDialog *>(modal);
                 fill(dialog);
                 QWidget *edit = dialog->focusWidget() ? dialog->focusWidget() : dialog->txt_and;
                 pressKey(edit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             });
         ASSERT_TRUE(shown);
-        ASSERT_TRUE(form->SearchDialog.isNull());
+        ASSERT_TRUE(form->searchDialog.isNull());
     }
     static void typeText(QWidget *edit, const QString &text)
     {
@@ -548,7 +548,7 @@ protected:
 TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
 {
     searchByKeyboard(
-        [](TFormSearch *dialog) { typeText(dialog->txt_and, QStringLiteral("混凝土")); });
+        [](SearchDialog *dialog) { typeText(dialog->txt_and, QStringLiteral("混凝土")); });
     ASSERT_NE(root(), nullptr);
     const ToolResult tool = runTool({"search", sampleDir, "--all", "混凝土"});
     EXPECT_EQ(root()->text(0), QString::fromUtf8(tool.out.split('\n').first()));
@@ -563,14 +563,14 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     EXPECT_EQ(hit->text(0), QStringLiteral("第%1页").arg(page));
 
     doubleClick(hit);
-    TBookViewTab *tab = form->ActiveBookTab();
+    BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
     EXPECT_EQ(tab->PageNo(), page);
     EXPECT_EQ(form->pageMain->tabText(form->pageMain->currentIndex()), standard->text(0));
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
-    QObject::connect(tab->pdfView, &TCPdfViewerOcx::searchCounted,
+    QObject::connect(tab->pdfView, &PageView::searchCounted,
                      [&](const QString &text, int count) {
                          if (text == QStringLiteral("混凝土"))
                              marked = count;
@@ -579,7 +579,7 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     EXPECT_GT(marked, 0);
 
     // A second search replaces the first tree.
-    searchByKeyboard([](TFormSearch *dialog) {
+    searchByKeyboard([](SearchDialog *dialog) {
         typeText(dialog->txt_and, QStringLiteral("焊缝"));
         typeText(dialog->txt_or, QStringLiteral("坡口　熔深"));
     });
@@ -589,7 +589,7 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
 
 TEST_F(SearchFlow, ACatalogueFieldSearchListsStandardsThatOpenAtPageOne)
 {
-    searchByKeyboard([](TFormSearch *dialog) {
+    searchByKeyboard([](SearchDialog *dialog) {
         dialog->grp_info->setChecked(true);
         typeText(dialog->txt_info, QStringLiteral("建筑"));
         dialog->FieldRows[1].Field->setCurrentIndex(2); // row 2 asks the number
@@ -607,7 +607,7 @@ TEST_F(SearchFlow, ACatalogueFieldSearchListsStandardsThatOpenAtPageOne)
     }
     QTreeWidgetItem *standard = root()->child(root()->childCount() - 1);
     doubleClick(standard);
-    TBookViewTab *tab = form->ActiveBookTab();
+    BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
     EXPECT_EQ(tab->PageNo(), 1);

@@ -1,4 +1,4 @@
-#include "forms/Unit_Splash.h"
+#include "forms/SplashWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -35,10 +35,10 @@ TEST(Splash, IsExactlyThePictureBorderlessOnTopAndCentred)
         QSize expected;
     } cases[] = {
         {"400 x 300 picture", picture(400, 300), QSize(400, 300)},
-        {"no picture", QImage(), TForm_Splash::FallbackSize()},
+        {"no picture", QImage(), SplashWindow::FallbackSize()},
     };
     for (const auto &c : cases) {
-        TForm_Splash splash(nullptr, c.picture);
+        SplashWindow splash(nullptr, c.picture);
         splash.show();
         EXPECT_EQ(splash.size(), c.expected) << c.name;
         EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint) << c.name;
@@ -54,7 +54,7 @@ TEST(Splash, IsExactlyThePictureBorderlessOnTopAndCentred)
 
 TEST(Splash, ClicksAreIgnoredUnlessCloseOnClick)
 {
-    TForm_Splash splash(nullptr, picture(200, 100));
+    SplashWindow splash(nullptr, picture(200, 100));
     splash.show();
     click(&splash);
     EXPECT_TRUE(splash.isVisible());
@@ -67,7 +67,7 @@ TEST(Splash, AboutWindowReturnsAfterAClickEachTime)
 {
     QWidget owner;
     for (int round = 0; round < 2; ++round) {
-        auto about = std::make_unique<TForm_Splash>(&owner, picture(200, 100));
+        auto about = std::make_unique<SplashWindow>(&owner, picture(200, 100));
         about->CloseOnClick = true;
         QTimer::singleShot(0, about.get(), [&about] {
             EXPECT_EQ(QApplication::activeModalWidget(), about.get());
@@ -76,7 +76,7 @@ TEST(Splash, AboutWindowReturnsAfterAClickEachTime)
         about->ShowModal();
         EXPECT_FALSE(about->isVisible());
     }
-    EXPECT_TRUE(owner.findChildren<TForm_Splash *>().isEmpty()) << "no window is left behind";
+    EXPECT_TRUE(owner.findChildren<SplashWindow *>().isEmpty()) << "no window is left behind";
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // (the installation directory the build makes, PELK_BIN_DIR).
 #pragma once
 
-#include "DataProvider/Unit_BookProvider.h"
+#include "catalogue/BookProvider.h"
 
 #include <QString>
 #include <memory>
@@ -16,9 +16,9 @@ inline QString sampleDocument(const char *name = "GB59001-2021.pdf")
 }
 
 // A catalogue record with just what opening a tab needs.
-inline std::unique_ptr<TBookData> bookData(qint32 id, const QString &name)
+inline std::unique_ptr<BookRecord> bookData(qint32 id, const QString &name)
 {
-    auto data = std::make_unique<TBookData>();
+    auto data = std::make_unique<BookRecord>();
     data->ID = id;
     data->Name = name;
     return data;

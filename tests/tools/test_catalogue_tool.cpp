@@ -1,5 +1,5 @@
 // pelk-tool's catalogue commands, run as a user runs them.
-#include "DataProvider/SampleCatalogue.h"
+#include "catalogue/SampleCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -82,7 +82,7 @@ TEST_F(CatalogueTool, ReadsACatalogueEncryptedIndependentlyAndRefusesAStockFile)
     ASSERT_TRUE(QFile::remove(ours));
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral(PELK_SOURCE_DIR "/tests/DataProvider/encrypt_catalogue.py"), stock,
+                 {QStringLiteral(PELK_SOURCE_DIR "/tests/storage/encrypt_catalogue.py"), stock,
                   ours, QString::fromLatin1(testCataloguePassword())});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();

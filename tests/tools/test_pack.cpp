@@ -2,7 +2,7 @@
 // exactly (catalogue rows, documents, branding file), the catalogue is one
 // that an old SQLite reads, and bad manifests are refused without leaving
 // anything behind.
-#include "app/Branding.h"
+#include "catalogue/Branding.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
 #include "support/TestSupport.h"

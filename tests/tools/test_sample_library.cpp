@@ -1,7 +1,7 @@
 // The sample installation that the build packs into build/bin: complete,
 // every document deciphers to a PDF that opens, and the catalogue's page
 // text is the documents' text.
-#include "app/Branding.h"
+#include "catalogue/Branding.h"
 #include "crypto/FileCipher.h"
 #include "pdf/PdfDocument.h"
 #include "platform/Paths.h"

@@ -1,10 +1,10 @@
 #include "TreeFixtures.h"
 
-#include "DataProvider/SampleCatalogue.h"
-#include "DataProvider/Unit_Mydb.h"
+#include "catalogue/SampleCatalogue.h"
+#include "catalogue/Database.h"
 #include "support/TestSupport.h"
 #include "tree/TreeCatalogue.h"
-#include "tree/Unit_TreeBuilder.h"
+#include "tree/TreeBuilder.h"
 
 #include <sqlite3.h>
 
@@ -62,7 +62,7 @@ void fillCatalogueWithoutTrees(sqlite3 *db)
     execSql(db, kBooks);
 }
 
-QueryCounter::QueryCounter(TMYDB &connection) : m_db(connection.DBHandle)
+QueryCounter::QueryCounter(Database &connection) : m_db(connection.DBHandle)
 {
     sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &QueryCounter::traced, this);
 }
@@ -84,7 +84,7 @@ int QueryCounter::traced(unsigned, void *context, void *, void *sql)
 TreeTest::TreeTest(std::function<void(sqlite3 *)> fill)
 {
     makeInstallation(dir.path(), testCataloguePassword(), fill);
-    catalogue = std::make_unique<TDataBase>(dir.path(), testCataloguePassword());
+    catalogue = std::make_unique<Catalogue>(dir.path(), testCataloguePassword());
     setTreeCatalogue(catalogue.get());
 }
 
@@ -93,29 +93,29 @@ TreeTest::~TreeTest()
     setTreeCatalogue(nullptr);
 }
 
-TMYDB &TreeTest::connection()
+Database &TreeTest::connection()
 {
-    return *catalogue->Connection;
+    return *catalogue->connection();
 }
 
-TTreeTab *TreeTest::buildTabs()
+TreeTab *TreeTest::buildTabs()
 {
     return BuildTreeTabs(&pageLeft, &images,
-                         [this](QTreeWidgetItem *node, std::unique_ptr<TBookData> book,
+                         [this](QTreeWidgetItem *node, std::unique_ptr<BookRecord> book,
                                 const QString &path, int page) {
                              opened.append({node->text(0), book->ID, path, page});
                          });
 }
 
-TTreeTab *TreeTest::tabCaptioned(const QString &caption)
+TreeTab *TreeTest::tabCaptioned(const QString &caption)
 {
     for (int index = 0; index < pageLeft.count(); ++index)
         if (pageLeft.tabText(index) == caption)
-            return qobject_cast<TTreeTab *>(pageLeft.widget(index));
+            return qobject_cast<TreeTab *>(pageLeft.widget(index));
     return nullptr;
 }
 
-QTreeWidgetItem *TreeTest::node(TTreeTab *tab, const QString &caption)
+QTreeWidgetItem *TreeTest::node(TreeTab *tab, const QString &caption)
 {
     const QList<QTreeWidgetItem *> found =
         tab->TreeView->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);

@@ -2,9 +2,9 @@
 // catalogue the tree tabs read, and a counter of the queries they run.
 #pragma once
 
-#include "DataProvider/Unit_DataBase.h"
+#include "catalogue/Catalogue.h"
 #include "tree/ImageList.h"
-#include "tree/Unit_TreeTab.h"
+#include "tree/TreeTab.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +17,7 @@
 #include <memory>
 
 struct sqlite3;
-class TMYDB;
+class Database;
 
 // Tree 1 "按专业分类":
 //   10 结构设计 (folder)
@@ -45,7 +45,7 @@ void fillCatalogueWithoutTrees(sqlite3 *db);
 class QueryCounter
 {
 public:
-    explicit QueryCounter(TMYDB &connection);
+    explicit QueryCounter(Database &connection);
     ~QueryCounter();
     // Reads of one level of a tree ("select * from treenode where ...").
     int nodeQueries() const { return m_nodeQueries; }
@@ -67,12 +67,12 @@ protected:
     explicit TreeTest(std::function<void(sqlite3 *)> fill = fillTreeCatalogue);
     ~TreeTest() override;
 
-    TMYDB &connection();
+    Database &connection();
     // BuildTreeTabs with a callback that records what it is asked to open.
-    TTreeTab *buildTabs();
-    TTreeTab *tabCaptioned(const QString &caption);
+    TreeTab *buildTabs();
+    TreeTab *tabCaptioned(const QString &caption);
     // The node with that caption anywhere in the tab's tree.
-    QTreeWidgetItem *node(TTreeTab *tab, const QString &caption);
+    QTreeWidgetItem *node(TreeTab *tab, const QString &caption);
 
     struct OpenRequest {
         QString nodeCaption;
@@ -82,8 +82,8 @@ protected:
     };
 
     QTemporaryDir dir;
-    std::unique_ptr<TDataBase> catalogue;
-    TImageList images = makeTreeImageList();
+    std::unique_ptr<Catalogue> catalogue;
+    ImageList images = makeTreeImageList();
     QTabWidget pageLeft;
     QList<OpenRequest> opened;
 };

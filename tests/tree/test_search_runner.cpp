@@ -3,10 +3,10 @@
 // at any point without a signal or a dangling runner.
 #include "TreeFixtures.h"
 
-#include "DataProvider/Unit_Mydb.h"
+#include "catalogue/Database.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
-#include "tree/Unit_TreeBuilder.h"
+#include "tree/TreeBuilder.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, concrete);
     const QStringList synchronous = outline(resultTab->TreeView);
 
@@ -67,7 +67,7 @@ TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 
 TEST_F(Runner, CatalogueResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowCatalogueResults(&pageLeft, resultTab, byName);
     const QStringList synchronous = outline(resultTab->TreeView);
 

@@ -2,9 +2,9 @@
 // both searches.
 #include "TreeFixtures.h"
 
-#include "DataProvider/SampleCatalogue.h"
-#include "DataProvider/Unit_Mydb.h"
-#include "tree/Unit_TreeBuilder.h"
+#include "catalogue/SampleCatalogue.h"
+#include "catalogue/Database.h"
+#include "tree/TreeBuilder.h"
 
 #include <QLabel>
 
@@ -39,7 +39,7 @@ TEST_F(Builder, OneTabPerTreeInCatalogueOrderThenTheResultTab)
 {
     pageLeft.addTab(new QLabel(QStringLiteral("旧页")), QStringLiteral("旧页"));
     QueryCounter queries(connection());
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
 
     EXPECT_EQ(tabCaptions(pageLeft), QStringList({"按专业分类", "按类别分类", "检索结果"}));
     EXPECT_EQ(pageLeft.widget(2), resultTab);
@@ -50,7 +50,7 @@ TEST_F(Builder, OneTabPerTreeInCatalogueOrderThenTheResultTab)
               QStringList({"结构类", "  "}));
     for (int index = 0; index < pageLeft.count(); ++index)
         EXPECT_TRUE(
-            static_cast<bool>(qobject_cast<TTreeTab *>(pageLeft.widget(index))->OnOpenBook));
+            static_cast<bool>(qobject_cast<TreeTab *>(pageLeft.widget(index))->OnOpenBook));
 }
 
 class WithoutTrees : public TreeTest
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(WithoutTrees, OnlyTheResultTabWhichIsActive)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     EXPECT_EQ(tabCaptions(pageLeft), QStringList({"检索结果"}));
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
 }
@@ -81,7 +81,7 @@ class FullTextShape : public Builder, public ::testing::WithParamInterface<Shape
 // Standards group by runs of equal BookID, in the order of the hits.
 TEST_P(FullTextShape, StandardsGroupTheirRunsOfPageHits)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     const FullTextResults results{GetParam().hits, 2};
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
     EXPECT_EQ(outline(resultTab->TreeView), GetParam().outline);
@@ -103,16 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     const FullTextSearch search = buildFullTextSearch(QStringLiteral("混凝土 强度"), {}).value();
     ShowFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
 
     QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
     QTreeWidgetItem *book = root->child(0);
     QTreeWidgetItem *page = book->child(0);
-    const TTreeNodeData *rootData = nodeData(root);
-    const TTreeNodeData *bookData = nodeData(book);
-    const TTreeNodeData *pageData = nodeData(page);
+    const TreeNodeRecord *rootData = nodeData(root);
+    const TreeNodeRecord *bookData = nodeData(book);
+    const TreeNodeRecord *pageData = nodeData(page);
     ASSERT_TRUE(rootData && bookData && pageData);
 
     EXPECT_EQ(root->text(0), QStringLiteral("[混凝土 AND 强度]检索结果：共找到1本规范"));
@@ -137,7 +137,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     EXPECT_TRUE(pageData->Name.isEmpty());
     EXPECT_EQ(nodeImage(page), 3);
 
-    for (const TTreeNodeData *data : {rootData, bookData, pageData}) {
+    for (const TreeNodeRecord *data : {rootData, bookData, pageData}) {
         EXPECT_TRUE(data->Loaded);
         EXPECT_EQ(data->ID, 0);
         EXPECT_EQ(data->TreeID, 0);
@@ -147,7 +147,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
 
 TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("不存在的词"));
     EXPECT_EQ(outline(resultTab->TreeView), QStringList({"[不存在的词]检索结果：共找到0本规范"}));
     EXPECT_TRUE(resultTab->TreeView->topLevelItem(0)->isExpanded());
@@ -158,7 +158,7 @@ TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
 // expanded (or activated), the same nodes in the same order.
 TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     FullTextResults results{{}, 2};
     const auto addHits = [&results](qint32 book, const char *name, int pages) {
         for (int page = 1; page <= pages; ++page)
@@ -211,7 +211,7 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
 
 TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     EXPECT_EQ(outline(resultTab->TreeView),
               QStringList({"[混凝土]检索结果：共找到2本规范", "  混凝土结构设计规范", "    第1页",
@@ -222,12 +222,12 @@ TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 
 TEST_F(Builder, CatalogueSearchListsTheStandards)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowCatalogueResults(&pageLeft, resultTab, byName("规范"));
     EXPECT_EQ(outline(resultTab->TreeView),
               QStringList({"[规范]检索结果：共找到3本规范", "  混凝土结构设计规范",
                            "  建筑抗震设计规范", "  目录外的规范"}));
-    const TTreeNodeData *book = nodeData(resultTab->TreeView->topLevelItem(0)->child(1));
+    const TreeNodeRecord *book = nodeData(resultTab->TreeView->topLevelItem(0)->child(1));
     EXPECT_EQ(book->BookID, 7);
     EXPECT_EQ(book->TreeNodeTypeID, 1);
     EXPECT_EQ(book->PgBegin, 1);
@@ -236,7 +236,7 @@ TEST_F(Builder, CatalogueSearchListsTheStandards)
 
 TEST_F(Builder, ResultNodesOpenTheirStandardAtTheirPage)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
     resultTab->TreeView->setCurrentItem(root->child(2)->child(0)); // 第12页
@@ -253,7 +253,7 @@ TEST_F(Builder, ResultNodesOpenTheirStandardAtTheirPage)
 
 TEST_F(Builder, ExpandingResultNodesReadsNothing)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     QueryCounter queries(connection());
     QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
@@ -269,7 +269,7 @@ TEST_F(Builder, ExpandingResultNodesReadsNothing)
 
 TEST_F(Builder, SecondSearchReplacesTheFirst)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
     EXPECT_EQ(outline(resultTab->TreeView),
@@ -279,12 +279,12 @@ TEST_F(Builder, SecondSearchReplacesTheFirst)
 
 TEST_F(Builder, FailingSearchLeavesThePreviousResults)
 {
-    TTreeTab *resultTab = buildTabs();
+    TreeTab *resultTab = buildTabs();
     ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
     const QStringList before = outline(resultTab->TreeView);
     const CatalogueSearch broken{SqlCondition{QStringLiteral(" and no_such_column=1"), {}},
                                  QStringLiteral("x")};
-    EXPECT_THROW(ShowCatalogueResults(&pageLeft, resultTab, broken), TMYDBError);
+    EXPECT_THROW(ShowCatalogueResults(&pageLeft, resultTab, broken), DatabaseError);
     EXPECT_EQ(outline(resultTab->TreeView), before);
 }
 
@@ -307,7 +307,7 @@ TEST_F(SampleBuilder, TreesAndNodesKeepTheirStorageOrder)
 {
     buildTabs();
     EXPECT_EQ(tabCaptions(pageLeft), QStringList({"按类别分类", "按专业分类", "检索结果"}));
-    TTreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
+    TreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
     tab->TreeView->topLevelItem(1)->setExpanded(true);
     EXPECT_EQ(outline(tab->TreeView),
               QStringList({"空文件夹", "  ", "结构设计", "  混凝土结构设计规范", "  抗震",

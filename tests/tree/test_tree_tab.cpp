@@ -2,11 +2,11 @@
 // folder images, document paths.
 #include "TreeFixtures.h"
 
-#include "DataProvider/SampleCatalogue.h"
-#include "DataProvider/Unit_Mydb.h"
+#include "catalogue/SampleCatalogue.h"
+#include "catalogue/Database.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
-#include "tree/Unit_TreeBuilder.h"
+#include "tree/TreeBuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,7 @@
 namespace
 {
 
-class TreeTab : public TreeTest
+class TreeTabTest : public TreeTest
 {
 protected:
     void SetUp() override
@@ -41,18 +41,18 @@ protected:
         tab->OpenSelected();
     }
 
-    TTreeTab *tab = nullptr;
+    TreeTab *tab = nullptr;
 };
 
 // ------------------------------------------------------------------ loading
 
-TEST_F(TreeTab, FirstLevelHasPlaceholdersAndNothingBelowIsRead)
+TEST_F(TreeTabTest, FirstLevelHasPlaceholdersAndNothingBelowIsRead)
 {
     EXPECT_EQ(outline(tab->TreeView),
               QStringList({"结构设计", "  ", "空文件夹", "  ", "规范系列", "  "}));
     for (int i = 0; i < tab->TreeView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *top = tab->TreeView->topLevelItem(i);
-        const TTreeNodeData *data = nodeData(top);
+        const TreeNodeRecord *data = nodeData(top);
         ASSERT_NE(data, nullptr);
         EXPECT_TRUE(data->Lazy);
         EXPECT_FALSE(data->Loaded);
@@ -62,7 +62,7 @@ TEST_F(TreeTab, FirstLevelHasPlaceholdersAndNothingBelowIsRead)
     EXPECT_EQ(tab->NodeList.size(), 3u);
 }
 
-TEST_F(TreeTab, FirstExpansionReadsTheNodeAndEachChildThenNothingMore)
+TEST_F(TreeTabTest, FirstExpansionReadsTheNodeAndEachChildThenNothingMore)
 {
     QueryCounter queries(connection());
     QTreeWidgetItem *folder = expanded("结构设计");
@@ -87,7 +87,7 @@ TEST_F(TreeTab, FirstExpansionReadsTheNodeAndEachChildThenNothingMore)
     EXPECT_EQ(queries.all(), 0);
 }
 
-TEST_F(TreeTab, TopLevelNodeWithoutChildrenLosesItsExpandButton)
+TEST_F(TreeTabTest, TopLevelNodeWithoutChildrenLosesItsExpandButton)
 {
     QTreeWidgetItem *empty = node(tab, QStringLiteral("空文件夹"));
     EXPECT_EQ(empty->childCount(), 1);
@@ -95,10 +95,10 @@ TEST_F(TreeTab, TopLevelNodeWithoutChildrenLosesItsExpandButton)
     EXPECT_EQ(empty->childCount(), 0);
 }
 
-TEST_F(TreeTab, ChildrenKeepTheirTreeAndCatalogueFields)
+TEST_F(TreeTabTest, ChildrenKeepTheirTreeAndCatalogueFields)
 {
     expanded("结构设计");
-    const TTreeNodeData *book = nodeData(node(tab, QStringLiteral("混凝土结构设计规范")));
+    const TreeNodeRecord *book = nodeData(node(tab, QStringLiteral("混凝土结构设计规范")));
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->ID, 20);
     EXPECT_EQ(book->TreeID, 1);
@@ -112,7 +112,7 @@ TEST_F(TreeTab, ChildrenKeepTheirTreeAndCatalogueFields)
     EXPECT_EQ(nodeImage(node(tab, QStringLiteral("混凝土结构设计规范"))), 4);
 }
 
-TEST_F(TreeTab, ClearNodesEmptiesTheTabWhichStaysUsable)
+TEST_F(TreeTabTest, ClearNodesEmptiesTheTabWhichStaysUsable)
 {
     expanded("结构设计");
     tab->ClearNodes();
@@ -125,7 +125,7 @@ TEST_F(TreeTab, ClearNodesEmptiesTheTabWhichStaysUsable)
 
 // ------------------------------------------------------------------- images
 
-TEST_F(TreeTab, PlainFoldersShowAnOpenFolderWhileExpanded)
+TEST_F(TreeTabTest, PlainFoldersShowAnOpenFolderWhileExpanded)
 {
     QTreeWidgetItem *plain = node(tab, QStringLiteral("结构设计"));
     QTreeWidgetItem *ownImage = node(tab, QStringLiteral("规范系列"));
@@ -159,7 +159,7 @@ struct ActivationCase {
     bool expandedAfter;  // the node's state afterwards (it starts collapsed)
 };
 
-class Activation : public TreeTab, public ::testing::WithParamInterface<ActivationCase>
+class Activation : public TreeTabTest, public ::testing::WithParamInterface<ActivationCase>
 {
 };
 
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                        false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(TreeTab, ActivatingAgainCollapses)
+TEST_F(TreeTabTest, ActivatingAgainCollapses)
 {
     QTreeWidgetItem *folder = expanded("结构设计");
     activate(folder);
@@ -205,7 +205,7 @@ TEST_F(TreeTab, ActivatingAgainCollapses)
     EXPECT_TRUE(folder->isExpanded());
 }
 
-TEST_F(TreeTab, WithoutCallbackNothingOpensButTheNodeToggles)
+TEST_F(TreeTabTest, WithoutCallbackNothingOpensButTheNodeToggles)
 {
     tab->OnOpenBook = nullptr;
     expanded("规范系列");
@@ -215,7 +215,7 @@ TEST_F(TreeTab, WithoutCallbackNothingOpensButTheNodeToggles)
     EXPECT_TRUE(book->isExpanded());
 }
 
-TEST_F(TreeTab, NoSelectionOrAPlaceholderOpensNothing)
+TEST_F(TreeTabTest, NoSelectionOrAPlaceholderOpensNothing)
 {
     tab->TreeView->clearSelection();
     tab->OpenSelected();
@@ -225,7 +225,7 @@ TEST_F(TreeTab, NoSelectionOrAPlaceholderOpensNothing)
     EXPECT_FALSE(folder->isExpanded());
 }
 
-TEST_F(TreeTab, DocumentPathIsTheDataDirectoryAndTheStoredPath)
+TEST_F(TreeTabTest, DocumentPathIsTheDataDirectoryAndTheStoredPath)
 {
     expanded("结构设计");
     activate(node(tab, QStringLiteral("混凝土结构设计规范")));
@@ -233,7 +233,7 @@ TEST_F(TreeTab, DocumentPathIsTheDataDirectoryAndTheStoredPath)
     EXPECT_EQ(opened[0].path, executableDir() + QStringLiteral("/data/books/gb50010.pdf"));
 }
 
-TEST_F(TreeTab, StoredPathLeavingTheDataDirectoryGivesAMissingDocumentInsideIt)
+TEST_F(TreeTabTest, StoredPathLeavingTheDataDirectoryGivesAMissingDocumentInsideIt)
 {
     expanded("规范系列");
     activate(node(tab, QStringLiteral("目录外的路径")));
@@ -265,7 +265,7 @@ TEST(DocumentPath, RefusedPathsStayOneNameInsideTheDataDirectory)
 
 // ------------------------------------------------- double-click and Enter key
 
-TEST_F(TreeTab, DoubleClickOpensAndTogglesOnce)
+TEST_F(TreeTabTest, DoubleClickOpensAndTogglesOnce)
 {
     tab->resize(300, 400);
     pageLeft.resize(300, 400);
@@ -285,7 +285,7 @@ TEST_F(TreeTab, DoubleClickOpensAndTogglesOnce)
     EXPECT_EQ(opened[0].bookID, 5);
 }
 
-TEST_F(TreeTab, EnterOpensAndToggles)
+TEST_F(TreeTabTest, EnterOpensAndToggles)
 {
     QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
     tab->TreeView->setCurrentItem(folder);
@@ -324,7 +324,7 @@ protected:
 TEST_F(FailingTree, FailedLoadLeavesTheNodeAsItWasAndReportsTheError)
 {
     buildTabs();
-    TTreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
+    TreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
     QStringList errors;
     tab->OnError = [&errors](const QString &message) { errors.append(message); };
     QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
@@ -353,7 +353,7 @@ namespace
 // pixels of its own, not 16x16 ones scaled up.
 TEST(TreeImages, EightDistinctImagesSharpAtAnyScale)
 {
-    const TImageList images = makeTreeImageList();
+    const ImageList images = makeTreeImageList();
     ASSERT_EQ(images.count(), 8);
     EXPECT_EQ(images.size(), QSize(16, 16));
     QList<QImage> drawn;

@@ -2,11 +2,12 @@
 // the tests make, with every message box recorded instead of shown.
 #pragma once
 
+#include "forms/MessageBox.h"
 #include "pdf/MakeTestPdf.h"
-#include "support/MsgBoxRecorder.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
-#include "viewer/Unit_BookTab.h"
+#include "viewer/BookTab.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -74,10 +75,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        TBookViewTab::SetDocumentKey(testDocumentKey());
+        BookTab::SetDocumentKey(testDocumentKey());
         window = std::make_unique<QTabWidget>();
         window->resize(900, 700);
-        tab = new TBookViewTab(window.get());
+        tab = new BookTab(window.get());
+        QObject::connect(tab, &BookTab::informationMessage,
+                         [](const QString &text) { MessageBox::Instance().ShowInfo(text); });
+        QObject::connect(tab, &BookTab::errorMessage,
+                         [](const QString &text) { MessageBox::Instance().ShowError(text); });
         tab->setWindowTitle(QStringLiteral("测试规范"));
         tab->OnPageChanged = [this](QObject *sender) {
             ++pageChanges;
@@ -110,7 +115,7 @@ protected:
     QTemporaryDir dir;
     MsgBoxRecorder boxes;
     std::unique_ptr<QTabWidget> window;
-    TBookViewTab *tab = nullptr; // owned by the window's page control
+    BookTab *tab = nullptr; // owned by the window's page control
     int pageChanges = 0;
     QObject *lastSender = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "viewer/BookTabFixture.h"
 
-#include "pdf/PdfViewerOcx.h"
-#include "viewer/DocumentFile.h"
+#include "pageview/PageView.h"
+#include "crypto/DocumentFile.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
@@ -81,7 +81,7 @@ TEST_F(BookTabTest, OpenFileShowsTheWholeFirstPageOnTheDocumentSubPage)
 
 TEST_F(BookTabTest, TheTabIsTheLastAndActivePageWithTwoSubPagesAtTheBottom)
 {
-    auto *second = new TBookViewTab(window.get());
+    auto *second = new BookTab(window.get());
     second->setWindowTitle(QStringLiteral("第二本"));
     second->AttachTo(window.get());
     EXPECT_EQ(window->count(), 2);
@@ -143,10 +143,10 @@ TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
 // for meanwhile are applied when it shows.
 TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhile)
 {
-    const qint64 threshold = TBookViewTab::LargeFileBytes;
-    TBookViewTab::LargeFileBytes = 1;
+    const qint64 threshold = BookTab::LargeFileBytes;
+    BookTab::LargeFileBytes = 1;
     tab->OpenFile(storeDocument(makeTestPdf(numberedPages(5))));
-    TBookViewTab::LargeFileBytes = threshold;
+    BookTab::LargeFileBytes = threshold;
     tab->SetPageNo(4);
     tab->SearchKeyword(QStringLiteral("钢筋"));
 
@@ -158,9 +158,9 @@ TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhi
 
 TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
 {
-    TBookViewTab::LargeFileBytes = 1;
+    BookTab::LargeFileBytes = 1;
     tab->OpenFile(storeDocument(QByteArray(24 << 20, 'x')));
-    TBookViewTab::LargeFileBytes = qint64(32) << 20;
+    BookTab::LargeFileBytes = qint64(32) << 20;
     delete tab;
     tab = nullptr;
     QApplication::processEvents();
@@ -193,12 +193,12 @@ TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
 {
     openPages(numberedPages(6));
     struct Step {
-        void (TBookViewTab::*command)();
+        void (BookTab::*command)();
         int page;
     };
     const Step steps[] = {
-        {&TBookViewTab::NextPage, 2},  {&TBookViewTab::LastPage, 6}, {&TBookViewTab::PrevPage, 5},
-        {&TBookViewTab::FirstPage, 1}, {&TBookViewTab::PrevPage, 1}, // the viewer clamps
+        {&BookTab::NextPage, 2},  {&BookTab::LastPage, 6}, {&BookTab::PrevPage, 5},
+        {&BookTab::FirstPage, 1}, {&BookTab::PrevPage, 1}, // the viewer clamps
     };
     int changes = 0;
     for (const Step &step : steps) {
@@ -215,13 +215,13 @@ TEST_F(BookTabTest, ZoomStepsAreTestedOnTheScaleBeforeTheStep)
     openPages(numberedPages(2));
     struct Case {
         double before;
-        void (TBookViewTab::*command)();
+        void (BookTab::*command)();
         double after;
     };
     const Case cases[] = {
-        {1.0, &TBookViewTab::ZoomIn, 1.25},   {1.0, &TBookViewTab::ZoomOut, 0.75},
-        {5.0, &TBookViewTab::ZoomIn, 5.0},    {4.9, &TBookViewTab::ZoomIn, 5.15},
-        {0.25, &TBookViewTab::ZoomOut, 0.25}, {0.3, &TBookViewTab::ZoomOut, 0.05},
+        {1.0, &BookTab::ZoomIn, 1.25},   {1.0, &BookTab::ZoomOut, 0.75},
+        {5.0, &BookTab::ZoomIn, 5.0},    {4.9, &BookTab::ZoomIn, 5.15},
+        {0.25, &BookTab::ZoomOut, 0.25}, {0.3, &BookTab::ZoomOut, 0.05},
     };
     for (const Case &c : cases) {
         tab->pdfView->SetZoomScale(c.before);
@@ -312,7 +312,7 @@ TEST_F(BookTabTest, CopyTextTakesTheDocumentSelection)
 TEST_F(BookTabTest, CopyTextOnTheInformationPageTakesTheMemoSelection)
 {
     openPages(numberedPages(1));
-    auto record = std::make_unique<TBookData>();
+    auto record = std::make_unique<BookRecord>();
     record->Name = QStringLiteral("混凝土结构设计规范");
     tab->SetBookData(std::move(record));
     tab->pageBook->setCurrentWidget(tab->sheetInfo);

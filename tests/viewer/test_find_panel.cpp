@@ -1,7 +1,7 @@
 #include "viewer/BookTabFixture.h"
 
 #include "pdf/PdfDocument.h"
-#include "pdf/PdfViewerOcx.h"
+#include "pageview/PageView.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
@@ -56,7 +56,7 @@ protected:
 TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
 {
     openNinePages();
-    TExpandPanel *panel = tab->panelFind;
+    ExpandPanel *panel = tab->panelFind;
     EXPECT_EQ(panel->parentWidget(), tab->sheetContent);
     EXPECT_EQ(panel->Caption(), QStringLiteral("规范内容查找"));
     EXPECT_EQ(panel->width(), 200);
@@ -184,7 +184,7 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
     tab->SetPageNo(1);
     pageChanges = 0;
     int marked = -1;
-    QObject::connect(tab->pdfView, &TCPdfViewerOcx::searchCounted, tab,
+    QObject::connect(tab->pdfView, &PageView::searchCounted, tab,
                      [&marked](const QString &text, int count) {
                          if (text == kWord)
                              marked = count;
@@ -219,7 +219,7 @@ TEST_F(FindPanelTest, APanelClosedAndShownAgainIsEmpty)
     find(kWord);
     tab->panelFind->CloseButton()->click();
     EXPECT_TRUE(tab->panelFind->isHidden());
-    TCPdfViewerOcx *const hiddenViewer = tab->pdfFind;
+    PageView *const hiddenViewer = tab->pdfFind;
     tab->ShowFindPanel();
     EXPECT_FALSE(tab->panelFind->isHidden());
     EXPECT_TRUE(tab->editFind->text().isEmpty());

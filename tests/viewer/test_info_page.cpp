@@ -7,9 +7,9 @@
 namespace
 {
 
-std::unique_ptr<TBookData> sampleRecord()
+std::unique_ptr<BookRecord> sampleRecord()
 {
-    auto record = std::make_unique<TBookData>();
+    auto record = std::make_unique<BookRecord>();
     record->ID = 7;
     record->TypeName = QStringLiteral("国家标准");
     record->Name = QStringLiteral("混凝土结构设计规范");

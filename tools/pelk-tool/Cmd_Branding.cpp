@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "app/Branding.h"
+#include "catalogue/Branding.h"
 
 int cmdBranding(const ToolContext &context, const QStringList &args)
 {

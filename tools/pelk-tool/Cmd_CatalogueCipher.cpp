@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "DataProvider/Unit_PageCodec.h"
+#include "storage/PageCodec.h"
 
 #include <stdexcept>
 

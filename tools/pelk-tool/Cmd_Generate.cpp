@@ -14,8 +14,8 @@
 // parents interleaved, so that no parent's children lie together.
 #include "Commands.h"
 
-#include "DataProvider/CatalogueWriter.h"
-#include "DataProvider/Unit_PageCodec.h"
+#include "catalogue/CatalogueWriter.h"
+#include "storage/PageCodec.h"
 
 #include <QBuffer>
 #include <QDir>

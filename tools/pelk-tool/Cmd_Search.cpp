@@ -5,10 +5,10 @@
 #include "Commands.h"
 #include "ToolCatalogue.h"
 
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_Mydb.h"
-#include "DataProvider/Unit_TreeProvider.h"
-#include "forms/SearchConditions.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
+#include "catalogue/TreeProvider.h"
+#include "catalogue/SearchConditions.h"
 
 namespace
 {
@@ -72,9 +72,9 @@ QString rootCaption(const QString &caption, qint32 count)
 
 // Standards and their page hits; a new standard starts whenever the BookID
 // differs from the previous hit's, so the hits group by runs.
-void printFullTextResults(TTreeProvider &provider, const FullTextSearch &search)
+void printFullTextResults(TreeProvider &provider, const FullTextSearch &search)
 {
-    const std::unique_ptr<TMYDBTable> hits = provider.SearchContent(search.condition);
+    const std::unique_ptr<QueryResult> hits = provider.SearchContent(search.condition);
     printLine(rootCaption(search.caption, provider.CountContentBooks(search.condition)));
     const int bookColumn = hits->FieldIndex(QStringLiteral("BookID"));
     const int pageColumn = hits->FieldIndex(QStringLiteral("Page"));
@@ -89,9 +89,9 @@ void printFullTextResults(TTreeProvider &provider, const FullTextSearch &search)
     }
 }
 
-void printCatalogueResults(TTreeProvider &provider, const CatalogueSearch &search)
+void printCatalogueResults(TreeProvider &provider, const CatalogueSearch &search)
 {
-    const std::unique_ptr<TMYDBTable> books = provider.SearchBooks(search.condition);
+    const std::unique_ptr<QueryResult> books = provider.SearchBooks(search.condition);
     printLine(rootCaption(search.caption, provider.CountBooks(search.condition)));
     for (; !books->Eof(); books->Next())
         printLine(QStringLiteral("  ") + books->GetStringByName(QStringLiteral("Name")));
@@ -111,13 +111,13 @@ int cmdSearch(const ToolContext &context, const QStringList &args)
     if (!fullText && !fields)
         throw ToolError(QStringLiteral("nothing to search for (请输入查询条件！)"));
 
-    const std::unique_ptr<TDataBase> catalogue = openCatalogue(context, request.installDir);
+    const std::unique_ptr<Catalogue> catalogue = openCatalogue(context, request.installDir);
     try {
         if (fullText)
-            printFullTextResults(*catalogue->TreeProvider, *fullText);
+            printFullTextResults(*catalogue->treeProvider(), *fullText);
         else
-            printCatalogueResults(*catalogue->TreeProvider, *fields);
-    } catch (const TMYDBError &error) {
+            printCatalogueResults(*catalogue->treeProvider(), *fields);
+    } catch (const DatabaseError &error) {
         throw catalogueError(error);
     }
     return 0;

@@ -3,8 +3,8 @@
 #include "Commands.h"
 #include "ToolCatalogue.h"
 
-#include "DataProvider/Unit_DataBase.h"
-#include "DataProvider/Unit_Mydb.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
 
 namespace
 {
@@ -42,11 +42,11 @@ int cmdSql(const ToolContext &context, const QStringList &args)
 {
     if (args.size() != 2)
         throw ToolError(QStringLiteral("usage: sql DIR \"SELECT ...\""));
-    const std::unique_ptr<TDataBase> catalogue = openCatalogue(context, args.at(0));
-    std::unique_ptr<TMYDBTable> table;
+    const std::unique_ptr<Catalogue> catalogue = openCatalogue(context, args.at(0));
+    std::unique_ptr<QueryResult> table;
     try {
-        table = catalogue->Connection->Query(args.at(1));
-    } catch (const TMYDBError &error) {
+        table = catalogue->connection()->Query(args.at(1));
+    } catch (const DatabaseError &error) {
         throw catalogueError(error);
     }
 

@@ -1,6 +1,6 @@
 #include "PackCatalogue.h"
 
-#include "DataProvider/CatalogueWriter.h"
+#include "catalogue/CatalogueWriter.h"
 #include "ToolContext.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Packer.h"
 
 #include "BrandingWriter.h"
-#include "DataProvider/Unit_PageCodec.h"
+#include "storage/PageCodec.h"
 #include "PackCatalogue.h"
 #include "PackManifest.h"
 #include "crypto/FileCipher.h"

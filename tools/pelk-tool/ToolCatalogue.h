@@ -6,12 +6,12 @@
 #include <QString>
 #include <memory>
 
-class TDataBase;
-class TMYDBError;
+class Catalogue;
+class DatabaseError;
 
 // The catalogue DIR/data/data.dat, opened with the settings' password. A
 // missing file is reported as a ToolError.
-std::unique_ptr<TDataBase> openCatalogue(const ToolContext &context, const QString &installDir);
+std::unique_ptr<Catalogue> openCatalogue(const ToolContext &context, const QString &installDir);
 
 // The wrapper's message followed by the engine's detail.
-ToolError catalogueError(const TMYDBError &error);
+ToolError catalogueError(const DatabaseError &error);

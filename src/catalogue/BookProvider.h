@@ -1,0 +1,23 @@
+// The catalogue record of one standard and the query that reads it.
+#pragma once
+
+#include "catalogue/Records.h"
+
+#include <memory>
+
+class Database;
+
+class BookProvider
+{
+public:
+    explicit BookProvider(Database *connection) : db(connection) {}
+    ~BookProvider() { db = nullptr; }
+    BookProvider(const BookProvider &) = delete;
+    BookProvider &operator=(const BookProvider &) = delete;
+
+    // The record of the standard with that key, or null when there is none.
+    // Query failures throw DatabaseError.
+    std::unique_ptr<BookRecord> GetBookData(qint32 id);
+
+    Database *db; // shared, not owned
+};

@@ -1,0 +1,57 @@
+#include "catalogue/Catalogue.h"
+
+#include "platform/Assertion.h"
+#include "catalogue/BookProvider.h"
+#include "catalogue/Database.h"
+#include "catalogue/TreeProvider.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+
+QString catalogueFileIn(const QString &installDir)
+{
+    return installDir + QStringLiteral("/data/data.dat");
+}
+
+Catalogue &Catalogue::Instance()
+{
+    static Catalogue instance(executableDir(),
+                              readInstallKeys(settingsFileIn(executableDir())).cataloguePassword);
+    return instance;
+}
+
+Catalogue::Catalogue(const QString &installDir, const QByteArray &password)
+{
+    const QString catalogueFile = catalogueFileIn(installDir);
+    PELK_ASSERT_DETAIL(QFileInfo(catalogueFile).isFile(),
+                       QStringLiteral("catalogue file: %1").arg(catalogueFile));
+
+    m_connection = std::make_unique<Database>();
+    m_connection->OpenDatabase(catalogueFile.toUtf8(), password);
+    m_treeProvider = std::make_unique<TreeProvider>(m_connection.get());
+    m_bookProvider = std::make_unique<BookProvider>(m_connection.get());
+}
+
+// The connection closes first; the providers only hold it.
+Catalogue::~Catalogue()
+{
+    m_connection.reset();
+    m_treeProvider.reset();
+    m_bookProvider.reset();
+}
+
+QImage Catalogue::LoadPicture()
+{
+    const std::unique_ptr<QueryResult> table =
+        m_connection->Query(QStringLiteral("select picture from dbinfo"));
+    if (table->RowCount == 0)
+        return {};
+    QBuffer *stream = table->GetBlob(0);
+    if (!stream)
+        return {};
+    QImage picture;
+    picture.loadFromData(stream->data(), "BMP");
+    return picture;
+}

@@ -1,0 +1,370 @@
+#include "catalogue/Database.h"
+
+#include "catalogue/FastLike.h"
+#include "storage/PageCodecShim.h"
+#include "storage/SqliteHandles.h"
+#include "storage/PageCodec.h"
+
+#include <QBuffer>
+
+namespace
+{
+
+const char kErrorExecuting[] = "Error executing SQL";
+const char kCouldNotPrepare[] = "Could not prepare SQL statement";
+const char kBusy[] = "MYDB is Busy";
+
+QString engineMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+void bindParameters(sqlite3 *db, sqlite3_stmt *statement, const QStringList &params)
+{
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected != params.size())
+        throw DatabaseError(kErrorExecuting,
+                         QStringLiteral("the statement takes %1 values, %2 were given")
+                             .arg(expected)
+                             .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray utf8 = params.at(i).toUtf8();
+        if (sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+            throw DatabaseError(kErrorExecuting, engineMessage(db));
+    }
+}
+
+// The engine counts every allocation under one process-wide lock unless
+// told not to; nothing here reads the counts, and the lock slows the two
+// connections of a search that runs in halves. The setting only takes
+// before the engine's first use, so a later call changes nothing.
+void disableMemoryStatistics()
+{
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- QueryResult
+
+QueryResult::QueryResult(sqlite3 *db, const QByteArray &utf8Sql, const QStringList &params)
+{
+    // The engine may still hold pages of the file as it was: a catalogue
+    // shortened or rewritten while open fails every statement instead.
+    if (const int unchanged = checkCatalogueUnchanged(db); unchanged != SQLITE_OK)
+        throw DatabaseError(kErrorExecuting,
+                         QStringLiteral("%1: the catalogue file was changed while it was open")
+                             .arg(QString::fromUtf8(sqlite3_errstr(unchanged))));
+    int prepared = SQLITE_OK;
+    const Statement statement = prepareStatement(db, utf8Sql.constData(), &prepared);
+    if (prepared != SQLITE_OK)
+        throw DatabaseError(kErrorExecuting, engineMessage(db));
+    if (!statement)
+        throw DatabaseError(kCouldNotPrepare, QStringLiteral("the text holds no statement"));
+    bindParameters(db, statement.get(), params);
+    load(db, statement.get());
+}
+
+QueryResult::~QueryResult() = default;
+
+void QueryResult::load(sqlite3 *db, sqlite3_stmt *statement)
+{
+    for (;;) {
+        const int stepped = sqlite3_step(statement);
+        if (stepped == SQLITE_DONE)
+            return;
+        if (stepped == SQLITE_BUSY)
+            throw DatabaseError(kBusy, engineMessage(db));
+        // Anything else but a row (a damaged page, an I/O error, an
+        // interrupt) ends the load: stepping again could loop for ever.
+        if (stepped != SQLITE_ROW)
+            throw DatabaseError(kErrorExecuting, engineMessage(db));
+        if (RowCount == 0)
+            takeColumns(statement);
+        appendRow(statement);
+        ++RowCount;
+    }
+}
+
+void QueryResult::takeColumns(sqlite3_stmt *statement)
+{
+    ColumnCount = sqlite3_column_count(statement);
+    for (int c = 0; c < ColumnCount; ++c) {
+        ColumnNames.append(QString::fromUtf8(sqlite3_column_name(statement, c)).toUpper());
+        ColumnKinds.push_back(sqlite3_column_type(statement, c));
+    }
+}
+
+void QueryResult::appendRow(sqlite3_stmt *statement)
+{
+    for (int c = 0; c < ColumnCount; ++c) {
+        switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER:
+            Cells.emplace_back(qint64(sqlite3_column_int64(statement, c)));
+            break;
+        case SQLITE_FLOAT:
+            Cells.emplace_back(float(sqlite3_column_double(statement, c)));
+            break;
+        case SQLITE_TEXT: {
+            // The stored copy ends at the first NUL byte, as a C string would.
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+            appendText(text ? text : "");
+            break;
+        }
+        case SQLITE_BLOB: {
+            const int size = sqlite3_column_bytes(statement, c);
+            if (size == 0) {
+                Cells.emplace_back(EmptyBlob{});
+                break;
+            }
+            auto stream = std::make_unique<QBuffer>();
+            stream->setData(static_cast<const char *>(sqlite3_column_blob(statement, c)), size);
+            stream->open(QIODevice::ReadOnly);
+            Cells.emplace_back(std::move(stream));
+            break;
+        }
+        default:
+            Cells.emplace_back(std::monostate{});
+        }
+    }
+}
+
+// Rows often repeat the text of the row before (the name of a standard
+// beside each of its pages); such a cell shares that row's copy.
+void QueryResult::appendText(const char *text)
+{
+    const size_t sameColumnBefore = Cells.size() - size_t(ColumnCount);
+    if (RowCount > 0) {
+        const auto *before = std::get_if<QByteArray>(&Cells[sameColumnBefore]);
+        if (before && *before == text) {
+            Cells.emplace_back(*before);
+            return;
+        }
+    }
+    Cells.emplace_back(QByteArray(text));
+}
+
+const QueryResult::Cell &QueryResult::cellAt(int row, int index) const
+{
+    if (row < 0 || row >= RowCount)
+        throw std::out_of_range("QueryResult: row " + std::to_string(row) + " does not exist (" +
+                                std::to_string(RowCount) + " rows)");
+    if (index < 0 || index >= ColumnCount)
+        throw std::out_of_range("QueryResult: column " + std::to_string(index) +
+                                " does not exist (" + std::to_string(ColumnCount) + " columns)");
+    return Cells[size_t(row) * size_t(ColumnCount) + size_t(index)];
+}
+
+const QueryResult::Cell &QueryResult::cell(int index) const
+{
+    return cellAt(CurrentRow, index);
+}
+
+int QueryResult::FieldIndex(const QString &name) const
+{
+    if (ColumnNames.isEmpty())
+        return -1;
+    return int(ColumnNames.indexOf(name.toUpper()));
+}
+
+QString QueryResult::GetString(int index) const
+{
+    cell(index); // refuses a row or column that does not exist
+    switch (kindOf(index)) {
+    case kindInteger:
+        return QString::number(GetInteger(index));
+    case kindFloat:
+        return QString::number(GetFloat(index), 'g', 15);
+    case kindText:
+        return GetText(index);
+    case kindBlob:
+        return QStringLiteral("<Blob>");
+    default:
+        return {};
+    }
+}
+
+QString QueryResult::GetStringByName(const QString &name) const
+{
+    return GetString(FieldIndex(name));
+}
+
+// Every accessor goes by the column's kind (its kind in the first row); a
+// cell of another kind in a later row reads as empty, never as the wrong type.
+QString QueryResult::GetText(int index) const
+{
+    const auto *text = std::get_if<QByteArray>(&cell(index));
+    if (!text || kindOf(index) != kindText)
+        return {};
+    return QString::fromUtf8(*text);
+}
+
+qint32 QueryResult::GetInteger(int index) const
+{
+    const auto *value = std::get_if<qint64>(&cell(index));
+    if (!value || kindOf(index) != kindInteger)
+        return 0;
+    return qint32(quint32(quint64(*value))); // the low 32 bits
+}
+
+double QueryResult::GetFloat(int index) const
+{
+    const auto *value = std::get_if<float>(&cell(index));
+    if (!value || kindOf(index) != kindFloat)
+        return 0;
+    return *value;
+}
+
+QBuffer *QueryResult::GetBlob(int index) const
+{
+    const auto *stream = std::get_if<std::unique_ptr<QBuffer>>(&cell(index));
+    if (!stream || kindOf(index) != kindBlob)
+        return nullptr;
+    return stream->get();
+}
+
+bool QueryResult::Next()
+{
+    if (Eof())
+        return false;
+    ++CurrentRow;
+    return true;
+}
+
+ValueKind QueryResult::CellKind(int row, int index) const
+{
+    const Cell &value = cellAt(row, index);
+    if (std::holds_alternative<qint64>(value))
+        return kindInteger;
+    if (std::holds_alternative<float>(value))
+        return kindFloat;
+    if (std::holds_alternative<QByteArray>(value))
+        return kindText;
+    if (std::holds_alternative<std::unique_ptr<QBuffer>>(value) ||
+        std::holds_alternative<EmptyBlob>(value))
+        return kindBlob;
+    return kindNull;
+}
+
+qint64 QueryResult::CellInteger(int row, int index) const
+{
+    const auto *value = std::get_if<qint64>(&cellAt(row, index));
+    return value ? *value : 0;
+}
+
+void QueryResult::AppendRows(QueryResult &&other)
+{
+    if (other.RowCount == 0)
+        return;
+    if (RowCount == 0) {
+        ColumnCount = other.ColumnCount;
+        ColumnNames = std::move(other.ColumnNames);
+        ColumnKinds = std::move(other.ColumnKinds);
+    } else if (other.ColumnCount != ColumnCount) {
+        throw std::logic_error("QueryResult: appended rows have another number of columns");
+    }
+    Cells.insert(Cells.end(), std::make_move_iterator(other.Cells.begin()),
+                 std::make_move_iterator(other.Cells.end()));
+    RowCount += other.RowCount;
+    other.Cells.clear();
+    other.RowCount = 0;
+    other.ColumnCount = 0;
+    other.CurrentRow = 0;
+}
+
+// --------------------------------------------------------------------- Database
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    CloseDatabase();
+    DBHandle = nullptr;
+}
+
+bool Database::OpenDatabase(const QByteArray &utf8Path, const QByteArray &password)
+{
+    CloseDatabase();
+    m_path = utf8Path;
+    m_password = password;
+    m_openError.clear();
+
+    disableMemoryStatistics();
+    registerPageCodecVfs();
+    // A connection serves one thread at a time (the sibling connection its
+    // own thread), so the engine need not lock it on every call.
+    sqlite3 *handle = nullptr;
+    const int opened =
+        sqlite3_open_v2(utf8Path.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        kPageCodecVfsName);
+    if (opened != SQLITE_OK) {
+        m_openError =
+            QStringLiteral("cannot open %1: %2")
+                .arg(QString::fromUtf8(utf8Path),
+                     handle ? engineMessage(handle) : QString::fromUtf8(sqlite3_errstr(opened)));
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    // The key goes on before any statement reads the first page.
+    if (mydb_key(handle, password.constData(), int(password.size())) != SQLITE_OK) {
+        m_openError =
+            QStringLiteral("cannot attach the catalogue password: %1").arg(engineMessage(handle));
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    registerFastLike(handle);
+    // Interrupt reaches a statement on another thread through this check,
+    // also one that starts just after the request.
+    m_interrupted = false;
+    sqlite3_progress_handler(handle, 1000, &Database::interruptRequested, this);
+    DBHandle = handle;
+    return true;
+}
+
+int Database::CloseDatabase()
+{
+    if (!DBHandle)
+        return SQLITE_OK;
+    const int closed = sqlite3_close_v2(DBHandle);
+    DBHandle = nullptr;
+    return closed;
+}
+
+void Database::Interrupt()
+{
+    m_interrupted = true;
+    if (DBHandle)
+        sqlite3_interrupt(DBHandle);
+}
+
+int Database::interruptRequested(void *connection)
+{
+    return static_cast<Database *>(connection)->m_interrupted.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+std::unique_ptr<Database> Database::OpenSibling() const
+{
+    auto sibling = std::make_unique<Database>();
+    if (!sibling->OpenDatabase(m_path, m_password))
+        return nullptr;
+    return sibling;
+}
+
+std::unique_ptr<QueryResult> Database::Query(const QString &sql, const QStringList &params)
+{
+    if (!DBHandle)
+        throw DatabaseError(kErrorExecuting, m_openError.isEmpty()
+                                              ? QStringLiteral("the catalogue is not open")
+                                              : m_openError);
+    if (m_interrupted)
+        throw DatabaseError(kErrorExecuting, QStringLiteral("interrupted"));
+    return std::make_unique<QueryResult>(DBHandle, sql.toUtf8(), params);
+}
+
+qint32 Database::QueryInteger(const QString &sql, const QStringList &params)
+{
+    const std::unique_ptr<QueryResult> table = Query(sql, params);
+    return table->RowCount > 0 ? table->GetInteger(0) : 0;
+}

@@ -1,0 +1,108 @@
+#include "catalogue/SearchConditions.h"
+
+#include "platform/Blanks.h"
+
+#include <stdexcept>
+
+const std::array<FieldCondition, kFieldConditionCount> FieldConditions = {{
+    {"规范名称", "a.name"},
+    {"规范类别", "b.name"},
+    {"规范编号", "a.num"},
+    {"备案号", "a.baknum"},
+    {"替代规范号", "a.altnum"},
+    {"批准部门", "a.ApproveDept"},
+    {"主编部门", "a.ChiefDept"},
+    {"批准日期", "a.ApproveDate"},
+    {"施行日期", "a.StartDate"},
+    {"主编单位", "a.ChiefUnit"},
+    {"参编单位", "a.PartUnit"},
+    {"主要起草人", "a.Drafters"},
+}};
+
+namespace
+{
+
+const QString kContentColumn = QStringLiteral("a.Content");
+
+// The words of a search box: trimmed, ideographic spaces read as spaces, a
+// run of spaces one separator.
+QStringList wordsOf(const QString &boxText)
+{
+    QString text = trimBlanks(boxText);
+    text.replace(QChar(0x3000), QLatin1Char(' '));
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void append(SqlCondition &condition, const SqlCondition &term)
+{
+    condition.sql += term.sql;
+    condition.values += term.values;
+}
+
+} // namespace
+
+std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const QString &anyWords)
+{
+    FullTextSearch search;
+
+    // Every word of the first box must occur in the page.
+    const QStringList all = wordsOf(allWords);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString &word = all.at(i);
+        append(search.condition, likeContainsCondition(kContentColumn, word));
+        if (i > 0)
+            search.caption += QStringLiteral(" AND ");
+        search.caption += word;
+        search.keywords += word + QLatin1Char(' ');
+    }
+
+    // At least one word of the second box must occur in it. In the caption
+    // the second group follows the first as " AND (w1 OR w2)", the way a
+    // reader would write the condition; alone it is "w1 OR w2".
+    const QStringList any = wordsOf(anyWords);
+    SqlCondition anyCondition;
+    for (qsizetype i = 0; i < any.size(); ++i) {
+        const QString &word = any.at(i);
+        if (i > 0) {
+            search.caption += QStringLiteral(" OR ");
+            anyCondition.sql += QStringLiteral(" or ");
+        } else if (!search.caption.isEmpty()) {
+            search.caption += QStringLiteral(" AND (");
+        }
+        append(anyCondition, likeContainsTerm(kContentColumn, word));
+        search.caption += word;
+        search.keywords += word + QLatin1Char(' ');
+    }
+    if (!all.isEmpty() && !any.isEmpty())
+        search.caption += QLatin1Char(')');
+
+    if (search.condition.isEmpty() && anyCondition.isEmpty())
+        return std::nullopt;
+    if (!anyCondition.isEmpty())
+        append(search.condition, {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'),
+                                  anyCondition.values});
+    return search;
+}
+
+std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
+{
+    if (rows.size() > kFieldRowCount)
+        throw std::invalid_argument("a catalogue search has at most six rows");
+    CatalogueSearch search;
+    for (const FieldRow &row : rows) {
+        if (row.field < 0 || row.field >= kFieldConditionCount)
+            throw std::invalid_argument("no catalogue field " + std::to_string(row.field));
+        const QString value = trimBlanks(row.value);
+        if (value.isEmpty())
+            continue;
+        if (!search.caption.isEmpty())
+            search.caption += QStringLiteral(" AND ");
+        search.caption += value;
+        append(
+            search.condition,
+            likeContainsCondition(QLatin1String(FieldConditions[size_t(row.field)].column), value));
+    }
+    if (search.condition.isEmpty())
+        return std::nullopt;
+    return search;
+}

@@ -1,0 +1,82 @@
+// The SQL of the catalogue trees and of the two searches.
+#pragma once
+
+#include "catalogue/SqlCondition.h"
+#include "catalogue/TreeNodeIndex.h"
+
+#include <QtGlobal>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class Database;
+class QueryResult;
+
+class TreeProvider
+{
+public:
+    explicit TreeProvider(Database *connection);
+    virtual ~TreeProvider();
+    TreeProvider(const TreeProvider &) = delete;
+    TreeProvider &operator=(const TreeProvider &) = delete;
+
+    // Every operation returns a table the caller owns, or a count; query
+    // failures throw DatabaseError. Rows come in storage order.
+    std::unique_ptr<QueryResult> GetTrees();
+    std::unique_ptr<QueryResult> GetTreeNodes(qint32 treeId, qint32 parentId);
+    // Full-text hits: BookID, Name, Page, one row per matching page.
+    std::unique_ptr<QueryResult> SearchContent(const SqlCondition &condition);
+    // The number of distinct standards among the pages that match.
+    qint32 CountContentBooks(const SqlCondition &condition);
+    // Catalogue matches: ID, Name, one row per matching standard.
+    std::unique_ptr<QueryResult> SearchBooks(const SqlCondition &condition);
+    qint32 CountBooks(const SqlCondition &condition);
+
+    // The number of distinct non-NULL BookID values among full-text hits,
+    // which is what the count statement answers; nothing when a BookID cell
+    // is neither an integer nor NULL (the count statement then decides).
+    static std::optional<qint32> CountDistinctBooks(const QueryResult &hits);
+
+    // Tables with at least this many rowids are scanned in two halves, one on
+    // a second connection on another thread. 0 turns the halves off, the
+    // default on a machine with a single core.
+    void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
+    qint64 halvesThreshold() const { return m_halvesThreshold; }
+
+    // How often each fast path answered, for the tests: a fast path that
+    // declines still gives the right rows, only slower.
+    struct FastPathCounts {
+        int searchesInHalves = 0;   // SearchContent split over two connections
+        int nodeQueriesByIndex = 0; // GetTreeNodes answered through the node index
+    };
+    const FastPathCounts &fastPathCounts() const { return m_fastPaths; }
+
+    // Abandons the provider's work from another thread: the statement that
+    // runs for it fails soon (both halves of a search in halves), and so does
+    // every later one.
+    void Interrupt();
+
+    Database *db; // shared, not owned
+
+private:
+    void assertConnection() const;
+    std::optional<qint64> contentMidpoint(const QString &listSql, const SqlCondition &condition);
+    std::unique_ptr<QueryResult> searchContentInHalves(const SqlCondition &condition, qint64 middle);
+    Database *sibling();
+
+    TreeNodeIndex m_nodeIndex;
+    // The count of the last full-text hit list, so that the count that
+    // follows a search needs no second pass over every page.
+    struct LastHits {
+        SqlCondition condition;
+        qint32 books;
+    };
+    std::optional<LastHits> m_lastHits;
+    qint64 m_halvesThreshold;
+    // Interrupt reaches the sibling from another thread.
+    std::mutex m_siblingMutex;
+    std::unique_ptr<Database> m_sibling;
+    bool m_interrupted = false;
+    bool m_siblingFailed = false;
+    FastPathCounts m_fastPaths;
+};

@@ -1,0 +1,39 @@
+// Reading a standard's document: the file is the document enciphered whole
+// with the file cipher, with no header; the viewer gets the deciphered bytes
+// followed by one zero byte.
+#pragma once
+
+#include "crypto/Des.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+// A document file that cannot be opened or read; the message is for the user.
+class DocumentFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The size of the file, checked: a file that cannot be opened or that is too
+// large for the cipher throws DocumentFileError.
+qint64 documentFileSize(const QString &path);
+
+// Called between the slices of the work with the share done (0..100);
+// returning false abandons the read (the result is then empty).
+using DocumentProgress = std::function<bool(int percent)>;
+
+// Reads a file of N bytes into a buffer of N + 1 bytes and deciphers the N
+// bytes in place, so only one buffer of the document's size is ever held; the
+// last byte stays zero. Throws DocumentFileError when the file cannot be read.
+QByteArray readDocumentFile(const QString &path, const DesKey &key,
+                            const DocumentProgress &progress = {});
+
+// The outcome of a read on a worker thread: the bytes, or the message of the
+// failure.
+struct LoadedDocument {
+    QByteArray bytes;
+    QString error;
+};

@@ -1,0 +1,171 @@
+#include "forms/HelpWindow.h"
+
+#include "forms/HelpContents.h"
+#include "ui_HelpWindow.h"
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTreeWidgetItemIterator>
+
+namespace
+{
+
+const QString kScheme = QStringLiteral("chm");
+
+// The item's page inside the help file.
+constexpr int kTopicUrlRole = Qt::UserRole;
+
+QString pagePath(const QUrl &url)
+{
+    return url.path();
+}
+
+QString missingPage(const QUrl &url)
+{
+    return QStringLiteral("<p>帮助文件中没有这一页：%1</p>").arg(url.path().toHtmlEscaped());
+}
+
+} // namespace
+
+HelpBrowser::HelpBrowser(QWidget *parent) : QTextBrowser(parent)
+{
+    // Links are followed here: pages of the help file inside, web links in
+    // the desktop's browser.
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
+}
+
+QUrl HelpBrowser::pageUrl(const QString &local)
+{
+    QString path = local.trimmed();
+    // "ms-its:pelk.chm::/page.htm" and "mk:@MSITStore:pelk.chm::/page.htm"
+    const qsizetype inside = path.indexOf(QLatin1String("::"));
+    if (inside >= 0)
+        path = path.mid(inside + 2);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return QUrl(kScheme + QLatin1Char(':') + path);
+}
+
+void HelpBrowser::followLink(const QUrl &link)
+{
+    const QUrl url = link.isRelative() ? source().resolved(link) : link;
+    if (url.scheme() == kScheme)
+        setSource(url);
+    else if (url.scheme() == QLatin1String("ms-its") || url.scheme() == QLatin1String("mk"))
+        setSource(pageUrl(url.toString()));
+    else
+        QDesktopServices::openUrl(url);
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl &name)
+{
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (!m_archive || url.scheme() != kScheme)
+        return QTextBrowser::loadResource(type, url);
+    const std::optional<QByteArray> bytes = m_archive->read(pagePath(url));
+    switch (type) {
+    case QTextDocument::HtmlResource:
+        return bytes ? decodeHelpPage(*bytes) : missingPage(url);
+    case QTextDocument::StyleSheetResource:
+        return bytes ? decodeHelpText(*bytes) : QString();
+    case QTextDocument::ImageResource:
+        return bytes ? QImage::fromData(*bytes) : QImage();
+    default:
+        return bytes ? QVariant(*bytes) : QVariant();
+    }
+}
+
+HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::HelpWindow>()),
+      m_archive(ChmArchive::open(fileName))
+{
+    ui->setupUi(this);
+    if (!m_archive->title().isEmpty())
+        setWindowTitle(m_archive->title());
+    ui->browserPage->setArchive(m_archive.get());
+    fillContents();
+
+    // The first page must be there, else the file is as good as damaged.
+    QString first = m_archive->defaultTopic();
+    if (first.isEmpty() && ui->treeContents->topLevelItemCount() > 0)
+        first = ui->treeContents->topLevelItem(0)->data(0, kTopicUrlRole).toUrl().path();
+    if (first.isEmpty())
+        first = QStringLiteral("index.htm");
+    m_home = HelpBrowser::pageUrl(first);
+    if (!m_archive->read(pagePath(m_home)))
+        throw ChmError("the help file's first page cannot be read");
+
+    connect(ui->treeContents, &QTreeWidget::itemActivated, this, &HelpWindow::showTopic);
+    connect(ui->treeContents, &QTreeWidget::itemClicked, this, &HelpWindow::showTopic);
+    connect(ui->browserPage, &QTextBrowser::sourceChanged, this, &HelpWindow::selectTopicOf);
+    connect(ui->browserPage, &QTextBrowser::backwardAvailable, ui->btnBack, &QWidget::setEnabled);
+    connect(ui->browserPage, &QTextBrowser::forwardAvailable, ui->btnForward, &QWidget::setEnabled);
+    connect(ui->btnBack, &QToolButton::clicked, ui->browserPage, &QTextBrowser::backward);
+    connect(ui->btnForward, &QToolButton::clicked, ui->browserPage, &QTextBrowser::forward);
+    connect(ui->btnHome, &QToolButton::clicked, this,
+            [this] { ui->browserPage->setSource(m_home); });
+    ui->btnBack->setEnabled(false);
+    ui->btnForward->setEnabled(false);
+    ui->splitter->setStretchFactor(1, 1);
+    ui->splitter->setSizes({240, 720});
+    ui->browserPage->setSource(m_home);
+
+    if (parent && parent->screen())
+        move(parent->screen()->availableGeometry().center() - rect().center());
+}
+
+HelpWindow::~HelpWindow() = default;
+
+HelpBrowser *HelpWindow::browser() const
+{
+    return ui->browserPage;
+}
+
+// The sitemap's topics as a tree; the contents pane stays empty when the
+// file has no sitemap.
+void HelpWindow::fillContents()
+{
+    QString contents = m_archive->contentsFile();
+    std::optional<QByteArray> sitemap;
+    if (!contents.isEmpty())
+        sitemap = m_archive->read(contents);
+    if (!sitemap)
+        return;
+    QList<QTreeWidgetItem *> parents; // the last item of each depth
+    for (const HelpTopic &topic : parseHelpContents(decodeHelpPage(*sitemap))) {
+        const int depth = qMin(topic.depth, int(parents.size()));
+        QTreeWidgetItem *item = depth == 0 ? new QTreeWidgetItem(ui->treeContents)
+                                           : new QTreeWidgetItem(parents.at(depth - 1));
+        item->setText(0, topic.name);
+        if (!topic.local.isEmpty())
+            item->setData(0, kTopicUrlRole, HelpBrowser::pageUrl(topic.local));
+        parents.resize(depth);
+        parents.append(item);
+    }
+    ui->treeContents->expandAll();
+}
+
+void HelpWindow::showTopic(QTreeWidgetItem *item)
+{
+    const QUrl url = item ? item->data(0, kTopicUrlRole).toUrl() : QUrl();
+    if (url.isValid() && !url.isEmpty())
+        ui->browserPage->setSource(url);
+}
+
+// Keeps the contents pane on the page shown, also after a followed link.
+void HelpWindow::selectTopicOf(const QUrl &url)
+{
+    const QString path = url.path();
+    for (QTreeWidgetItemIterator it(ui->treeContents); *it; ++it) {
+        if ((*it)->data(0, kTopicUrlRole).toUrl().path().compare(path, Qt::CaseInsensitive) == 0) {
+            const QSignalBlocker blocker(ui->treeContents);
+            ui->treeContents->setCurrentItem(*it);
+            return;
+        }
+    }
+}

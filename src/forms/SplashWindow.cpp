@@ -1,0 +1,94 @@
+#include "forms/SplashWindow.h"
+
+#include "catalogue/Catalogue.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+SplashWindow::SplashWindow(QWidget *owner)
+    : SplashWindow(owner, Catalogue::Instance().LoadPicture())
+{
+}
+
+SplashWindow::SplashWindow(QWidget *owner, const QImage &picture)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Picture(picture)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    // The window is exactly as large as the picture. Sizes are in device-
+    // independent pixels, so the picture keeps its size on a scaled screen.
+    setFixedSize(Picture.isNull() ? FallbackSize() : Picture.size());
+    centreOnScreen();
+}
+
+QSize SplashWindow::FallbackSize()
+{
+    return {400, 240};
+}
+
+void SplashWindow::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void SplashWindow::ShowModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<SplashWindow> self(this);
+    show();
+    QEventLoop loop;
+    while (self && isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (self)
+        setWindowModality(Qt::NonModal);
+}
+
+void SplashWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    FormPaint(painter);
+}
+
+void SplashWindow::FormPaint(QPainter &painter)
+{
+    if (!Picture.isNull()) {
+        painter.drawImage(QPoint(0, 0), Picture);
+        return;
+    }
+    // No picture in the catalogue: a plain card with the application's title.
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0, QColor(0x2f, 0x6f, 0xb8));
+    background.setColorAt(1, QColor(0x1b, 0x45, 0x7a));
+    painter.fillRect(rect(), background);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(26);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                     QGuiApplication::applicationDisplayName());
+}
+
+void SplashWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        FormClick();
+}
+
+void SplashWindow::FormClick()
+{
+    if (CloseOnClick)
+        close();
+}

@@ -1,0 +1,35 @@
+// The splash window of start-up and the About window: a borderless window
+// exactly as large as the catalogue's picture, centred, on top of the others.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class SplashWindow : public QWidget
+{
+public:
+    // Reads the picture from the catalogue (at start-up its first use).
+    explicit SplashWindow(QWidget *owner = nullptr);
+    // For a window made from a picture already read (null: none stored).
+    SplashWindow(QWidget *owner, const QImage &picture);
+
+    // About window: a click closes it. False after construction.
+    bool CloseOnClick = false;
+
+    // Shows the window modal and returns when it has closed.
+    void ShowModal();
+
+    // The size of a window for a catalogue without a usable picture.
+    static QSize FallbackSize();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void FormPaint(QPainter &painter);
+    void FormClick();
+    void centreOnScreen();
+
+    QImage Picture;
+};

@@ -1,0 +1,236 @@
+#include "tree/TreeBuilder.h"
+
+#include "catalogue/Catalogue.h"
+#include "tree/ImageList.h"
+#include "tree/TreeCatalogue.h"
+
+#include <QTabWidget>
+#include <QThreadPool>
+#include <QTreeWidget>
+
+namespace
+{
+
+TreeNodeRecord *appendRecord(std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList,
+                            TreeNodeRecord record)
+{
+    nodeList.push_back(std::make_unique<TreeNodeRecord>(std::move(record)));
+    return nodeList.back().get();
+}
+
+QTreeWidgetItem *makeNode(TreeNodeRecord *record, const QString &caption, int image,
+                          const ImageList *images)
+{
+    auto *node = new QTreeWidgetItem(QStringList{caption});
+    setNodeData(node, record);
+    setNodeImage(node, image, images);
+    return node;
+}
+
+TreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const ImageList *images,
+                     const OpenBookCallback &onOpenBook, const QList<TreeNodeRecord> &firstLevel)
+{
+    auto *tab = new TreeTab(pageLeft, caption, images);
+    addTreeNodes(tab->TreeView, nullptr, tab->NodeList, firstLevel, true);
+    tab->AttachTo(pageLeft);
+    tab->OnOpenBook = onOpenBook;
+    return tab;
+}
+
+// The root of a result tree; its records never read the catalogue when
+// expanded.
+QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 count,
+                                const ImageList *images)
+{
+    TreeNodeRecord record;
+    record.TreeNodeTypeID = kNodeFolder;
+    record.ImageID = kImageFolderClosed;
+    record.Loaded = true;
+    return makeNode(appendRecord(tree.records, std::move(record)),
+                    resultRootCaption(caption, count), kImageFolderOpen, images);
+}
+
+QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &name,
+                                const ImageList *images)
+{
+    TreeNodeRecord record;
+    record.BookID = bookID;
+    record.Name = name;
+    record.TreeNodeTypeID = kNodeBook;
+    record.PgBegin = 1;
+    record.ImageID = kImageResultBook;
+    record.Loaded = true;
+    return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
+}
+
+using Records = std::vector<std::unique_ptr<TreeNodeRecord>>;
+
+QTreeWidgetItem *makePageHit(Records &records, const ContentHit &hit, const QString &keywords,
+                             const ImageList *images)
+{
+    TreeNodeRecord record;
+    record.BookID = hit.BookID;
+    record.TreeNodeTypeID = kNodePageHit;
+    record.ImageID = kImagePageHit;
+    record.PgBegin = hit.Page;
+    record.Keywords = keywords;
+    record.Loaded = true;
+    return makeNode(appendRecord(records, std::move(record)),
+                    QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
+                    kImagePageHit, images);
+}
+
+// The page hits of one standard: hits first to last.
+void addPageHits(QTreeWidgetItem *book, Records &records, const QList<ContentHit> &hits,
+                 qsizetype first, qsizetype last, const QString &keywords, const ImageList *images)
+{
+    QList<QTreeWidgetItem *> pages;
+    pages.reserve(last - first);
+    for (qsizetype row = first; row < last; ++row)
+        pages.append(makePageHit(records, hits.at(row), keywords, images));
+    book->addChildren(pages);
+}
+
+} // namespace
+
+TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images,
+                        OpenBookCallback onOpenBook)
+{
+    for (int index = pageLeft->count() - 1; index >= 0; --index) {
+        QWidget *page = pageLeft->widget(index);
+        pageLeft->removeTab(index);
+        delete page;
+    }
+    TreeProvider &trees = *treeCatalogue().treeProvider();
+    for (const TreeRow &tree : readTrees(trees))
+        addTreeTab(pageLeft, tree.Name, images, onOpenBook, readTreeNodes(trees, tree.ID, 0));
+    TreeTab *resultTab = addTreeTab(pageLeft, kResultTabCaption, images, onOpenBook, {});
+    pageLeft->setCurrentIndex(0);
+    return resultTab;
+}
+
+void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                    std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList, bool withPlaceholders,
+                    qint32 parentID, qint32 treeID)
+{
+    addTreeNodes(treeView, parentNode, nodeList,
+                 readTreeNodes(*treeCatalogue().treeProvider(), treeID, parentID), withPlaceholders);
+}
+
+void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                  std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList,
+                  const QList<TreeNodeRecord> &nodes, bool withPlaceholders)
+{
+    const ImageList *images = treeImages(treeView);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(nodes.size());
+    for (const TreeNodeRecord &node : nodes) {
+        TreeNodeRecord *record = appendRecord(nodeList, node);
+        record->Loaded = false;
+        record->Lazy = withPlaceholders;
+        QTreeWidgetItem *item = makeNode(record, record->Name, record->ImageID, images);
+        if (withPlaceholders)
+            item->addChild(new QTreeWidgetItem);
+        items.append(item);
+    }
+    if (parentNode)
+        parentNode->addChildren(items);
+    else
+        treeView->addTopLevelItems(items);
+}
+
+void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search)
+{
+    const FullTextResults results =
+        readFullTextResults(*treeCatalogue().treeProvider(), search.condition);
+    ShowFullTextResults(pageLeft, resultTab, search, results);
+}
+
+void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search)
+{
+    const CatalogueResults results =
+        readCatalogueResults(*treeCatalogue().treeProvider(), search.condition);
+    ShowCatalogueResults(pageLeft, resultTab, search, results);
+}
+
+void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search,
+                         const FullTextResults &results)
+{
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeFullTextResultTree(search, results, resultTab->images()));
+}
+
+void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search,
+                          const CatalogueResults &results)
+{
+    if (resultTab)
+        ShowResultTree(pageLeft, resultTab,
+                       makeCatalogueResultTree(search, results, resultTab->images()));
+}
+
+// A standard node starts wherever the BookID changes from one hit to the
+// next, so a standard's hits share one node only when they come together.
+NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                                const ImageList *images)
+{
+    const QList<ContentHit> &hits = results.hits;
+    const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
+    NodeSet tree;
+    tree.records.reserve(size_t(atOnce ? hits.size() : 0) + 1);
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
+    tree.items.append(root);
+    for (qsizetype first = 0, last = 0; first < hits.size(); first = last) {
+        last = first + 1;
+        while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
+            ++last;
+        QTreeWidgetItem *book =
+            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
+        root->addChild(book);
+        if (atOnce) {
+            addPageHits(book, tree.records, hits, first, last, search.keywords, images);
+            continue;
+        }
+        book->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        tree.deferred.emplace_back(
+            book, [hits, first, last, keywords = search.keywords](
+                      QTreeWidgetItem *node, Records &records, const ImageList *tabImages) {
+                addPageHits(node, records, hits, first, last, keywords, tabImages);
+            });
+    }
+    return tree;
+}
+
+NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                 const ImageList *images)
+{
+    NodeSet tree;
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
+    tree.items.append(root);
+    QList<QTreeWidgetItem *> books;
+    books.reserve(results.books.size());
+    for (const BookHit &hit : results.books)
+        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
+    root->addChildren(books);
+    return tree;
+}
+
+// The new tree goes in whole, expanded one level, and the result tab comes
+// to the front. The old tree is freed on a pool thread: a search with many
+// hits leaves a large one.
+void ShowResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree)
+{
+    auto old = std::make_shared<NodeSet>(resultTab->ReplaceNodes(std::move(tree)));
+    if (QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0))
+        root->setExpanded(true);
+    if (pageLeft)
+        pageLeft->setCurrentWidget(resultTab);
+    if (!old->records.empty())
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+}
+
+QString resultRootCaption(const QString &caption, qint32 count)
+{
+    return QStringLiteral("[") + caption + QStringLiteral("]检索结果：共找到") +
+           QString::number(count) + QStringLiteral("本规范");
+}

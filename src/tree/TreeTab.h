@@ -1,0 +1,122 @@
+// A page of the left page control: one catalogue tree (or the search
+// results), loaded level by level as the user opens it, and the records
+// behind its nodes.
+#pragma once
+
+#include "catalogue/BookProvider.h"
+#include "catalogue/Records.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ImageList;
+
+// The record of a node: QTreeWidgetItem::data(0, Qt::UserRole) holds it.
+// Null for a placeholder or a null node.
+TreeNodeRecord *nodeData(const QTreeWidgetItem *node);
+void setNodeData(QTreeWidgetItem *node, TreeNodeRecord *data);
+
+// The image list a tree view's nodes take their images from.
+void setTreeImages(QTreeWidget *treeView, const ImageList *images);
+const ImageList *treeImages(const QTreeWidget *treeView);
+// A node's image by its index in the tree images: from `images`, or from
+// the images of the tree view the node is in. nodeImage reads the index
+// back (-1 for none).
+void setNodeImage(QTreeWidgetItem *node, int index, const ImageList *images = nullptr);
+int nodeImage(const QTreeWidgetItem *node);
+
+// How a tree tab asks the window to open a standard: the node activated, the
+// standard's record (ownership passes), the document's full path and the
+// first page to show.
+using OpenBookCallback = std::function<void(QTreeWidgetItem *node, std::unique_ptr<BookRecord> book,
+                                             const QString &path, int page)>;
+
+// Children made at a node's first expansion: adds them under the node, their
+// records to `records`, their images from `images`.
+using DeferredChildren =
+    std::function<void(QTreeWidgetItem *node, std::vector<std::unique_ptr<TreeNodeRecord>> &records,
+                       const ImageList *images)>;
+
+// Nodes with their records, in no tree view: a result tree built away from
+// the GUI thread, or the nodes a tab handed over. Freeing it frees them.
+struct NodeSet {
+    QList<QTreeWidgetItem *> items; // top-level nodes, each with its children
+    std::vector<std::unique_ptr<TreeNodeRecord>> records;
+    // Nodes among them whose children are made when they are first expanded.
+    std::vector<std::pair<QTreeWidgetItem *, DeferredChildren>> deferred;
+
+    NodeSet() = default;
+    NodeSet(NodeSet &&other) noexcept;
+    NodeSet &operator=(NodeSet &&other) noexcept;
+    ~NodeSet();
+};
+
+class TreeTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // Not yet a page of `owner`: AttachTo makes it one. `images` must outlive
+    // the tab.
+    TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images);
+    ~TreeTab() override;
+
+    // Becomes a page of pageControl, captioned, and its active page.
+    void AttachTo(QTabWidget *pageControl);
+    // Frees every record and removes every node; the tab stays usable.
+    void ClearNodes();
+    // Removes every node like ClearNodes, but hands nodes and records over,
+    // so that a large tree can be freed away from the GUI thread.
+    NodeSet TakeNodes();
+    // Shows the nodes in place of the tab's own, which are handed back.
+    NodeSet ReplaceNodes(NodeSet nodes);
+    // Activation (double-click, Enter): opens the standard of the selected
+    // node, if it stands for one, and toggles the node.
+    void OpenSelected();
+
+    const ImageList *images() const { return m_images; }
+
+    // Children that `make` adds to the node at its first expansion; the node
+    // shows an expand button until then. For result trees too large to be
+    // made at once. Forgotten with the node (ClearNodes, TakeNodes).
+    void DeferChildren(QTreeWidgetItem *node, DeferredChildren make);
+    // The node has children, or will have them at its first expansion.
+    bool HasChildren(const QTreeWidgetItem *node) const;
+
+    OpenBookCallback OnOpenBook;
+    // Shows a catalogue error raised while the user worked in the tree
+    // (loading a level, reading a standard's record). Unset: a plain error
+    // box.
+    std::function<void(const QString &message)> OnError;
+    QTreeWidget *TreeView; // owned (child)
+    std::vector<std::unique_ptr<TreeNodeRecord>> NodeList;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void TreeExpanding(QTreeWidgetItem *node);
+    void makeDeferredChildren(QTreeWidgetItem *node);
+    void TreeExpandedCollapsed(QTreeWidgetItem *node);
+    void openBookOf(QTreeWidgetItem *node, const TreeNodeRecord &data);
+    void reportErrors(const std::function<void()> &work);
+
+    QString m_caption;
+    const ImageList *m_images;
+    quint64 m_generation = 0; // counts ClearNodes
+    std::unordered_map<const QTreeWidgetItem *, DeferredChildren> m_deferredChildren;
+};
+
+// The full path of a standard's document: the data directory beside the
+// executable and the record's Path. A Path that would lead out of the data
+// directory gives a path inside it that names no file, so opening it finds
+// a missing document.
+QString documentPathOf(const BookRecord &book);
+QString documentPathIn(const QString &dataDir, const QString &storedPath);

@@ -1,0 +1,353 @@
+// The main window over the sample catalogue: opening standards into the
+// workspace, the tab menu, closing, the status bar and the tool buttons.
+#include "catalogue/Catalogue.h"
+#include "forms/MainWindow.h"
+#include "forms/MainWindowFixture.h"
+#include "forms/ToolBarImages.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SampleLibrary.h"
+#include "support/TestSupport.h"
+#include "support/WaitFor.h"
+#include "tree/TreeCatalogue.h"
+#include "tree/TreeTab.h"
+#include "viewer/BookTab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class MainForm : public MainWindowTest
+{
+protected:
+    void withFallback()
+    {
+        ASSERT_TRUE(QFile::copy(sampleDir + QStringLiteral("/data/default"),
+                                dataDir() + QStringLiteral("/default")));
+    }
+    QString dataDir() const { return install.path() + QStringLiteral("/data"); }
+
+    BookTab *tabAt(int index) const
+    {
+        return qobject_cast<BookTab *>(form->pageMain->widget(index));
+    }
+    QStringList captions() const
+    {
+        QStringList result;
+        for (int i = 0; i < form->pageMain->count(); ++i)
+            result.append(form->pageMain->tabText(i));
+        return result;
+    }
+    void openBooks(int count)
+    {
+        for (int id = 1; id <= count; ++id)
+            form->OpenBook(nullptr, bookData(id, QString::number(id)), sampleDocument(), 1);
+    }
+    // A right button released at pos of the tab bar (local coordinates).
+    void rightClickTabBar(const QPoint &pos)
+    {
+        QTabBar *bar = form->pageMain->tabBar();
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, bar->mapToGlobal(pos), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+        form->tabMenu->hide();
+    }
+};
+
+TEST_F(MainForm, StartsWithTheStartPageAndTheCatalogueTrees)
+{
+    ASSERT_EQ(form->pageMain->count(), 1);
+    EXPECT_EQ(form->pageMain->tabText(0), QStringLiteral("起始页"));
+    EXPECT_EQ(form->pageMain->widget(0)->property("Tag").toInt(), 99999999);
+    ASSERT_GE(form->pageLeft->count(), 2);
+    EXPECT_EQ(form->pageLeft->widget(form->pageLeft->count() - 1),
+              static_cast<QWidget *>(form->SearchResultTab));
+    EXPECT_EQ(form->pageLeft->tabText(form->pageLeft->count() - 1), QStringLiteral("检索结果"));
+    EXPECT_EQ(form->panelLeft->width(), 269);
+    EXPECT_TRUE(form->smallToolBar->isVisible());
+    EXPECT_FALSE(form->toolbar->isVisible());
+    EXPECT_TRUE(form->toolHand->isChecked());
+    EXPECT_TRUE(form->toolFitWidth->isChecked());
+}
+
+TEST_F(MainForm, MenusHoldEveryCommandInOrder)
+{
+    QStringList menus;
+    for (QAction *menu : form->menuBar->actions()) {
+        QStringList items;
+        for (QAction *item : menu->menu()->actions())
+            items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        menus.append(menu->text() + QStringLiteral(": ") + items.join(QLatin1Char(',')));
+    }
+    EXPECT_EQ(menus, QStringList({
+                         "标准(&S): 搜索(&S),打印(&P),-,退出(&X)",
+                         "编辑(&E): 拖拽模式,文本选择模式,-,复制文本(&C),-,查找(&F)",
+                         "查看(&V): 放大(&I),缩小(&O),-,整页显示(&H),适合宽度(&W),-,第一页(&F),"
+                         "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T)",
+                         "帮助(&H): 帮助(&H),-,关于(&A)...",
+                     }));
+    for (QAction *menu : form->menuBar->actions())
+        for (QAction *item : menu->menu()->actions())
+            EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+}
+
+TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
+{
+    for (QToolBar *bar : {form->smallToolBar, form->toolbar})
+        for (QAction *button : bar->actions()) {
+            if (button->isSeparator())
+                continue;
+            EXPECT_FALSE(button->text().isEmpty()) << button->objectName().toStdString();
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+            EXPECT_FALSE(button->icon().pixmap(QSize(42, 42)).isNull())
+                << button->objectName().toStdString();
+        }
+    EXPECT_EQ(form->toolCloseAll->toolTip(), QStringLiteral("关闭所有窗口"));
+    EXPECT_EQ(buttonImageIndex(form->toolZoomOut), 17);
+    EXPECT_EQ(buttonImageIndex(form->tbtnSearch), 14);
+}
+
+TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
+{
+    form->OpenBook(nullptr, bookData(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(),
+                   2);
+    ASSERT_EQ(form->pageMain->count(), 2);
+    BookTab *tab = form->ActiveBookTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(form->pageMain->tabText(1), QStringLiteral("混凝土结构构件设计规范"));
+    ASSERT_TRUE(tab->FBookData);
+    EXPECT_EQ(tab->FBookData->ID, 7);
+    EXPECT_EQ(tab->PageNo(), 2);
+    EXPECT_EQ(tab->FFileName, sampleDocument());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
+{
+    form->OpenBook(nullptr, bookData(7, QStringLiteral("A")), sampleDocument(), 1);
+    form->OpenBook(nullptr, bookData(8, QStringLiteral("B")), sampleDocument("GB59002-2020.pdf"),
+                   1);
+    BookTab *first = tabAt(1);
+    form->OpenBook(nullptr, bookData(7, QStringLiteral("A again")),
+                   sampleDocument("GB59002-2020.pdf"), 3);
+    EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
+    EXPECT_EQ(form->ActiveBookTab(), first);
+    EXPECT_EQ(first->FBookData->Name, QStringLiteral("A again")) << "the record is replaced";
+    EXPECT_EQ(first->FFileName, sampleDocument()) << "the document is not loaded again";
+    EXPECT_EQ(first->PageNo(), 3);
+}
+
+TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
+{
+    const QString missing = dataDir() + QStringLiteral("/books/none.pdf");
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    EXPECT_EQ(form->pageMain->count(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList({missing + QStringLiteral("不存在！")}));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
+
+    boxes.clear();
+    withFallback();
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    EXPECT_EQ(captions(), QStringList({"起始页", "A"})) << "the fallback tab is reused";
+    EXPECT_EQ(tabAt(1)->FFileName, dataDir() + QStringLiteral("/default"));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(MainForm, APathThatLeavesTheDataDirectoryIsAMissingDocument)
+{
+    withFallback();
+    ASSERT_TRUE(QFile::copy(sampleDocument(), install.path() + QStringLiteral("/secret.pdf")));
+    const QString path = documentPathIn(dataDir(), QStringLiteral("\\..\\secret.pdf"));
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
+    ASSERT_NE(form->ActiveBookTab(), nullptr);
+    EXPECT_EQ(form->ActiveBookTab()->FFileName, dataDir() + QStringLiteral("/default"));
+}
+
+TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
+{
+    withFallback();
+    ASSERT_TRUE(QDir().mkpath(dataDir() + QStringLiteral("/Books")));
+    const QString onDisk = dataDir() + QStringLiteral("/Books/GB59001-2021.PDF");
+    ASSERT_TRUE(QFile::copy(sampleDocument(), onDisk));
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")),
+                   documentPathIn(dataDir(), QStringLiteral("\\books\\gb59001-2021.pdf")), 1);
+    ASSERT_NE(form->ActiveBookTab(), nullptr);
+    EXPECT_EQ(form->ActiveBookTab()->FFileName, onDisk);
+}
+
+TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
+{
+    openBooks(39);
+    EXPECT_EQ(form->pageMain->count(), 40);
+    form->OpenBook(nullptr, bookData(40, QStringLiteral("40")), sampleDocument(), 1);
+    EXPECT_EQ(form->pageMain->count(), 41) << "the 40th standard still opens";
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+
+    form->pageMain->setCurrentIndex(0);
+    for (qint32 id : {41, 5}) {
+        form->OpenBook(nullptr, bookData(id, QStringLiteral("x")), sampleDocument(), 2);
+        EXPECT_EQ(form->pageMain->count(), 41);
+        EXPECT_EQ(form->pageMain->currentIndex(), 0) << "nothing is activated";
+    }
+    EXPECT_EQ(boxes.texts(),
+              QStringList(
+                  2, QStringLiteral("您打开的标准太多了，为保证程序性能，建议先关闭不用的标准！")));
+    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
+    EXPECT_EQ(tabAt(5)->FBookData->Name, QStringLiteral("5"));
+}
+
+TEST_F(MainForm, TabMenuActsOnTheTabUnderTheRightClick)
+{
+    openBooks(3);
+    QTabBar *bar = form->pageMain->tabBar();
+    rightClickTabBar(bar->tabRect(2).center());
+    EXPECT_EQ(form->PopupTab, tabAt(2));
+    form->menuCloseTab->trigger();
+    EXPECT_EQ(captions(), QStringList({"起始页", "1", "3"}));
+    EXPECT_EQ(form->PopupTab, nullptr);
+
+    rightClickTabBar(bar->tabRect(1).center());
+    form->menuCloseOtherTabs->trigger();
+    EXPECT_EQ(captions(), QStringList({"起始页", "1"}));
+
+    openBooks(3);
+    rightClickTabBar(bar->tabRect(0).center());
+    EXPECT_EQ(form->PopupTab, nullptr) << "the start page is no viewer tab";
+    form->menuCloseAllTabs->trigger();
+    EXPECT_EQ(captions(), QStringList({"起始页"}));
+}
+
+TEST_F(MainForm, RightClickOutsideAnyTabRemembersNoTab)
+{
+    openBooks(3);
+    QTabBar *bar = form->pageMain->tabBar();
+    rightClickTabBar(bar->tabRect(1).center());
+    ASSERT_NE(form->PopupTab, nullptr);
+
+    // Beside the last tab, on the strip of the page control itself.
+    const QPoint beside = bar->tabRect(3).topRight() + QPoint(40, 4);
+    const QPoint onPageMain = bar->mapTo(form->pageMain, beside);
+    ASSERT_FALSE(bar->rect().contains(beside) && bar->tabAt(beside) >= 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, onPageMain,
+                        form->pageMain->mapToGlobal(onPageMain), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(form->pageMain, &release);
+    form->tabMenu->hide();
+    EXPECT_EQ(form->PopupTab, nullptr);
+
+    form->menuCloseTab->trigger();
+    EXPECT_EQ(form->pageMain->count(), 4) << "closes nothing";
+    form->menuCloseOtherTabs->trigger();
+    EXPECT_EQ(captions(), QStringList({"起始页"})) << "closes every viewer tab";
+}
+
+TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
+{
+    openBooks(1);
+    QTabBar *bar = form->pageMain->tabBar();
+    const auto side = QTabBar::ButtonPosition(
+        bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
+    QWidget *startButton = bar->tabButton(0, side);
+    EXPECT_TRUE(!startButton || !startButton->isVisible());
+    emit form->pageMain->tabCloseRequested(0);
+    EXPECT_EQ(form->pageMain->count(), 2);
+
+    QPointer<BookTab> tab = tabAt(1);
+    auto *closeButton = qobject_cast<QAbstractButton *>(bar->tabButton(1, side));
+    ASSERT_NE(closeButton, nullptr);
+    closeButton->click();
+    EXPECT_EQ(captions(), QStringList({"起始页"}));
+    EXPECT_TRUE(tab.isNull()) << "a closed tab is freed";
+}
+
+TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
+{
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
+    BookTab *tab = form->ActiveBookTab();
+    ASSERT_GE(tab->PageCount(), 3);
+    const QString expected = QStringLiteral("第3页/共%1页").arg(tab->PageCount());
+    EXPECT_EQ(form->statusPageInfo->text(), expected);
+    tab->SetPageNo(1);
+    EXPECT_EQ(form->statusPageInfo->text(),
+              QStringLiteral("第1页/共%1页").arg(tab->PageCount()));
+    form->pageMain->setCurrentIndex(0);
+    EXPECT_EQ(form->statusPageInfo->text(), QString());
+    form->pageMain->setCurrentIndex(1);
+    EXPECT_EQ(form->statusPageInfo->text(),
+              QStringLiteral("第1页/共%1页").arg(tab->PageCount()));
+}
+
+TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
+{
+    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
+    BookTab *tab = form->ActiveBookTab();
+    const struct {
+        int workMode;
+        bool dragDown;
+        int handImage, selectImage;
+    } workCases[] = {{1, false, 11, 18}, {0, true, 17, 12}};
+    for (const auto &c : workCases) {
+        tab->SetWorkMode(c.workMode);
+        form->UpdateToolButtons();
+        EXPECT_EQ(form->toolHand->isChecked(), c.dragDown) << c.workMode;
+        EXPECT_EQ(form->toolSelect->isChecked(), !c.dragDown) << c.workMode;
+        EXPECT_EQ(buttonImageIndex(form->tbtnHand), c.handImage) << c.workMode;
+        EXPECT_EQ(buttonImageIndex(form->tbtnSelect), c.selectImage) << c.workMode;
+    }
+    const struct {
+        void (BookTab::*fit)();
+        bool wholePageDown;
+        int windowImage, widthImage;
+    } zoomCases[] = {{&BookTab::FitWindow, true, 19, 5},
+                     {&BookTab::FitWidth, false, 4, 20}};
+    for (const auto &c : zoomCases) {
+        (tab->*c.fit)();
+        form->UpdateToolButtons();
+        EXPECT_EQ(form->toolFitWindow->isChecked(), c.wholePageDown);
+        EXPECT_EQ(form->toolFitWidth->isChecked(), !c.wholePageDown);
+        EXPECT_EQ(buttonImageIndex(form->tbtnFitWindow), c.windowImage);
+        EXPECT_EQ(buttonImageIndex(form->tbtnFitWidth), c.widthImage);
+    }
+    // The start page leaves the buttons as they are.
+    form->pageMain->setCurrentIndex(0);
+    form->UpdateToolButtons();
+    EXPECT_TRUE(form->toolFitWidth->isChecked());
+}
+
+TEST_F(MainForm, ClosingFreesTheWorkspaceFirstThenTheTrees)
+{
+    openBooks(2);
+    QStringList freed;
+    for (QTabWidget *pages : {form->pageMain, form->pageLeft})
+        for (int i = 0; i < pages->count(); ++i)
+            QObject::connect(pages->widget(i), &QObject::destroyed,
+                             [&freed, pages] { freed.append(pages->objectName()); });
+    const int mainPages = form->pageMain->count();
+    const int leftPages = form->pageLeft->count();
+    form->close();
+    QStringList expected;
+    for (int i = 0; i < mainPages; ++i)
+        expected.append(QStringLiteral("pageMain"));
+    for (int i = 0; i < leftPages; ++i)
+        expected.append(QStringLiteral("pageLeft"));
+    EXPECT_EQ(freed, expected);
+    EXPECT_EQ(form->pageMain->count(), 0);
+    EXPECT_EQ(form->SearchResultTab, nullptr);
+}
+
+} // namespace

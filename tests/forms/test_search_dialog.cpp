@@ -1,0 +1,443 @@
+// The search dialog on the sample library: its texts and layout, the group
+// exclusion, the key filters, the searches it builds and runs beside the
+// window, its notices and its keys.
+#include "catalogue/Catalogue.h"
+#include "forms/SearchDialog.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SampleLibrary.h"
+#include "support/TestSupport.h"
+#include "support/WaitFor.h"
+#include "tree/CatalogueSearchRunner.h"
+#include "tree/ImageList.h"
+#include "tree/TreeCatalogue.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeTab.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+void typeChar(QWidget *target, QChar typed, Qt::Key key = Qt::Key_unknown,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(typed));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(typed));
+    QApplication::sendEvent(target, &release);
+}
+
+void pressKey(QWidget *target, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+QStringList topLevelCaptions(const QTreeWidget *tree)
+{
+    QStringList captions;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        captions << tree->topLevelItem(i)->text(0);
+    return captions;
+}
+
+// Notes how the dialog closed, since a closed dialog frees itself.
+class CloseWatcher : public QObject
+{
+public:
+    explicit CloseWatcher(SearchDialog *dialog) : dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    bool closed = false;
+    int modalResult = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == dialog && event->type() == QEvent::Hide) {
+            closed = true;
+            modalResult = dialog->ModalResult;
+        }
+        return false;
+    }
+
+private:
+    SearchDialog *dialog;
+};
+
+} // namespace
+
+// The sample catalogue as the one the trees and the search read, a left page
+// control with its tree tabs and the result tab, and a fresh dialog.
+class SearchDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        catalogue = std::make_unique<Catalogue>(sampleDir, testCataloguePassword());
+        setTreeCatalogue(catalogue.get());
+        resultTab = BuildTreeTabs(&pageLeft, &images, {});
+        dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
+        dialog->show();
+        watcher = std::make_unique<CloseWatcher>(dialog);
+    }
+    void TearDown() override
+    {
+        delete dialog.data();
+        EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+        setTreeCatalogue(nullptr);
+    }
+
+    // Runs a search by the button and waits until it has ended; returns the
+    // search the dialog started (read at once: a dialog that closes frees
+    // itself).
+    std::variant<FullTextSearch, CatalogueSearch> search()
+    {
+        dialog->btn_search->click();
+        const auto started = dialog->LastSearch();
+        EXPECT_TRUE(waitFor([this] { return !dialog || !dialog->Searching(); }));
+        return started;
+    }
+    QString resultRoot() const
+    {
+        const QStringList roots = topLevelCaptions(resultTab->TreeView);
+        return roots.isEmpty() ? QString() : roots.first();
+    }
+    QLineEdit *valueBox(int row) const { return dialog->FieldRows[size_t(row)].Value; }
+
+    MsgBoxRecorder boxes;
+    std::unique_ptr<Catalogue> catalogue;
+    ImageList images = makeTreeImageList();
+    QTabWidget pageLeft;
+    TreeTab *resultTab = nullptr;
+    QPointer<SearchDialog> dialog;
+    std::unique_ptr<CloseWatcher> watcher;
+};
+
+TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
+{
+    struct Text {
+        const char *name;
+        QString shown;
+        const char *expected;
+    };
+    auto label = [this](const char *name) { return dialog->findChild<QLabel *>(name)->text(); };
+    const Text texts[] = {
+        {"caption", dialog->windowTitle(), "信息检索"},
+        {"grp_fulltext", dialog->grp_fulltext->title(), "正文全文检索"},
+        {"grp_info", dialog->grp_info->title(), "规范信息检索"},
+        {"all-words label", label("lbl_and"), "包含全部的词："},
+        {"any-word label", label("lbl_or"), "包含任何一个词："},
+        {"hint", label("lbl_hint"), "提示：多个关键词请用空格分开，字母、符号和数字不能做为关键词"},
+        {"btn_search", dialog->btn_search->text(), "检索(&S)"},
+        {"btn_cancel", dialog->btn_cancel->text(), "取消(&C)"},
+    };
+    for (const Text &text : texts)
+        EXPECT_EQ(text.shown, QString::fromUtf8(text.expected)) << text.name;
+    for (const char *name :
+         {"lbl_info", "lbl_info1", "lbl_info2", "lbl_info3", "lbl_info4", "lbl_info5"})
+        EXPECT_EQ(label(name), QStringLiteral("中包含")) << name;
+
+    // The hint is red.
+    QLabel *hint = dialog->findChild<QLabel *>("lbl_hint");
+    hint->ensurePolished();
+    EXPECT_EQ(hint->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    const QStringList fields = {"规范名称",   "规范类别", "规范编号", "备案号",
+                                "替代规范号", "批准部门", "主编部门", "批准日期",
+                                "施行日期",   "主编单位", "参编单位", "主要起草人"};
+    for (size_t row = 0; row < dialog->FieldRows.size(); ++row) {
+        QComboBox *field = dialog->FieldRows[row].Field;
+        QStringList items;
+        for (int i = 0; i < field->count(); ++i)
+            items << field->itemText(i);
+        EXPECT_EQ(items, fields) << "row " << row + 1;
+        EXPECT_EQ(field->currentIndex(), int(row)) << "row " << row + 1;
+        EXPECT_FALSE(field->isEditable());
+    }
+    EXPECT_EQ(dialog->FieldRows[0].Field->objectName(), QStringLiteral("cbx_info"));
+    EXPECT_EQ(dialog->FieldRows[0].Value, dialog->txt_info);
+    EXPECT_EQ(dialog->FieldRows[5].Field->objectName(), QStringLiteral("spSkinComboBox5"));
+    EXPECT_EQ(dialog->FieldRows[5].Value->objectName(), QStringLiteral("spSkinEdit5"));
+
+    EXPECT_EQ(dialog->size(), QSize(507, 429));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(dialog->grp_fulltext->geometry(), QRect(8, 8, 489, 121));
+    EXPECT_EQ(dialog->grp_info->geometry(), QRect(8, 152, 489, 225));
+    EXPECT_TRUE(dialog->grp_fulltext->isChecked());
+    EXPECT_FALSE(dialog->grp_info->isChecked());
+    EXPECT_FALSE(dialog->txt_info->isEnabled());
+
+    // No edit offers clipboard commands on a right click.
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        EXPECT_EQ(edit->contextMenuPolicy(), Qt::PreventContextMenu)
+            << edit->objectName().toStdString();
+}
+
+TEST_F(SearchDialogTest, TabsThroughTheGroupsRowByRowThenTheButtons)
+{
+    dialog->grp_info->setChecked(true);
+    dialog->grp_fulltext->setChecked(false);
+    dialog->grp_fulltext->setChecked(true); // all enabled but grp_info's children
+    const QStringList expected = {"grp_fulltext",    "txt_and",         "txt_or",
+                                  "grp_info",        "cbx_info",        "txt_info",
+                                  "spSkinComboBox1", "spSkinEdit1",     "spSkinComboBox2",
+                                  "spSkinEdit2",     "spSkinComboBox3", "spSkinEdit3",
+                                  "spSkinComboBox4", "spSkinEdit4",     "spSkinComboBox5",
+                                  "spSkinEdit5",     "btn_search",      "btn_cancel"};
+    QStringList chain;
+    QWidget *widget = dialog->grp_fulltext;
+    do {
+        if (expected.contains(widget->objectName()))
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != dialog->grp_fulltext);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(SearchDialogTest, CheckingOneGroupUnchecksTheOtherAndBothMayEndUnchecked)
+{
+    dialog->grp_info->setChecked(true);
+    EXPECT_FALSE(dialog->grp_fulltext->isChecked());
+    EXPECT_FALSE(dialog->txt_and->isEnabled());
+    EXPECT_TRUE(dialog->txt_info->isEnabled());
+
+    dialog->grp_info->setChecked(false);
+    EXPECT_FALSE(dialog->grp_fulltext->isChecked());
+    EXPECT_FALSE(dialog->grp_info->isChecked());
+
+    dialog->txt_and->setText(QStringLiteral("混凝土"));
+    search();
+    EXPECT_EQ(boxes.texts(), QStringList{"请选择检索方式！"});
+    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->grp_fulltext->setChecked(true);
+    EXPECT_FALSE(dialog->grp_info->isChecked());
+    EXPECT_TRUE(dialog->txt_and->isEnabled());
+}
+
+TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
+{
+    dialog->grp_info->setChecked(false); // both groups enabled below
+    struct Case {
+        QChar typed;
+        bool intoWords;  // accepted by txt_and and txt_or
+        bool intoValues; // accepted by the six value boxes
+    };
+    const Case cases[] = {
+        {QChar(u'a'), false, true},
+        {QChar(u'Z'), false, true},
+        {QChar(u'7'), false, true},
+        {QChar(u'-'), false, true},
+        {QChar(u'~'), false, true},
+        {QChar(u'\''), false, false},
+        {QChar(u'%'), false, false},
+        {QChar(u' '), true, true},
+        {QChar(u'中'), true, true},
+        {QChar(0xFF17) /* full-width 7 */, true, true},
+        {QChar(0x3000) /* ideographic space */, true, true},
+        {QChar(0x00E9) /* é */, true, true},
+    };
+    QList<QLineEdit *> wordBoxes = {dialog->txt_and, dialog->txt_or};
+    QList<QLineEdit *> valueBoxes;
+    for (const FieldRowControls &row : dialog->FieldRows)
+        valueBoxes << row.Value;
+
+    for (const Case &c : cases) {
+        for (QLineEdit *box : wordBoxes + valueBoxes) {
+            const bool wordBox = wordBoxes.contains(box);
+            dialog->grp_fulltext->setChecked(wordBox);
+            dialog->grp_info->setChecked(!wordBox);
+            box->clear();
+            typeChar(box, c.typed);
+            const bool accepted = wordBox ? c.intoWords : c.intoValues;
+            EXPECT_EQ(box->text(), accepted ? QString(c.typed) : QString())
+                << box->objectName().toStdString() << " U+" << std::hex << int(c.typed.unicode());
+        }
+    }
+
+    // Control characters never reach a box: Ctrl+V does not paste, and
+    // backspace still deletes.
+    QApplication::clipboard()->setText(QStringLiteral("粘贴"));
+    for (QLineEdit *box : {dialog->txt_and, valueBox(1)}) {
+        const bool wordBox = box == dialog->txt_and;
+        dialog->grp_fulltext->setChecked(wordBox);
+        dialog->grp_info->setChecked(!wordBox);
+        box->setText(QStringLiteral("钢"));
+        typeChar(box, QChar(0x16), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), QStringLiteral("钢")) << box->objectName().toStdString();
+        typeChar(box, QChar(u'\b'), Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
+    }
+}
+
+TEST_F(SearchDialogTest, BoxesOfOnlySpacesAskForAConditionWithTheFocusInTheirGroup)
+{
+    dialog->txt_and->setText(QStringLiteral("  　 　"));
+    dialog->txt_or->setText(QStringLiteral("　"));
+    dialog->txt_or->setFocus();
+    search();
+    EXPECT_EQ(boxes.texts(), QStringList{"请输入查询条件！"});
+    EXPECT_EQ(dialog->focusWidget(), dialog->txt_and);
+    EXPECT_EQ(dialog->ModalResult, 0);
+    EXPECT_EQ(dialog->txt_and->text(), QStringLiteral("  　 　")); // the input stays
+
+    boxes.clear();
+    dialog->grp_info->setChecked(true);
+    valueBox(3)->setText(QStringLiteral("   "));
+    valueBox(3)->setFocus();
+    search();
+    EXPECT_EQ(boxes.texts(), QStringList{"请输入查询条件！"});
+    EXPECT_EQ(dialog->focusWidget(), dialog->txt_info);
+    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(SearchDialogTest, FullTextSearchFillsTheResultTabAndCloses)
+{
+    // Several spaces and ideographic spaces separate words; a word typed
+    // twice is searched twice.
+    dialog->txt_and->setText(QStringLiteral(" 混凝土　　强度  混凝土 "));
+    const auto searched = std::get<FullTextSearch>(search());
+    EXPECT_EQ(searched.condition.values, (QStringList{"%混凝土%", "%强度%", "%混凝土%"}));
+    EXPECT_EQ(searched.keywords, QStringLiteral("混凝土 强度 混凝土 "));
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    EXPECT_TRUE(watcher->closed);
+    EXPECT_EQ(watcher->modalResult, SearchDialog::mrOk);
+    EXPECT_EQ(pageLeft.currentWidget(), resultTab);
+    // The same tree as pelk-tool prints for that search.
+    const ToolResult tool = runTool({"search", sampleDir, "--all", "混凝土 强度 混凝土"});
+    const QString expectedRoot = QString::fromUtf8(tool.out.split('\n').first());
+    EXPECT_EQ(resultRoot(), expectedRoot);
+    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    ASSERT_GT(root->childCount(), 0);
+    EXPECT_GT(root->child(0)->childCount(), 0);
+    EXPECT_TRUE(root->isExpanded());
+    // The dialog frees itself once closed.
+    waitFor([this] { return dialog.isNull(); }, 2000);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(SearchDialogTest, OnlyTheAnyWordBoxGivesOneGroupOfAlternatives)
+{
+    dialog->txt_or->setText(QStringLiteral("焊缝　保温"));
+    const auto searched = std::get<FullTextSearch>(search());
+    EXPECT_EQ(
+        searched.condition.sql,
+        QStringLiteral(" and (a.Content like ? escape '\\' or a.Content like ? escape '\\')"));
+    EXPECT_EQ(searched.condition.values, (QStringList{"%焊缝%", "%保温%"}));
+    EXPECT_EQ(searched.keywords, QStringLiteral("焊缝 保温 "));
+    EXPECT_TRUE(resultRoot().startsWith(QStringLiteral("[焊缝 OR 保温]检索结果：共找到")));
+}
+
+TEST_F(SearchDialogTest, CatalogueSearchOfRowsOneAndThreeListsTheStandards)
+{
+    dialog->grp_info->setChecked(true);
+    dialog->txt_info->setText(QStringLiteral("混凝土"));
+    valueBox(2)->setText(QStringLiteral(" GB "));
+    const auto searched = std::get<CatalogueSearch>(search());
+    EXPECT_EQ(searched.condition.sql,
+              QStringLiteral(" and a.name like ? escape '\\' and a.num like ? escape '\\'"));
+    EXPECT_EQ(searched.caption, QStringLiteral("混凝土 AND GB"));
+    EXPECT_EQ(resultRoot(), QStringLiteral("[混凝土 AND GB]检索结果：共找到2本规范"));
+    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("混凝土结构构件设计规范"));
+    EXPECT_EQ(root->child(0)->childCount(), 0);
+    EXPECT_EQ(nodeData(root->child(0))->PgBegin, 1);
+}
+
+TEST_F(SearchDialogTest, PastedQuotesAndPercentSignsAreMatchedLiterally)
+{
+    // What the key filters keep out can still arrive by paste.
+    dialog->grp_info->setChecked(true);
+    dialog->txt_info->setText(QStringLiteral("%' or '1'='1"));
+    search();
+    EXPECT_EQ(resultRoot(), QStringLiteral("[%' or '1'='1]检索结果：共找到0本规范"));
+    EXPECT_EQ(resultTab->TreeView->topLevelItem(0)->childCount(), 0);
+}
+
+TEST_F(SearchDialogTest, EnterSearchesFromAnyBoxAndEscapeCancels)
+{
+    dialog->grp_info->setChecked(true);
+    valueBox(5)->setText(QStringLiteral("住房"));
+    valueBox(5)->setFocus();
+    pressKey(valueBox(5), Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_TRUE(waitFor([this] { return !dialog || !dialog->Searching(); }));
+    EXPECT_EQ(watcher->modalResult, SearchDialog::mrOk);
+    EXPECT_TRUE(resultRoot().startsWith(QStringLiteral("[住房]检索结果")));
+}
+
+TEST_F(SearchDialogTest, EscapeClosesWithoutSearching)
+{
+    dialog->txt_and->setText(QStringLiteral("混凝土"));
+    dialog->txt_and->setFocus();
+    pressKey(dialog->txt_and, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(watcher->modalResult, SearchDialog::mrCancel);
+    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(SearchDialogTest, ShowsABusyCursorWhileTheSearchRunsAndLocksItsInputs)
+{
+    dialog->txt_and->setText(QStringLiteral("的"));
+    dialog->btn_search->click();
+    ASSERT_TRUE(dialog->Searching());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_FALSE(dialog->btn_search->isEnabled());
+    EXPECT_FALSE(dialog->grp_fulltext->isEnabled());
+    EXPECT_TRUE(dialog->btn_cancel->isEnabled());
+    ASSERT_TRUE(waitFor([this] { return !dialog || !dialog->Searching(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SearchDialogTest, CancellingARunningSearchLeavesTheResultTabAlone)
+{
+    dialog->txt_and->setText(QStringLiteral("的"));
+    dialog->btn_search->click();
+    dialog->btn_cancel->click();
+    EXPECT_EQ(watcher->modalResult, SearchDialog::mrCancel);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)
+{
+    QTemporaryDir broken;
+    QDir().mkpath(broken.filePath(QStringLiteral("data")));
+    writeFile(broken.filePath(QStringLiteral("data/data.dat")), QByteArray(4096, 'x'));
+    Catalogue brokenCatalogue(broken.path(), testCataloguePassword());
+    setTreeCatalogue(&brokenCatalogue);
+    delete dialog.data(); // its runner reads the catalogue it was made with
+    dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
+    dialog->show();
+    watcher = std::make_unique<CloseWatcher>(dialog);
+
+    dialog->txt_and->setText(QStringLiteral("混凝土"));
+    search();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
+    EXPECT_FALSE(dialog->Searching());
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_FALSE(watcher->closed);
+    EXPECT_TRUE(dialog->btn_search->isEnabled());
+    delete dialog.data();
+    EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+    setTreeCatalogue(catalogue.get());
+}

@@ -1,0 +1,358 @@
+#include "pdf/MakeBombPdf.h"
+#include "pdf/MakeTestPdf.h"
+#include "pdf/PdfDocument.h"
+#include "pageview/PdfViewerKeys.h"
+#include "pageview/PageView.h"
+#include "support/WaitFor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString paragraph = QStringLiteral(
+    "混凝土结构构件的设计应根据建筑的使用功能、设计使用年限和环境条件，合理选择结构方案、"
+    "材料和构造措施，并应在施工图中注明混凝土强度等级、钢筋牌号和环境类别等要求。");
+
+QByteArray pagesPdf(int count)
+{
+    QList<QStringList> pages;
+    for (int i = 1; i <= count; ++i)
+        pages.append({QStringLiteral("第%1页").arg(i), paragraph});
+    return makeTestPdf(pages);
+}
+
+// A shown viewer of a fixed size holding `pdf`.
+struct Viewer {
+    explicit Viewer(const QByteArray &pdf)
+    {
+        widget.resize(600, 800);
+        widget.show();
+        opened = widget.OpenInMemory(pdf);
+    }
+    bool waitForPages()
+    {
+        return waitFor(
+            [&] { return widget.hasPageImage(widget.renderParams(widget.PageNo() - 1)); });
+    }
+    PageView widget;
+    int opened = 0;
+};
+
+// Where the first line of the paragraph ends: the index of its last character.
+int firstLineEnd(const PdfTextPage &page, int from)
+{
+    for (int i = from; i + 1 < page.boxes.size(); ++i)
+        if (!page.boxes[i].isEmpty() && !page.boxes[i + 1].isEmpty() &&
+            page.boxes[i + 1].top() > page.boxes[i].bottom())
+            return i;
+    return -1;
+}
+
+TEST(PdfViewer, ADocumentMuPdfRejectsLeavesTheViewerEmpty)
+{
+    Viewer viewer(QByteArray("%PDF-1.4\nthis is no document\n"));
+    EXPECT_EQ(viewer.opened, 0);
+    EXPECT_FALSE(viewer.widget.hasDocument());
+    EXPECT_EQ(viewer.widget.PageCount(), 0);
+    viewer.widget.SetPageNo(3);
+    EXPECT_EQ(viewer.widget.FindFirst(QStringLiteral("混凝土")), 0);
+    EXPECT_EQ(viewer.widget.SelText(), QString());
+    // Drawing the notice must not fail either.
+    EXPECT_FALSE(viewer.widget.grab().isNull());
+}
+
+TEST(PdfViewer, PageNoIsThePageAtTheTopAndIsClamped)
+{
+    Viewer viewer(pagesPdf(5));
+    ASSERT_EQ(viewer.opened, 1);
+    EXPECT_EQ(viewer.widget.PageCount(), 5);
+    EXPECT_EQ(viewer.widget.PageNo(), 1);
+    viewer.widget.SetZoomMode(2); // pages taller than the view
+    struct Case {
+        int asked, shown;
+    };
+    for (const Case c :
+         {Case{3, 3}, Case{0, 1}, Case{-7, 1}, Case{6, 5}, Case{99, 5}, Case{4, 4}}) {
+        viewer.widget.SetPageNo(c.asked);
+        EXPECT_EQ(viewer.widget.PageNo(), c.shown) << "asked for " << c.asked;
+    }
+    // Scrolling by hand to the top makes the first page current again.
+    viewer.widget.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(viewer.widget.PageNo(), 1);
+}
+
+TEST(PdfViewer, ZoomModesFitAndZoomScaleSwitchesToCustom)
+{
+    Viewer viewer(pagesPdf(2));
+    PageView &w = viewer.widget;
+    EXPECT_EQ(w.ZoomMode(), 0);
+    const double wholePage = w.ZoomScale();
+    w.SetZoomMode(2);
+    const double fitWidth = w.ZoomScale();
+    EXPECT_GT(fitWidth, wholePage); // an A5 page in a tall view: the width limits less
+    // Fit width is refitted when the view is resized.
+    w.resize(900, 800);
+    EXPECT_NEAR(w.ZoomScale() / fitWidth,
+                (900.0 - w.verticalScrollBar()->width() - 20) /
+                    (600.0 - w.verticalScrollBar()->width() - 20),
+                0.02);
+    w.SetZoomScale(1.25);
+    EXPECT_EQ(w.ZoomMode(), 1);
+    EXPECT_DOUBLE_EQ(w.ZoomScale(), 1.25);
+    // 1.0 is actual size: an A5 page (420 points wide) at the screen's resolution.
+    w.SetZoomScale(1.0);
+    EXPECT_NEAR(w.renderParams(0).scale * 420 / (w.logicalDpiX() / 72.0), 420, 1);
+    w.SetZoomMode(0);
+    EXPECT_EQ(w.ZoomMode(), 0);
+    EXPECT_NE(w.ZoomScale(), 1.0);
+}
+
+TEST(PdfViewer, AStaleRenderResultIsDroppedAfterAZoomChange)
+{
+    Viewer viewer(pagesPdf(2)); // nothing rendered yet: the event loop has not run
+    const PdfRenderParams before = viewer.widget.renderParams(0);
+    viewer.widget.SetZoomScale(viewer.widget.ZoomScale() * 2);
+    const PdfRenderParams after = viewer.widget.renderParams(0);
+    ASSERT_FALSE(before == after);
+
+    // The old zoom's image arrives only now: nobody wants it.
+    QImage late(10, 10, QImage::Format_ARGB32_Premultiplied);
+    late.fill(Qt::white);
+    viewer.widget.acceptRenderedPage(before, late);
+    EXPECT_FALSE(viewer.widget.hasPageImage(before));
+    // The new zoom's own image arrives through the queue and is kept.
+    EXPECT_TRUE(waitFor([&] { return viewer.widget.hasPageImage(after); }));
+    EXPECT_FALSE(viewer.widget.hasPageImage(before));
+}
+
+TEST(PdfViewer, AWordBrokenAtALineEndIsFoundAndMarkedOnBothLines)
+{
+    const QByteArray pdf = pagesPdf(3);
+    const PdfTextPage page = PdfDocument::fromData(pdf).textPage(2);
+    const int start = int(page.text.indexOf(paragraph));
+    const int lineEnd = firstLineEnd(page, start);
+    ASSERT_GT(lineEnd, start);
+    const QString word = page.text.mid(lineEnd - 1, 4); // two characters on each line
+    ASSERT_EQ(word.size(), 4);
+
+    // The text of the view itself, as find and marks use it.
+    const QList<PdfTextRange> hits = findInText(page.text, word);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(page.highlight(hits.first()).size(), 2);
+
+    Viewer viewer(pdf);
+    EXPECT_EQ(viewer.widget.FindFirst(word), 1);
+    EXPECT_EQ(viewer.widget.PageNo(), 1);
+    EXPECT_EQ(viewer.widget.SelText(), word);
+    EXPECT_EQ(viewer.widget.FindNext(), 1);
+    EXPECT_EQ(viewer.widget.PageNo(), 2);
+    EXPECT_EQ(viewer.widget.FindNext(), 1);
+    EXPECT_EQ(viewer.widget.PageNo(), 3);
+    EXPECT_EQ(viewer.widget.FindNext(), 0);
+
+    QSignalSpy found(&viewer.widget, &PageView::findFinished);
+    viewer.widget.findAllAsync(word);
+    ASSERT_TRUE(found.wait(5000));
+    EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(viewer.widget.Search(word), 3); // the text is known by now
+}
+
+TEST(PdfViewer, SearchCountsInTheBackgroundWhenTheTextIsNotYetRead)
+{
+    Viewer viewer(pagesPdf(4));
+    QSignalSpy counted(&viewer.widget, &PageView::searchCounted);
+    viewer.widget.Search(QStringLiteral("钢筋牌号"));
+    ASSERT_TRUE(counted.wait(5000));
+    EXPECT_EQ(counted.at(0).at(1).toInt(), 4);
+    // A new search replaces the marks: a text found nowhere counts none.
+    EXPECT_EQ(viewer.widget.Search(QStringLiteral("木结构")), 0);
+}
+
+// Pixels of the view under a mark (its yellow over the white page).
+int markedPixels(PageView &viewer)
+{
+    const QImage view = viewer.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            const QColor c = view.pixelColor(x, y);
+            count += c.red() > 230 && c.green() > 200 && c.blue() < 200;
+        }
+    return count;
+}
+
+// A catalogue search hands over its words each followed by a space; every
+// word is marked, not the words as one phrase.
+TEST(PdfViewer, SearchMarksEachWordOfTheText)
+{
+    Viewer viewer(pagesPdf(4));
+    ASSERT_TRUE(viewer.waitForPages());
+    QSignalSpy counted(&viewer.widget, &PageView::searchCounted);
+    viewer.widget.Search(QStringLiteral("混凝土"));
+    ASSERT_TRUE(counted.wait(5000));
+    EXPECT_EQ(counted.at(0).at(1).toInt(), 8); // twice on each page
+    int oneWord = 0;
+    EXPECT_TRUE(waitFor([&] { return (oneWord = markedPixels(viewer.widget)) > 0; }));
+
+    const QString ideographicSpace(QChar(0x3000));
+    EXPECT_EQ(viewer.widget.Search(" 混凝土" + ideographicSpace + "钢筋牌号 混凝土 "), 12);
+    EXPECT_GT(markedPixels(viewer.widget), oneWord);
+}
+
+TEST(PdfViewer, SelectingChineseTextGivesItInReadingOrderWithoutBreaks)
+{
+    Viewer viewer(pagesPdf(1));
+    PageView &w = viewer.widget;
+    w.SetZoomMode(2);
+    w.SetWorkMode(1);
+    ASSERT_TRUE(viewer.waitForPages());
+    const PdfTextPage page = PdfDocument::fromData(pagesPdf(1)).textPage(0);
+    const int start = int(page.text.indexOf(paragraph));
+    const int last = start + int(paragraph.size()) - 1;
+    const double scale = w.renderParams(0).scale;
+    const QRect pageRect(QPoint((w.viewport()->width() - int(420 * scale)) / 2, 10), QSize());
+    auto at = [&](const QRectF &box, double fraction) {
+        return QPointF(pageRect.left() + (box.left() + fraction * box.width()) * scale,
+                       pageRect.top() + box.center().y() * scale);
+    };
+    const QPointF from = at(page.boxes[start], 0.2);
+    const QPointF to = at(page.boxes[last], 0.8);
+    ASSERT_TRUE(waitFor([&] {
+        QMouseEvent press(QEvent::MouseButtonPress, from, from, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w.viewport(), &press);
+        QMouseEvent move(QEvent::MouseMove, to, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.viewport(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w.viewport(), &release);
+        return !w.SelText().isEmpty();
+    }));
+    EXPECT_EQ(w.SelText(), paragraph);
+
+    // A double click selects the run of Chinese characters under it.
+    const QPointF inWord = at(page.boxes[start + 1], 0.5);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, inWord, inWord, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.viewport(), &twice);
+    EXPECT_EQ(w.SelText(), QStringLiteral("混凝土结构构件的设计应根据建筑的使用功能"));
+}
+
+TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
+{
+    Viewer viewer(pagesPdf(4));
+    QTemporaryDir dir;
+    auto printer = [&](const QString &name) {
+        auto made = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        made->setOutputFormat(QPrinter::PdfFormat);
+        made->setOutputFileName(dir.filePath(name));
+        made->setResolution(150);
+        made->setFromTo(2, 3);
+        return made;
+    };
+    const auto here = printer(QStringLiteral("here.pdf"));
+    ASSERT_TRUE(viewer.widget.printTo(*here));
+    EXPECT_EQ(PdfDocument::fromFile(here->outputFileName()).pageCount(), 2);
+
+    // The print dialog's way: on a worker thread, the window going on.
+    const auto behind = printer(QStringLiteral("behind.pdf"));
+    QSignalSpy finished(&viewer.widget, &PageView::printFinished);
+    viewer.widget.printInBackground(behind);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(PdfDocument::fromFile(behind->outputFileName()).pageCount(), 2);
+}
+
+TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
+{
+    // Two gigabytes of blanks on page 1: MuPDF reads them for seconds and
+    // looks at no abort request meanwhile.
+    const QByteArray pdf = makeBombPdf(2048, "page two");
+    auto viewer = std::make_unique<Viewer>(pdf);
+    PageView &w = viewer->widget;
+    ASSERT_EQ(viewer->opened, 1);
+    QApplication::processEvents(); // page 1 goes to the renderer
+    QElapsedTimer timer;
+    timer.start();
+
+    // Turning to page 2 gets it drawn while page 1 is still being read.
+    w.SetPageNo(2);
+    EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    // A find gives the page up and goes on.
+    QSignalSpy found(&w, &PageView::findFinished);
+    w.findAllAsync(QStringLiteral("two"));
+    ASSERT_TRUE(found.wait(10000));
+    EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), QList<int>{2});
+
+    // And the viewer goes at once, whatever its workers are busy with.
+    w.SetPageNo(1);
+    QApplication::processEvents();
+    timer.restart();
+    viewer.reset();
+    EXPECT_LT(timer.elapsed(), 100);
+}
+
+struct KeyCase {
+    const char *name;
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    int virtualKey;
+};
+
+class PdfViewerKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(PdfViewerKeys, ArriveAsWindowsVirtualKeys)
+{
+    const KeyCase &c = GetParam();
+    EXPECT_EQ(windowsVirtualKey(c.qtKey, c.modifiers), c.virtualKey);
+
+    PageView viewer;
+    QSignalSpy keys(&viewer, &PageView::keyPressed);
+    QKeyEvent press(QEvent::KeyPress, c.qtKey, c.modifiers);
+    QApplication::sendEvent(&viewer, &press);
+    if (c.virtualKey == 0) {
+        EXPECT_EQ(keys.size(), 0);
+        return;
+    }
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys.at(0).at(0).toInt(), c.virtualKey);
+    EXPECT_EQ(keys.at(0).at(1).value<Qt::KeyboardModifiers>(), c.modifiers);
+}
+
+const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers none = Qt::NoModifier;
+const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PdfViewerKeys,
+    testing::Values(
+        KeyCase{"PageUp", Qt::Key_PageUp, none, 0x21},
+        KeyCase{"CtrlPageDown", Qt::Key_PageDown, ctrl, 0x22},
+        KeyCase{"End", Qt::Key_End, none, 0x23}, KeyCase{"Home", Qt::Key_Home, ctrl, 0x24},
+        KeyCase{"Up", Qt::Key_Up, none, 0x26}, KeyCase{"Down", Qt::Key_Down, none, 0x28},
+        KeyCase{"CtrlC", Qt::Key_C, ctrl, 0x43}, KeyCase{"CtrlF", Qt::Key_F, ctrl, 0x46},
+        KeyCase{"CtrlG", Qt::Key_G, ctrl, 0x47}, KeyCase{"CtrlH", Qt::Key_H, ctrl, 0x48},
+        KeyCase{"CtrlP", Qt::Key_P, ctrl, 0x50}, KeyCase{"CtrlT", Qt::Key_T, ctrl, 0x54},
+        KeyCase{"PadPlus", Qt::Key_Plus, ctrl | pad, 0x6B},
+        KeyCase{"MainEqual", Qt::Key_Equal, ctrl, 0xBB},
+        KeyCase{"MainPlus", Qt::Key_Plus, ctrl, 0xBB},
+        KeyCase{"PadMinus", Qt::Key_Minus, ctrl | pad, 0x6D},
+        KeyCase{"MainMinus", Qt::Key_Minus, ctrl, 0xBD}, KeyCase{"PadDigit", Qt::Key_5, pad, 0x65},
+        KeyCase{"Digit", Qt::Key_5, none, 0x35}, KeyCase{"F1", Qt::Key_F1, none, 0x70},
+        KeyCase{"Escape", Qt::Key_Escape, none, 0x1B},
+        KeyCase{"NoWindowsKey", Qt::Key_VolumeUp, none, 0}),
+    [](const testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+
+} // namespace
