@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs every test; then builds the tests that
-# need no window system again with AddressSanitizer and
-# UndefinedBehaviorSanitizer (in build-sanitize/) and runs them: any finding
-# fails the run.
+# need no window system, and the window tests marked for it, again with
+# AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/) and
+# runs them offscreen: any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -13,7 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_SANITIZE=ON \
     -DPELK_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target pelk_data_tests
+cmake --build build-sanitize -j "$(nproc)" --target pelk_sanitize_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" -L data)
+(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" -L sanitize)
