@@ -16,4 +16,4 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_SANITIZE=O
 cmake --build build-sanitize -j "$(nproc)" --target pelk_sanitize_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" -L sanitize)
+(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" -L "data|sanitize")
