@@ -15,10 +15,10 @@
 //     provider's way and the plain way.
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "storage/PageCodec.h"
-#include "catalogue/TreeProvider.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/TreeProvider.h"
 #include "platform/Settings.h"
+#include "storage/PageCodec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,9 +65,9 @@ void dumpPageText(Database &db, const QString &file)
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(file));
-    const auto pages = db.Query(QStringLiteral("select Content from BookContent"));
-    for (; !pages->Eof(); pages->Next()) {
-        QByteArray text = pages->GetText(0).toUtf8();
+    const auto pages = db.query(QStringLiteral("select Content from BookContent"));
+    for (; !pages->atEnd(); pages->next()) {
+        QByteArray text = pages->text(0).toUtf8();
         text.replace('\n', ' ');
         out.write(text + '\n');
     }
@@ -111,18 +111,30 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// Reads the node rows the way the tree builder does.
+// Reads the node rows of a plain statement the way the provider does.
 qint64 readNodes(QueryResult &nodes, QList<int> *ids = nullptr)
 {
     qint64 sum = 0;
-    for (; !nodes.Eof(); nodes.Next()) {
-        const int id = nodes.GetInteger(nodes.FieldIndex(QStringLiteral("ID")));
+    for (; !nodes.atEnd(); nodes.next()) {
+        const int id = nodes.integer(nodes.fieldIndex(QStringLiteral("ID")));
         for (const char *column :
              {"ParentID", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID"})
-            sum += nodes.GetInteger(nodes.FieldIndex(QLatin1String(column)));
-        sum += nodes.GetStringByName(QStringLiteral("Name")).size();
+            sum += nodes.integer(nodes.fieldIndex(QLatin1String(column)));
+        sum += nodes.stringByName(QStringLiteral("Name")).size();
         if (ids)
             ids->append(id);
+    }
+    return sum;
+}
+
+qint64 readNodes(const QList<TreeNodeRecord> &nodes, QList<int> *ids = nullptr)
+{
+    qint64 sum = 0;
+    for (const TreeNodeRecord &node : nodes) {
+        sum += node.ParentID + node.BookID + node.PgBegin + node.PgEnd + node.ImageID +
+               qint32(node.TreeNodeTypeID) + node.Name.size();
+        if (ids)
+            ids->append(node.ID);
     }
     return sum;
 }
@@ -137,9 +149,8 @@ void benchFullText(const QString &dir, Catalogue &catalogue, const QByteArray &p
     int hits = 0;
     int books = 0;
     const auto searchOnce = [&] {
-        const auto table = catalogue.treeProvider()->SearchContent(search.condition);
-        hits = table->RowCount;
-        books = catalogue.treeProvider()->CountContentBooks(search.condition);
+        hits = int(catalogue.treeProvider()->searchContent(search.condition).size());
+        books = catalogue.treeProvider()->countContentBooks(search.condition);
     };
     const double ours = medianMs(runs, searchOnce);
     // The other way of the two: in halves when the default is one connection.
@@ -180,39 +191,39 @@ void benchTrees(const QString &dir, const QByteArray &password, int runs)
 {
     const double opening = medianMs(runs, [&] {
         Catalogue catalogue(dir, password);
-        const auto trees = catalogue.treeProvider()->GetTrees();
-        for (; !trees->Eof(); trees->Next()) {
-            const auto top = catalogue.treeProvider()->GetTreeNodes(
-                trees->GetInteger(trees->FieldIndex(QStringLiteral("ID"))), 0);
-            readNodes(*top);
-        }
+        for (const TreeRecord &tree : catalogue.treeProvider()->trees())
+            readNodes(catalogue.treeProvider()->treeNodes(tree.ID, 0));
     });
     std::printf("open + first level of every tree   %8.1f ms\n", opening);
 
     Catalogue catalogue(dir, password);
     QList<int> topNodes;
-    readNodes(*catalogue.treeProvider()->GetTreeNodes(1, 0), &topNodes);
+    readNodes(catalogue.treeProvider()->treeNodes(1, 0), &topNodes);
     int children = 0;
     int expansion = 0;
-    const auto expand = [&](const std::function<std::unique_ptr<QueryResult>(int)> &nodesOf) {
+    // readChildren reads the children of a node and adds their IDs to the list.
+    const auto expand = [&](const std::function<void(int, QList<int> *)> &readChildren) {
         QList<int> childIds;
-        readNodes(*nodesOf(topNodes.value(expansion++ % topNodes.size())), &childIds);
+        readChildren(topNodes.value(expansion++ % topNodes.size()), &childIds);
         for (const int child : childIds)
-            readNodes(*nodesOf(child));
+            readChildren(child, nullptr);
         children = int(childIds.size());
     };
     const double provider = medianMs(runs, [&] {
-        expand([&](int parent) { return catalogue.treeProvider()->GetTreeNodes(1, parent); });
+        expand([&](int parent, QList<int> *ids) {
+            readNodes(catalogue.treeProvider()->treeNodes(1, parent), ids);
+        });
     });
     const double plainWay = medianMs(plainRuns(runs), [&] {
-        expand([&](int parent) {
-            return catalogue.connection()->Query(
-                QStringLiteral("select * from treenode where treeid=1 and parentid=") +
-                QString::number(parent));
+        expand([&](int parent, QList<int> *ids) {
+            readNodes(*catalogue.connection()->query(
+                          QStringLiteral("select * from treenode where treeid=1 and parentid=") +
+                          QString::number(parent)),
+                      ids);
         });
     });
     const int nodes =
-        catalogue.connection()->QueryInteger(QStringLiteral("select count(*) from treenode"));
+        catalogue.connection()->queryInteger(QStringLiteral("select count(*) from treenode"));
     std::printf("expand a node of %d children (%d nodes, 1 + %d queries)\n", children, nodes,
                 children);
     std::printf("  provider               %8.1f ms\n", provider);

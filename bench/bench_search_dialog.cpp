@@ -13,13 +13,13 @@
 // must keep answering.
 #include "catalogue/Catalogue.h"
 #include "forms/AppLook.h"
-#include "forms/SearchDialog.h"
 #include "forms/MessageBox.h"
+#include "forms/SearchDialog.h"
 #include "platform/Settings.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 
 #include <QApplication>
@@ -194,13 +194,13 @@ DialogRun dialogSearch(const Options &options, bool askForRepaints, QWidget *win
         dialog->btn_search->click();
     });
     dialog->ShowModal();
-    resultTab->TreeView->repaint();
+    resultTab->treeView()->repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     probe.stop();
     if (dialog)
         delete dialog.data();
 
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     return {ms, probe.largestGapMs, probe.busyInLargestGapMs, probe.paints,
             root ? root->text(0) : QString()};
 }

@@ -11,13 +11,13 @@
 //   - a full-text search: the catalogue search alone, then the result tree
 //     built from its results (the part that runs on the GUI thread).
 #include "catalogue/Catalogue.h"
-#include "catalogue/TreeProvider.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/SearchResults.h"
+#include "catalogue/TreeProvider.h"
 #include "platform/Settings.h"
 #include "tree/ImageList.h"
-#include "catalogue/SearchResults.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,8 +58,8 @@ void benchFirstLevel(const QString &dir, const QByteArray &password, const Image
     const double reads = medianMs(runs, [&] {
         Catalogue catalogue(dir, password);
         nodes = 0;
-        for (const TreeRow &tree : readTrees(*catalogue.treeProvider()))
-            nodes += int(readTreeNodes(*catalogue.treeProvider(), tree.ID, 0).size());
+        for (const TreeRecord &tree : catalogue.treeProvider()->trees())
+            nodes += int(catalogue.treeProvider()->treeNodes(tree.ID, 0).size());
     });
     const double tabs = medianMs(runs, [&] {
         Catalogue catalogue(dir, password);
@@ -81,14 +81,14 @@ void benchExpansion(const QString &dir, const QByteArray &password, const ImageL
     QTabWidget pageLeft;
     BuildTreeTabs(&pageLeft, &images, {});
     auto *tab = qobject_cast<TreeTab *>(pageLeft.widget(0));
-    const int topLevel = tab->TreeView->topLevelItemCount();
+    const int topLevel = tab->treeView()->topLevelItemCount();
     int node = 0;
     QTreeWidgetItem *item = nullptr;
     const double reads = medianMs(runs, [&] {
-        const TreeNodeRecord *data = nodeData(tab->TreeView->topLevelItem(node++ % topLevel));
+        const TreeNodeRecord *data = nodeData(tab->treeView()->topLevelItem(node++ % topLevel));
         for (const TreeNodeRecord &child :
-             readTreeNodes(*catalogue.treeProvider(), data->TreeID, data->ID))
-            readTreeNodes(*catalogue.treeProvider(), child.TreeID, child.ID);
+             catalogue.treeProvider()->treeNodes(data->TreeID, data->ID))
+            catalogue.treeProvider()->treeNodes(child.TreeID, child.ID);
     });
     node = 0;
     // Each run opens a node not opened before, as long as there are some.
@@ -97,10 +97,10 @@ void benchExpansion(const QString &dir, const QByteArray &password, const ImageL
         [&] {
             if (item)
                 item->setExpanded(false);
-            item = tab->TreeView->topLevelItem(node++ % topLevel);
+            item = tab->treeView()->topLevelItem(node++ % topLevel);
         });
     std::printf("first expansion of a top-level node (%d children)\n",
-                tab->TreeView->topLevelItem(0)->childCount());
+                tab->treeView()->topLevelItem(0)->childCount());
     printRow("catalogue reads", reads, reads);
     printRow("expansion in the tab", expansion, reads);
     setTreeCatalogue(nullptr);
@@ -117,7 +117,7 @@ void benchResultTree(const QString &dir, const QByteArray &password, const Image
     });
     QTabWidget pageLeft;
     auto *resultTab = new TreeTab(&pageLeft, kResultTabCaption, &images);
-    resultTab->AttachTo(&pageLeft);
+    resultTab->attachTo(&pageLeft);
     const double tree =
         medianMs(runs, [&] { ShowFullTextResults(&pageLeft, resultTab, search, results); });
     std::printf("full-text \"%s\": %lld pages of %d standards\n", qPrintable(word),

@@ -11,8 +11,8 @@
 #include "catalogue/BookProvider.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "catalogue/TreeProvider.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/TreeProvider.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,38 +28,31 @@ constexpr int kRowsWalked = 8;
 
 void walkNodes(TreeProvider &trees, qint32 treeId, qint32 parentId, int depth)
 {
-    const std::unique_ptr<QueryResult> nodes = trees.GetTreeNodes(treeId, parentId);
-    for (int row = 0; row < std::min(nodes->RowCount, kRowsWalked); ++row, nodes->Next()) {
-        const qint32 id = nodes->GetInteger(nodes->FieldIndex(QStringLiteral("ID")));
-        (void)nodes->GetStringByName(QStringLiteral("Name"));
-        (void)nodes->GetInteger(nodes->FieldIndex(QStringLiteral("BookID")));
-        if (depth > 0)
-            walkNodes(trees, treeId, id, depth - 1);
-    }
+    const QList<TreeNodeRecord> nodes = trees.treeNodes(treeId, parentId);
+    if (depth > 0)
+        for (const TreeNodeRecord &node :
+             nodes.first(std::min<qsizetype>(nodes.size(), kRowsWalked)))
+            walkNodes(trees, treeId, node.ID, depth - 1);
 }
 
 void readLikeTheReader(Catalogue &catalogue)
 {
     TreeProvider &trees = *catalogue.treeProvider();
-    const std::unique_ptr<QueryResult> treeRows = trees.GetTrees();
-    for (int row = 0; row < std::min(treeRows->RowCount, kRowsWalked); ++row, treeRows->Next()) {
-        (void)treeRows->GetStringByName(QStringLiteral("Name"));
-        walkNodes(trees, treeRows->GetInteger(treeRows->FieldIndex(QStringLiteral("ID"))), 0, 1);
-    }
-    (void)catalogue.bookProvider()->GetBookData(1);
-    (void)catalogue.LoadPicture();
+    const QList<TreeRecord> treeRows = trees.trees();
+    for (const TreeRecord &tree : treeRows.first(std::min<qsizetype>(treeRows.size(), kRowsWalked)))
+        walkNodes(trees, tree.ID, 0, 1);
+    (void)catalogue.bookProvider()->bookRecord(1);
+    (void)catalogue.loadPicture();
 
     static const FullTextSearch fullText =
         *buildFullTextSearch(QStringLiteral("混凝土 结构"), QStringLiteral("设计 施工"));
-    const std::unique_ptr<QueryResult> pages = trees.SearchContent(fullText.condition);
-    (void)trees.CountContentBooks(fullText.condition);
-    for (; !pages->Eof(); pages->Next())
-        (void)pages->GetStringByName(QStringLiteral("Name"));
+    (void)trees.searchContent(fullText.condition);
+    (void)trees.countContentBooks(fullText.condition);
 
     static const CatalogueSearch fields = *buildCatalogueSearch(
         {FieldRow{0, QStringLiteral("规范")}, FieldRow{1, QStringLiteral("GB")}});
-    (void)trees.SearchBooks(fields.condition);
-    (void)trees.CountBooks(fields.condition);
+    (void)trees.searchBooks(fields.condition);
+    (void)trees.countBooks(fields.condition);
 }
 
 } // namespace

@@ -10,14 +10,16 @@ class Database;
 class BookProvider
 {
 public:
-    explicit BookProvider(Database *connection) : db(connection) {}
-    ~BookProvider() { db = nullptr; }
+    explicit BookProvider(Database *connection) : m_db(connection) {}
     BookProvider(const BookProvider &) = delete;
     BookProvider &operator=(const BookProvider &) = delete;
 
     // The record of the standard with that key, or null when there is none.
     // Query failures throw DatabaseError.
-    std::unique_ptr<BookRecord> GetBookData(qint32 id);
+    std::unique_ptr<BookRecord> bookRecord(qint32 id);
 
-    Database *db; // shared, not owned
+    Database *connection() const { return m_db; }
+
+private:
+    Database *m_db; // shared, not owned
 };

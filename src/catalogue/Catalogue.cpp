@@ -1,9 +1,9 @@
 #include "catalogue/Catalogue.h"
 
-#include "platform/Assertion.h"
 #include "catalogue/BookProvider.h"
 #include "catalogue/Database.h"
 #include "catalogue/TreeProvider.h"
+#include "platform/Assertion.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -15,7 +15,7 @@ QString catalogueFileIn(const QString &installDir)
     return installDir + QStringLiteral("/data/data.dat");
 }
 
-Catalogue &Catalogue::Instance()
+Catalogue &Catalogue::instance()
 {
     static Catalogue instance(executableDir(),
                               readInstallKeys(settingsFileIn(executableDir())).cataloguePassword);
@@ -29,7 +29,7 @@ Catalogue::Catalogue(const QString &installDir, const QByteArray &password)
                        QStringLiteral("catalogue file: %1").arg(catalogueFile));
 
     m_connection = std::make_unique<Database>();
-    m_connection->OpenDatabase(catalogueFile.toUtf8(), password);
+    m_connection->open(catalogueFile.toUtf8(), password);
     m_treeProvider = std::make_unique<TreeProvider>(m_connection.get());
     m_bookProvider = std::make_unique<BookProvider>(m_connection.get());
 }
@@ -42,13 +42,13 @@ Catalogue::~Catalogue()
     m_bookProvider.reset();
 }
 
-QImage Catalogue::LoadPicture()
+QImage Catalogue::loadPicture()
 {
     const std::unique_ptr<QueryResult> table =
-        m_connection->Query(QStringLiteral("select picture from dbinfo"));
-    if (table->RowCount == 0)
+        m_connection->query(QStringLiteral("select picture from dbinfo"));
+    if (table->rowCount() == 0)
         return {};
-    QBuffer *stream = table->GetBlob(0);
+    QBuffer *stream = table->blob(0);
     if (!stream)
         return {};
     QImage picture;

@@ -16,7 +16,7 @@ class Catalogue
 public:
     // The catalogue of the installation this program runs from, opened on the
     // first call with the password of the installation's settings file.
-    static Catalogue &Instance();
+    static Catalogue &instance();
 
     // Opens installDir/data/data.dat with the password. A missing file is a
     // broken installation: the report names the condition and the path, and
@@ -29,7 +29,7 @@ public:
     // The start-up picture (a Windows bitmap in dbinfo.picture); a null image
     // when there is no row, or the value is NULL, empty or not a bitmap.
     // Query failures throw DatabaseError.
-    QImage LoadPicture();
+    QImage loadPicture();
 
     Database *connection() const { return m_connection.get(); }
     TreeProvider *treeProvider() const { return m_treeProvider.get(); }

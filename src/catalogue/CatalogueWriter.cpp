@@ -153,33 +153,35 @@ CatalogueWriter::CatalogueWriter(const QString &file, const CatalogueWriterOptio
 
 CatalogueWriter::~CatalogueWriter() = default;
 
-void CatalogueWriter::addCategory(qint64 id, const QString &name)
+void CatalogueWriter::addCategory(qint32 id, const QString &name)
 {
     m_state->insert(InsertCategory, {id, name});
 }
 
-void CatalogueWriter::addBook(const CatalogueBookRow &book)
+// The values go in the order of the insert statement's columns.
+void CatalogueWriter::addBook(const BookRecord &book)
 {
     m_state->insert(InsertBook,
-                    {book.id, book.name, book.typeId, book.num, book.bakNum, book.altNum,
-                     book.approveDept, book.chiefDept, book.approveDate, book.startDate,
-                     book.chiefUnit, book.partUnit, book.drafters, book.path, book.dataId});
+                    {book.ID, book.Name, book.TypeID, book.Num, book.BakNum, book.AltNum,
+                     book.ApproveDept, book.ChiefDept, book.ApproveDate, book.StartDate,
+                     book.ChiefUnit, book.PartUnit, book.Drafters, book.Path, book.DataID});
 }
 
-void CatalogueWriter::addPage(qint64 bookId, qint64 page, const QString &text)
+void CatalogueWriter::addPage(qint32 bookId, qint32 page, const QString &text)
 {
     m_state->insert(InsertPage, {bookId, page, text});
 }
 
-void CatalogueWriter::addTree(qint64 id, const QString &name)
+void CatalogueWriter::addTree(const TreeRecord &tree)
 {
-    m_state->insert(InsertTree, {id, name});
+    m_state->insert(InsertTree, {tree.ID, tree.Name});
 }
 
-void CatalogueWriter::addNode(const CatalogueNodeRow &node)
+void CatalogueWriter::addNode(const TreeNodeRecord &node)
 {
-    m_state->insert(InsertNode, {node.id, node.treeId, node.parentId, node.name, node.bookId,
-                                 node.pgBegin, node.pgEnd, node.imageId, node.typeId});
+    m_state->insert(InsertNode,
+                    {node.ID, node.TreeID, node.ParentID, node.Name, node.BookID, node.PgBegin,
+                     node.PgEnd, node.ImageID, qint32(node.TreeNodeTypeID)});
 }
 
 void CatalogueWriter::addPicture(const QByteArray &bitmap)

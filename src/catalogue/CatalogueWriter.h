@@ -4,6 +4,8 @@
 // place that knows the catalogue's schema for writing.
 #pragma once
 
+#include "catalogue/Records.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -15,28 +17,6 @@ public:
     explicit CatalogueWriteError(const QString &message) : std::runtime_error(message.toStdString())
     {
     }
-};
-
-struct CatalogueBookRow {
-    qint64 id = 0;
-    QString name;
-    qint64 typeId = 0;
-    QString num, bakNum, altNum, approveDept, chiefDept, approveDate, startDate, chiefUnit,
-        partUnit, drafters;
-    QString path; // as stored: "\books\GB59001-2021.pdf"
-    qint64 dataId = 0;
-};
-
-struct CatalogueNodeRow {
-    qint64 id = 0;
-    qint64 treeId = 0;
-    qint64 parentId = 0;
-    QString name;
-    qint64 bookId = 0;
-    qint64 pgBegin = 0;
-    qint64 pgEnd = 0;
-    qint64 imageId = 0;
-    qint64 typeId = 0;
 };
 
 struct CatalogueWriterOptions {
@@ -60,11 +40,12 @@ public:
     CatalogueWriter(const CatalogueWriter &) = delete;
     CatalogueWriter &operator=(const CatalogueWriter &) = delete;
 
-    void addCategory(qint64 id, const QString &name);
-    void addBook(const CatalogueBookRow &book);
-    void addPage(qint64 bookId, qint64 page, const QString &text);
-    void addTree(qint64 id, const QString &name);
-    void addNode(const CatalogueNodeRow &node);
+    void addCategory(qint32 id, const QString &name);
+    // The book's TypeName is the category's and is not stored with it.
+    void addBook(const BookRecord &book);
+    void addPage(qint32 bookId, qint32 page, const QString &text);
+    void addTree(const TreeRecord &tree);
+    void addNode(const TreeNodeRecord &node);
     void addPicture(const QByteArray &bitmap);
 
     // Creates the indexes, commits, checks the file's integrity and closes it.

@@ -1,9 +1,9 @@
 #include "catalogue/Database.h"
 
 #include "catalogue/FastLike.h"
+#include "storage/PageCodec.h"
 #include "storage/PageCodecShim.h"
 #include "storage/SqliteHandles.h"
-#include "storage/PageCodec.h"
 
 #include <QBuffer>
 
@@ -24,9 +24,9 @@ void bindParameters(sqlite3 *db, sqlite3_stmt *statement, const QStringList &par
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != params.size())
         throw DatabaseError(kErrorExecuting,
-                         QStringLiteral("the statement takes %1 values, %2 were given")
-                             .arg(expected)
-                             .arg(params.size()));
+                            QStringLiteral("the statement takes %1 values, %2 were given")
+                                .arg(expected)
+                                .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) {
         const QByteArray utf8 = params.at(i).toUtf8();
         if (sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()),
@@ -55,8 +55,8 @@ QueryResult::QueryResult(sqlite3 *db, const QByteArray &utf8Sql, const QStringLi
     // shortened or rewritten while open fails every statement instead.
     if (const int unchanged = checkCatalogueUnchanged(db); unchanged != SQLITE_OK)
         throw DatabaseError(kErrorExecuting,
-                         QStringLiteral("%1: the catalogue file was changed while it was open")
-                             .arg(QString::fromUtf8(sqlite3_errstr(unchanged))));
+                            QStringLiteral("%1: the catalogue file was changed while it was open")
+                                .arg(QString::fromUtf8(sqlite3_errstr(unchanged))));
     int prepared = SQLITE_OK;
     const Statement statement = prepareStatement(db, utf8Sql.constData(), &prepared);
     if (prepared != SQLITE_OK)
@@ -81,31 +81,31 @@ void QueryResult::load(sqlite3 *db, sqlite3_stmt *statement)
         // interrupt) ends the load: stepping again could loop for ever.
         if (stepped != SQLITE_ROW)
             throw DatabaseError(kErrorExecuting, engineMessage(db));
-        if (RowCount == 0)
+        if (m_rowCount == 0)
             takeColumns(statement);
         appendRow(statement);
-        ++RowCount;
+        ++m_rowCount;
     }
 }
 
 void QueryResult::takeColumns(sqlite3_stmt *statement)
 {
-    ColumnCount = sqlite3_column_count(statement);
-    for (int c = 0; c < ColumnCount; ++c) {
-        ColumnNames.append(QString::fromUtf8(sqlite3_column_name(statement, c)).toUpper());
-        ColumnKinds.push_back(sqlite3_column_type(statement, c));
+    m_columnCount = sqlite3_column_count(statement);
+    for (int c = 0; c < m_columnCount; ++c) {
+        m_columnNames.append(QString::fromUtf8(sqlite3_column_name(statement, c)).toUpper());
+        m_columnKinds.push_back(sqlite3_column_type(statement, c));
     }
 }
 
 void QueryResult::appendRow(sqlite3_stmt *statement)
 {
-    for (int c = 0; c < ColumnCount; ++c) {
+    for (int c = 0; c < m_columnCount; ++c) {
         switch (sqlite3_column_type(statement, c)) {
         case SQLITE_INTEGER:
-            Cells.emplace_back(qint64(sqlite3_column_int64(statement, c)));
+            m_cells.emplace_back(qint64(sqlite3_column_int64(statement, c)));
             break;
         case SQLITE_FLOAT:
-            Cells.emplace_back(float(sqlite3_column_double(statement, c)));
+            m_cells.emplace_back(float(sqlite3_column_double(statement, c)));
             break;
         case SQLITE_TEXT: {
             // The stored copy ends at the first NUL byte, as a C string would.
@@ -116,17 +116,17 @@ void QueryResult::appendRow(sqlite3_stmt *statement)
         case SQLITE_BLOB: {
             const int size = sqlite3_column_bytes(statement, c);
             if (size == 0) {
-                Cells.emplace_back(EmptyBlob{});
+                m_cells.emplace_back(EmptyBlob{});
                 break;
             }
             auto stream = std::make_unique<QBuffer>();
             stream->setData(static_cast<const char *>(sqlite3_column_blob(statement, c)), size);
             stream->open(QIODevice::ReadOnly);
-            Cells.emplace_back(std::move(stream));
+            m_cells.emplace_back(std::move(stream));
             break;
         }
         default:
-            Cells.emplace_back(std::monostate{});
+            m_cells.emplace_back(std::monostate{});
         }
     }
 }
@@ -135,50 +135,50 @@ void QueryResult::appendRow(sqlite3_stmt *statement)
 // beside each of its pages); such a cell shares that row's copy.
 void QueryResult::appendText(const char *text)
 {
-    const size_t sameColumnBefore = Cells.size() - size_t(ColumnCount);
-    if (RowCount > 0) {
-        const auto *before = std::get_if<QByteArray>(&Cells[sameColumnBefore]);
+    const size_t sameColumnBefore = m_cells.size() - size_t(m_columnCount);
+    if (m_rowCount > 0) {
+        const auto *before = std::get_if<QByteArray>(&m_cells[sameColumnBefore]);
         if (before && *before == text) {
-            Cells.emplace_back(*before);
+            m_cells.emplace_back(*before);
             return;
         }
     }
-    Cells.emplace_back(QByteArray(text));
+    m_cells.emplace_back(QByteArray(text));
 }
 
 const QueryResult::Cell &QueryResult::cellAt(int row, int index) const
 {
-    if (row < 0 || row >= RowCount)
+    if (row < 0 || row >= m_rowCount)
         throw std::out_of_range("QueryResult: row " + std::to_string(row) + " does not exist (" +
-                                std::to_string(RowCount) + " rows)");
-    if (index < 0 || index >= ColumnCount)
+                                std::to_string(m_rowCount) + " rows)");
+    if (index < 0 || index >= m_columnCount)
         throw std::out_of_range("QueryResult: column " + std::to_string(index) +
-                                " does not exist (" + std::to_string(ColumnCount) + " columns)");
-    return Cells[size_t(row) * size_t(ColumnCount) + size_t(index)];
+                                " does not exist (" + std::to_string(m_columnCount) + " columns)");
+    return m_cells[size_t(row) * size_t(m_columnCount) + size_t(index)];
 }
 
 const QueryResult::Cell &QueryResult::cell(int index) const
 {
-    return cellAt(CurrentRow, index);
+    return cellAt(m_currentRow, index);
 }
 
-int QueryResult::FieldIndex(const QString &name) const
+int QueryResult::fieldIndex(const QString &name) const
 {
-    if (ColumnNames.isEmpty())
+    if (m_columnNames.isEmpty())
         return -1;
-    return int(ColumnNames.indexOf(name.toUpper()));
+    return int(m_columnNames.indexOf(name.toUpper()));
 }
 
-QString QueryResult::GetString(int index) const
+QString QueryResult::string(int index) const
 {
     cell(index); // refuses a row or column that does not exist
     switch (kindOf(index)) {
     case kindInteger:
-        return QString::number(GetInteger(index));
+        return QString::number(integer(index));
     case kindFloat:
-        return QString::number(GetFloat(index), 'g', 15);
+        return QString::number(real(index), 'g', 15);
     case kindText:
-        return GetText(index);
+        return text(index);
     case kindBlob:
         return QStringLiteral("<Blob>");
     default:
@@ -186,14 +186,14 @@ QString QueryResult::GetString(int index) const
     }
 }
 
-QString QueryResult::GetStringByName(const QString &name) const
+QString QueryResult::stringByName(const QString &name) const
 {
-    return GetString(FieldIndex(name));
+    return string(fieldIndex(name));
 }
 
 // Every accessor goes by the column's kind (its kind in the first row); a
 // cell of another kind in a later row reads as empty, never as the wrong type.
-QString QueryResult::GetText(int index) const
+QString QueryResult::text(int index) const
 {
     const auto *text = std::get_if<QByteArray>(&cell(index));
     if (!text || kindOf(index) != kindText)
@@ -201,7 +201,7 @@ QString QueryResult::GetText(int index) const
     return QString::fromUtf8(*text);
 }
 
-qint32 QueryResult::GetInteger(int index) const
+qint32 QueryResult::integer(int index) const
 {
     const auto *value = std::get_if<qint64>(&cell(index));
     if (!value || kindOf(index) != kindInteger)
@@ -209,7 +209,7 @@ qint32 QueryResult::GetInteger(int index) const
     return qint32(quint32(quint64(*value))); // the low 32 bits
 }
 
-double QueryResult::GetFloat(int index) const
+double QueryResult::real(int index) const
 {
     const auto *value = std::get_if<float>(&cell(index));
     if (!value || kindOf(index) != kindFloat)
@@ -217,7 +217,7 @@ double QueryResult::GetFloat(int index) const
     return *value;
 }
 
-QBuffer *QueryResult::GetBlob(int index) const
+QBuffer *QueryResult::blob(int index) const
 {
     const auto *stream = std::get_if<std::unique_ptr<QBuffer>>(&cell(index));
     if (!stream || kindOf(index) != kindBlob)
@@ -225,15 +225,15 @@ QBuffer *QueryResult::GetBlob(int index) const
     return stream->get();
 }
 
-bool QueryResult::Next()
+bool QueryResult::next()
 {
-    if (Eof())
+    if (atEnd())
         return false;
-    ++CurrentRow;
+    ++m_currentRow;
     return true;
 }
 
-ValueKind QueryResult::CellKind(int row, int index) const
+ValueKind QueryResult::cellKind(int row, int index) const
 {
     const Cell &value = cellAt(row, index);
     if (std::holds_alternative<qint64>(value))
@@ -248,30 +248,30 @@ ValueKind QueryResult::CellKind(int row, int index) const
     return kindNull;
 }
 
-qint64 QueryResult::CellInteger(int row, int index) const
+qint64 QueryResult::cellInteger(int row, int index) const
 {
     const auto *value = std::get_if<qint64>(&cellAt(row, index));
     return value ? *value : 0;
 }
 
-void QueryResult::AppendRows(QueryResult &&other)
+void QueryResult::appendRows(QueryResult &&other)
 {
-    if (other.RowCount == 0)
+    if (other.m_rowCount == 0)
         return;
-    if (RowCount == 0) {
-        ColumnCount = other.ColumnCount;
-        ColumnNames = std::move(other.ColumnNames);
-        ColumnKinds = std::move(other.ColumnKinds);
-    } else if (other.ColumnCount != ColumnCount) {
+    if (m_rowCount == 0) {
+        m_columnCount = other.m_columnCount;
+        m_columnNames = std::move(other.m_columnNames);
+        m_columnKinds = std::move(other.m_columnKinds);
+    } else if (other.m_columnCount != m_columnCount) {
         throw std::logic_error("QueryResult: appended rows have another number of columns");
     }
-    Cells.insert(Cells.end(), std::make_move_iterator(other.Cells.begin()),
-                 std::make_move_iterator(other.Cells.end()));
-    RowCount += other.RowCount;
-    other.Cells.clear();
-    other.RowCount = 0;
-    other.ColumnCount = 0;
-    other.CurrentRow = 0;
+    m_cells.insert(m_cells.end(), std::make_move_iterator(other.m_cells.begin()),
+                   std::make_move_iterator(other.m_cells.end()));
+    m_rowCount += other.m_rowCount;
+    other.m_cells.clear();
+    other.m_rowCount = 0;
+    other.m_columnCount = 0;
+    other.m_currentRow = 0;
 }
 
 // --------------------------------------------------------------------- Database
@@ -280,13 +280,13 @@ Database::Database() = default;
 
 Database::~Database()
 {
-    CloseDatabase();
-    DBHandle = nullptr;
+    close();
+    m_handle = nullptr;
 }
 
-bool Database::OpenDatabase(const QByteArray &utf8Path, const QByteArray &password)
+bool Database::open(const QByteArray &utf8Path, const QByteArray &password)
 {
-    CloseDatabase();
+    close();
     m_path = utf8Path;
     m_password = password;
     m_openError.clear();
@@ -319,52 +319,53 @@ bool Database::OpenDatabase(const QByteArray &utf8Path, const QByteArray &passwo
     // also one that starts just after the request.
     m_interrupted = false;
     sqlite3_progress_handler(handle, 1000, &Database::interruptRequested, this);
-    DBHandle = handle;
+    m_handle = handle;
     return true;
 }
 
-int Database::CloseDatabase()
+int Database::close()
 {
-    if (!DBHandle)
+    if (!m_handle)
         return SQLITE_OK;
-    const int closed = sqlite3_close_v2(DBHandle);
-    DBHandle = nullptr;
+    const int closed = sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
     return closed;
 }
 
-void Database::Interrupt()
+void Database::interrupt()
 {
     m_interrupted = true;
-    if (DBHandle)
-        sqlite3_interrupt(DBHandle);
+    if (m_handle)
+        sqlite3_interrupt(m_handle);
 }
 
 int Database::interruptRequested(void *connection)
 {
-    return static_cast<Database *>(connection)->m_interrupted.load(std::memory_order_relaxed) ? 1 : 0;
+    return static_cast<Database *>(connection)->m_interrupted.load(std::memory_order_relaxed) ? 1
+                                                                                              : 0;
 }
 
-std::unique_ptr<Database> Database::OpenSibling() const
+std::unique_ptr<Database> Database::openSibling() const
 {
     auto sibling = std::make_unique<Database>();
-    if (!sibling->OpenDatabase(m_path, m_password))
+    if (!sibling->open(m_path, m_password))
         return nullptr;
     return sibling;
 }
 
-std::unique_ptr<QueryResult> Database::Query(const QString &sql, const QStringList &params)
+std::unique_ptr<QueryResult> Database::query(const QString &sql, const QStringList &params)
 {
-    if (!DBHandle)
+    if (!m_handle)
         throw DatabaseError(kErrorExecuting, m_openError.isEmpty()
-                                              ? QStringLiteral("the catalogue is not open")
-                                              : m_openError);
+                                                 ? QStringLiteral("the catalogue is not open")
+                                                 : m_openError);
     if (m_interrupted)
         throw DatabaseError(kErrorExecuting, QStringLiteral("interrupted"));
-    return std::make_unique<QueryResult>(DBHandle, sql.toUtf8(), params);
+    return std::make_unique<QueryResult>(m_handle, sql.toUtf8(), params);
 }
 
-qint32 Database::QueryInteger(const QString &sql, const QStringList &params)
+qint32 Database::queryInteger(const QString &sql, const QStringList &params)
 {
-    const std::unique_ptr<QueryResult> table = Query(sql, params);
-    return table->RowCount > 0 ? table->GetInteger(0) : 0;
+    const std::unique_ptr<QueryResult> table = query(sql, params);
+    return table->rowCount() > 0 ? table->integer(0) : 0;
 }

@@ -1,11 +1,13 @@
 #include "catalogue/TreeProvider.h"
 
-#include "platform/Assertion.h"
 #include "catalogue/Database.h"
+#include "platform/Assertion.h"
 
 #include <QSet>
 #include <future>
 #include <initializer_list>
+#include <map>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -34,19 +36,19 @@ QString joinedRowids(const std::vector<qint64> &rowids)
     return list;
 }
 
-// "select *" gives whatever columns the table has, and the tree builder
-// reads these by name: a table without one of them is a damaged catalogue,
+// "select *" gives whatever columns the table has, and the records are read
+// from these by name: a table without one of them is a damaged catalogue,
 // refused like any other rather than read outside the result.
 std::unique_ptr<QueryResult> withColumns(std::unique_ptr<QueryResult> table, const char *tableName,
-                                        std::initializer_list<const char *> columns)
+                                         std::initializer_list<const char *> columns)
 {
-    if (table->RowCount == 0)
+    if (table->rowCount() == 0)
         return table;
     for (const char *column : columns)
-        if (table->FieldIndex(QLatin1String(column)) < 0)
+        if (table->fieldIndex(QLatin1String(column)) < 0)
             throw DatabaseError("Error executing SQL",
-                             QStringLiteral("the catalogue's %1 table has no column %2")
-                                 .arg(QLatin1String(tableName), QLatin1String(column)));
+                                QStringLiteral("the catalogue's %1 table has no column %2")
+                                    .arg(QLatin1String(tableName), QLatin1String(column)));
     return table;
 }
 
@@ -54,48 +56,104 @@ const std::initializer_list<const char *> kTreeColumns = {"ID", "Name"};
 const std::initializer_list<const char *> kNodeColumns = {
     "ID", "ParentID", "Name", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID"};
 
+// The index of each named column of a table, looked up once.
+class Columns
+{
+public:
+    explicit Columns(const QueryResult &table) : m_table(table) {}
+    qint32 integer(const char *column) const { return m_table.integer(index(column)); }
+    QString string(const char *column) const { return m_table.string(index(column)); }
+
+private:
+    int index(const char *column) const
+    {
+        const auto found = m_indexes.find(column);
+        if (found != m_indexes.end())
+            return found->second;
+        const int index = m_table.fieldIndex(QLatin1String(column));
+        m_indexes.emplace(column, index);
+        return index;
+    }
+
+    const QueryResult &m_table;
+    mutable std::map<std::string_view, int> m_indexes;
+};
+
 } // namespace
 
 TreeProvider::TreeProvider(Database *connection)
-    : db(connection), m_halvesThreshold(std::thread::hardware_concurrency() >= 2 ? 100000 : 0)
+    : m_db(connection), m_halvesThreshold(std::thread::hardware_concurrency() >= 2 ? 100000 : 0)
 {
 }
 
-TreeProvider::~TreeProvider()
-{
-    db = nullptr;
-}
+TreeProvider::~TreeProvider() = default;
 
 void TreeProvider::assertConnection() const
 {
-    PELK_ASSERT(db != nullptr);
+    PELK_ASSERT(m_db != nullptr);
 }
 
-std::unique_ptr<QueryResult> TreeProvider::GetTrees()
+QList<TreeRecord> TreeProvider::trees()
 {
     assertConnection();
-    return withColumns(db->Query(QStringLiteral("select * from tree")), "tree", kTreeColumns);
+    const auto table =
+        withColumns(m_db->query(QStringLiteral("select * from tree")), "tree", kTreeColumns);
+    const Columns columns(*table);
+    QList<TreeRecord> trees;
+    trees.reserve(table->rowCount());
+    for (; !table->atEnd(); table->next())
+        trees.append(TreeRecord{.ID = columns.integer("ID"), .Name = columns.string("Name")});
+    return trees;
 }
 
-std::unique_ptr<QueryResult> TreeProvider::GetTreeNodes(qint32 treeId, qint32 parentId)
+QList<TreeNodeRecord> TreeProvider::treeNodes(qint32 treeId, qint32 parentId)
 {
     assertConnection();
     // The same rows in the same order as the plain statement, fetched by
     // rowid when the in-memory index knows where they are.
-    std::unique_ptr<QueryResult> nodes;
-    if (const auto rowids = m_nodeIndex.rowsOf(db->DBHandle, treeId, parentId)) {
+    std::unique_ptr<QueryResult> table;
+    if (const auto rowids = m_nodeIndex.rowsOf(m_db->handle(), treeId, parentId)) {
         ++m_fastPaths.nodeQueriesByIndex;
-        nodes = db->Query(QStringLiteral("select * from treenode where rowid in (") +
-                          joinedRowids(*rowids) + QLatin1Char(')'));
+        table = m_db->query(QStringLiteral("select * from treenode where rowid in (") +
+                            joinedRowids(*rowids) + QLatin1Char(')'));
     } else {
-        nodes = db->Query(QStringLiteral("select * from treenode where treeid=") +
-                          QString::number(treeId) + QStringLiteral(" and parentid=") +
-                          QString::number(parentId));
+        table = m_db->query(QStringLiteral("select * from treenode where treeid=") +
+                            QString::number(treeId) + QStringLiteral(" and parentid=") +
+                            QString::number(parentId));
     }
-    return withColumns(std::move(nodes), "treenode", kNodeColumns);
+    table = withColumns(std::move(table), "treenode", kNodeColumns);
+    const Columns columns(*table);
+    QList<TreeNodeRecord> nodes;
+    nodes.reserve(table->rowCount());
+    for (; !table->atEnd(); table->next())
+        nodes.append(TreeNodeRecord{
+            .ID = columns.integer("ID"),
+            .TreeID = treeId,
+            .Name = columns.string("Name"),
+            .ParentID = columns.integer("ParentID"),
+            .BookID = columns.integer("BookID"),
+            .PgBegin = columns.integer("PgBegin"),
+            .PgEnd = columns.integer("PgEnd"),
+            .ImageID = columns.integer("ImageID"),
+            .TreeNodeTypeID = NodeType(columns.integer("TreeNodeTypeID")),
+        });
+    return nodes;
 }
 
-std::unique_ptr<QueryResult> TreeProvider::SearchContent(const SqlCondition &condition)
+QList<ContentHit> TreeProvider::searchContent(const SqlCondition &condition)
+{
+    const std::unique_ptr<QueryResult> table = contentHitTable(condition);
+    const Columns columns(*table);
+    QList<ContentHit> hits;
+    hits.reserve(table->rowCount());
+    for (; !table->atEnd(); table->next())
+        hits.append(ContentHit{.BookID = columns.integer("BookID"),
+                               .Name = columns.string("Name"),
+                               .Page = columns.integer("Page")});
+    return hits;
+}
+
+std::unique_ptr<QueryResult> TreeProvider::contentHitTable(const SqlCondition &condition)
 {
     assertConnection();
     m_lastHits.reset();
@@ -105,49 +163,55 @@ std::unique_ptr<QueryResult> TreeProvider::SearchContent(const SqlCondition &con
         hits = searchContentInHalves(condition, *middle);
         ++m_fastPaths.searchesInHalves;
     } else {
-        hits = db->Query(sql, condition.values);
+        hits = m_db->query(sql, condition.values);
     }
-    if (const auto books = CountDistinctBooks(*hits))
+    if (const auto books = countDistinctBooks(*hits))
         m_lastHits = LastHits{condition, *books};
     return hits;
 }
 
-qint32 TreeProvider::CountContentBooks(const SqlCondition &condition)
+qint32 TreeProvider::countContentBooks(const SqlCondition &condition)
 {
     assertConnection();
     // The catalogue is read-only, so the list just read for the same
     // condition still holds the answer.
     if (m_lastHits && m_lastHits->condition == condition)
         return m_lastHits->books;
-    return db->QueryInteger(kContentCount + kAll + condition.sql, condition.values);
+    return m_db->queryInteger(kContentCount + kAll + condition.sql, condition.values);
 }
 
-std::unique_ptr<QueryResult> TreeProvider::SearchBooks(const SqlCondition &condition)
+QList<BookHit> TreeProvider::searchBooks(const SqlCondition &condition)
 {
     assertConnection();
-    return db->Query(kBooksList + kAll + condition.sql, condition.values);
+    const auto table = m_db->query(kBooksList + kAll + condition.sql, condition.values);
+    const Columns columns(*table);
+    QList<BookHit> books;
+    books.reserve(table->rowCount());
+    for (; !table->atEnd(); table->next())
+        books.append(BookHit{.ID = columns.integer("ID"), .Name = columns.string("Name")});
+    return books;
 }
 
-qint32 TreeProvider::CountBooks(const SqlCondition &condition)
+qint32 TreeProvider::countBooks(const SqlCondition &condition)
 {
     assertConnection();
-    return db->QueryInteger(kBooksCount + kAll + condition.sql, condition.values);
+    return m_db->queryInteger(kBooksCount + kAll + condition.sql, condition.values);
 }
 
-std::optional<qint32> TreeProvider::CountDistinctBooks(const QueryResult &hits)
+std::optional<qint32> TreeProvider::countDistinctBooks(const QueryResult &hits)
 {
-    if (hits.RowCount == 0)
+    if (hits.rowCount() == 0)
         return 0;
-    const int column = hits.FieldIndex(QStringLiteral("BookID"));
+    const int column = hits.fieldIndex(QStringLiteral("BookID"));
     if (column < 0)
         return std::nullopt;
     QSet<qint64> books;
-    for (int row = 0; row < hits.RowCount; ++row) {
-        switch (hits.CellKind(row, column)) {
+    for (int row = 0; row < hits.rowCount(); ++row) {
+        switch (hits.cellKind(row, column)) {
         case kindNull:
             break;
         case kindInteger:
-            books.insert(hits.CellInteger(row, column));
+            books.insert(hits.cellInteger(row, column));
             break;
         default:
             return std::nullopt;
@@ -161,17 +225,18 @@ std::optional<qint32> TreeProvider::CountDistinctBooks(const QueryResult &hits)
 // its own), so that the two halves one after the other give the same rows
 // in the same order as the whole.
 std::optional<qint64> TreeProvider::contentMidpoint(const QString &listSql,
-                                                     const SqlCondition &condition)
+                                                    const SqlCondition &condition)
 {
     if (m_halvesThreshold <= 0)
         return std::nullopt;
     try {
-        const auto bounds = db->Query(QStringLiteral("select (select min(rowid) from BookContent), "
-                                                     "(select max(rowid) from BookContent)"));
-        if (bounds->CellKind(0, 0) != kindInteger || bounds->CellKind(0, 1) != kindInteger)
+        const auto bounds =
+            m_db->query(QStringLiteral("select (select min(rowid) from BookContent), "
+                                       "(select max(rowid) from BookContent)"));
+        if (bounds->cellKind(0, 0) != kindInteger || bounds->cellKind(0, 1) != kindInteger)
             return std::nullopt;
-        const qint64 lowest = bounds->CellInteger(0, 0);
-        const qint64 highest = bounds->CellInteger(0, 1);
+        const qint64 lowest = bounds->cellInteger(0, 0);
+        const qint64 highest = bounds->cellInteger(0, 1);
         // A damaged table can give a largest rowid below the smallest.
         if (highest < lowest)
             return std::nullopt;
@@ -182,12 +247,12 @@ std::optional<qint64> TreeProvider::contentMidpoint(const QString &listSql,
             return std::nullopt;
 
         const auto plan =
-            db->Query(QStringLiteral("explain query plan ") + listSql, condition.values);
-        const int detail = plan->FieldIndex(QStringLiteral("detail"));
+            m_db->query(QStringLiteral("explain query plan ") + listSql, condition.values);
+        const int detail = plan->fieldIndex(QStringLiteral("detail"));
         bool scansContent = false;
-        for (; !plan->Eof(); plan->Next())
-            scansContent = scansContent || plan->GetString(detail) == QLatin1String("SCAN a") ||
-                           plan->GetString(detail) == QLatin1String("SCAN TABLE BookContent AS a");
+        for (; !plan->atEnd(); plan->next())
+            scansContent = scansContent || plan->string(detail) == QLatin1String("SCAN a") ||
+                           plan->string(detail) == QLatin1String("SCAN TABLE BookContent AS a");
         if (!scansContent || !sibling())
             return std::nullopt;
         return lowest + qint64(span / 2);
@@ -208,37 +273,37 @@ std::unique_ptr<QueryResult> TreeProvider::searchContentInHalves(const SqlCondit
 
     Database *other = sibling();
     auto upper = std::async(std::launch::async, [other, upperSql, values = condition.values] {
-        return other->Query(upperSql, values);
+        return other->query(upperSql, values);
     });
     std::unique_ptr<QueryResult> lower;
     try {
-        lower = db->Query(lowerSql, condition.values);
+        lower = m_db->query(lowerSql, condition.values);
     } catch (...) {
         upper.wait();
         throw;
     }
     std::unique_ptr<QueryResult> upperRows = upper.get();
-    lower->AppendRows(std::move(*upperRows));
+    lower->appendRows(std::move(*upperRows));
     return lower;
 }
 
-void TreeProvider::Interrupt()
+void TreeProvider::interrupt()
 {
-    db->Interrupt();
+    m_db->interrupt();
     const std::lock_guard lock(m_siblingMutex);
     m_interrupted = true;
     if (m_sibling)
-        m_sibling->Interrupt();
+        m_sibling->interrupt();
 }
 
 Database *TreeProvider::sibling()
 {
     const std::lock_guard lock(m_siblingMutex);
     if (!m_sibling && !m_siblingFailed) {
-        m_sibling = db->OpenSibling();
+        m_sibling = m_db->openSibling();
         m_siblingFailed = !m_sibling;
         if (m_sibling && m_interrupted)
-            m_sibling->Interrupt();
+            m_sibling->interrupt();
     }
     return m_sibling.get();
 }

@@ -1,10 +1,11 @@
 // The SQL of the catalogue trees and of the two searches.
 #pragma once
 
+#include "catalogue/Records.h"
 #include "catalogue/SqlCondition.h"
 #include "catalogue/TreeNodeIndex.h"
 
-#include <QtGlobal>
+#include <QList>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,22 +21,23 @@ public:
     TreeProvider(const TreeProvider &) = delete;
     TreeProvider &operator=(const TreeProvider &) = delete;
 
-    // Every operation returns a table the caller owns, or a count; query
-    // failures throw DatabaseError. Rows come in storage order.
-    std::unique_ptr<QueryResult> GetTrees();
-    std::unique_ptr<QueryResult> GetTreeNodes(qint32 treeId, qint32 parentId);
-    // Full-text hits: BookID, Name, Page, one row per matching page.
-    std::unique_ptr<QueryResult> SearchContent(const SqlCondition &condition);
+    // Every operation returns records in storage order, or a count; query
+    // failures throw DatabaseError.
+    QList<TreeRecord> trees();
+    // The nodes of one parent in one tree, TreeID set.
+    QList<TreeNodeRecord> treeNodes(qint32 treeId, qint32 parentId);
+    // Full-text hits, one per matching page.
+    QList<ContentHit> searchContent(const SqlCondition &condition);
     // The number of distinct standards among the pages that match.
-    qint32 CountContentBooks(const SqlCondition &condition);
-    // Catalogue matches: ID, Name, one row per matching standard.
-    std::unique_ptr<QueryResult> SearchBooks(const SqlCondition &condition);
-    qint32 CountBooks(const SqlCondition &condition);
+    qint32 countContentBooks(const SqlCondition &condition);
+    // Catalogue matches, one per matching standard.
+    QList<BookHit> searchBooks(const SqlCondition &condition);
+    qint32 countBooks(const SqlCondition &condition);
 
-    // The number of distinct non-NULL BookID values among full-text hits,
-    // which is what the count statement answers; nothing when a BookID cell
-    // is neither an integer nor NULL (the count statement then decides).
-    static std::optional<qint32> CountDistinctBooks(const QueryResult &hits);
+    // The number of distinct non-NULL BookID values in a table of full-text
+    // hits, which is what the count statement answers; nothing when a BookID
+    // cell is neither an integer nor NULL (the count statement then decides).
+    static std::optional<qint32> countDistinctBooks(const QueryResult &hits);
 
     // Tables with at least this many rowids are scanned in two halves, one on
     // a second connection on another thread. 0 turns the halves off, the
@@ -46,24 +48,27 @@ public:
     // How often each fast path answered, for the tests: a fast path that
     // declines still gives the right rows, only slower.
     struct FastPathCounts {
-        int searchesInHalves = 0;   // SearchContent split over two connections
-        int nodeQueriesByIndex = 0; // GetTreeNodes answered through the node index
+        int searchesInHalves = 0;   // searchContent split over two connections
+        int nodeQueriesByIndex = 0; // treeNodes answered through the node index
     };
     const FastPathCounts &fastPathCounts() const { return m_fastPaths; }
 
     // Abandons the provider's work from another thread: the statement that
     // runs for it fails soon (both halves of a search in halves), and so does
     // every later one.
-    void Interrupt();
+    void interrupt();
 
-    Database *db; // shared, not owned
+    Database *connection() const { return m_db; }
 
 private:
     void assertConnection() const;
+    std::unique_ptr<QueryResult> contentHitTable(const SqlCondition &condition);
     std::optional<qint64> contentMidpoint(const QString &listSql, const SqlCondition &condition);
-    std::unique_ptr<QueryResult> searchContentInHalves(const SqlCondition &condition, qint64 middle);
+    std::unique_ptr<QueryResult> searchContentInHalves(const SqlCondition &condition,
+                                                       qint64 middle);
     Database *sibling();
 
+    Database *m_db; // shared, not owned
     TreeNodeIndex m_nodeIndex;
     // The count of the last full-text hit list, so that the count that
     // follows a search needs no second pass over every page.

@@ -66,7 +66,8 @@ void MainWindow::FormCreate()
     // reader's own box, like every other message.
     for (int index = 0; index < pageLeft->count(); ++index)
         if (auto *tab = qobject_cast<TreeTab *>(pageLeft->widget(index)))
-            tab->OnError = [](const QString &message) { MessageBox::Instance().ShowError(message); };
+            tab->setOnError(
+                [](const QString &message) { MessageBox::Instance().ShowError(message); });
 }
 
 void MainWindow::makeStatusBar()
@@ -301,7 +302,8 @@ void MainWindow::OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     tab->SetBookData(std::move(book));
     tab->SetPageNo(page);
     if (node && pageLeft->currentWidget() == SearchResultTab && SearchResultTab)
-        if (const TreeNodeRecord *data = nodeData(node); data && data->TreeNodeTypeID == 2)
+        if (const TreeNodeData *data = nodeData(node);
+            data && data->TreeNodeTypeID == NodeType::PageHit)
             tab->SearchKeyword(data->Keywords);
 }
 

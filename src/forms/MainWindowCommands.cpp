@@ -199,7 +199,7 @@ void MainWindow::tbtnHelpClick()
 
 void MainWindow::tbtnAboutClick()
 {
-    SplashWindow about(this, treeCatalogue().LoadPicture());
+    SplashWindow about(this, treeCatalogue().loadPicture());
     about.CloseOnClick = true;
     about.ShowModal();
 }

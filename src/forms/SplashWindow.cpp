@@ -12,7 +12,7 @@
 #include <QScreen>
 
 SplashWindow::SplashWindow(QWidget *owner)
-    : SplashWindow(owner, Catalogue::Instance().LoadPicture())
+    : SplashWindow(owner, Catalogue::instance().loadPicture())
 {
 }
 

@@ -1,5 +1,7 @@
 #include "storage/StoredNames.h"
 
+#include "storage/PageCipher.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -13,7 +15,6 @@ namespace
 
 constexpr std::uint8_t kTableLeafPage = 0x0D;
 constexpr std::uint8_t kTableInteriorPage = 0x05;
-constexpr std::uint32_t kFileHeaderSize = 100;
 constexpr std::uint32_t kPendingByte = 0x40000000; // its page is never part of a b-tree
 constexpr std::size_t kDeepestTree = 20;           // far deeper than any schema b-tree
 
@@ -124,7 +125,7 @@ struct Geometry {
     }
     std::uint32_t headerOffset(std::uint32_t pageNumber) const
     {
-        return pageNumber == 1 ? kFileHeaderSize : 0;
+        return pageNumber == 1 ? std::uint32_t(kFileHeaderSize) : 0;
     }
     std::uint32_t capacity(std::uint32_t pageNumber) const
     {

@@ -100,7 +100,7 @@ struct CatalogueSearchRunner::Job {
         const std::lock_guard lock(mutex);
         owner = nullptr;
         if (trees)
-            trees->Interrupt();
+            trees->interrupt();
     }
 };
 
@@ -136,14 +136,14 @@ template <typename Search> void CatalogueSearchRunner::startSearch(const Search 
     job->owner = this;
     m_job = job;
 
-    std::shared_ptr<Database> connection = m_catalogue->OpenSibling();
+    std::shared_ptr<Database> connection = m_catalogue->openSibling();
     workers().started();
     std::thread([job, connection, request = Search(request)]() mutable {
         Outcome outcome;
         try {
             if (!connection)
                 throw DatabaseError("Error executing SQL",
-                                 QStringLiteral("cannot open the catalogue"));
+                                    QStringLiteral("cannot open the catalogue"));
             TreeProvider trees(connection.get());
             // Taken back before the provider goes, whatever happens.
             const auto takenBack = qScopeGuard([&job] { job->lend(nullptr); });

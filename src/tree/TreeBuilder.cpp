@@ -1,6 +1,7 @@
 #include "tree/TreeBuilder.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/TreeProvider.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
@@ -11,14 +12,14 @@
 namespace
 {
 
-TreeNodeRecord *appendRecord(std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList,
-                            TreeNodeRecord record)
+TreeNodeData *appendRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
+                           TreeNodeData record)
 {
-    nodeList.push_back(std::make_unique<TreeNodeRecord>(std::move(record)));
+    nodeList.push_back(std::make_unique<TreeNodeData>(std::move(record)));
     return nodeList.back().get();
 }
 
-QTreeWidgetItem *makeNode(TreeNodeRecord *record, const QString &caption, int image,
+QTreeWidgetItem *makeNode(TreeNodeData *record, const QString &caption, int image,
                           const ImageList *images)
 {
     auto *node = new QTreeWidgetItem(QStringList{caption});
@@ -28,12 +29,12 @@ QTreeWidgetItem *makeNode(TreeNodeRecord *record, const QString &caption, int im
 }
 
 TreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const ImageList *images,
-                     const OpenBookCallback &onOpenBook, const QList<TreeNodeRecord> &firstLevel)
+                    const OpenBookCallback &onOpenBook, const QList<TreeNodeRecord> &firstLevel)
 {
     auto *tab = new TreeTab(pageLeft, caption, images);
-    addTreeNodes(tab->TreeView, nullptr, tab->NodeList, firstLevel, true);
-    tab->AttachTo(pageLeft);
-    tab->OnOpenBook = onOpenBook;
+    addTreeNodes(tab->treeView(), nullptr, tab->nodeList(), firstLevel, true);
+    tab->attachTo(pageLeft);
+    tab->setOnOpenBook(onOpenBook);
     return tab;
 }
 
@@ -42,8 +43,8 @@ TreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const ImageLis
 QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 count,
                                 const ImageList *images)
 {
-    TreeNodeRecord record;
-    record.TreeNodeTypeID = kNodeFolder;
+    TreeNodeData record;
+    record.TreeNodeTypeID = NodeType::Folder;
     record.ImageID = kImageFolderClosed;
     record.Loaded = true;
     return makeNode(appendRecord(tree.records, std::move(record)),
@@ -53,24 +54,24 @@ QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 co
 QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &name,
                                 const ImageList *images)
 {
-    TreeNodeRecord record;
+    TreeNodeData record;
     record.BookID = bookID;
     record.Name = name;
-    record.TreeNodeTypeID = kNodeBook;
+    record.TreeNodeTypeID = NodeType::Book;
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
     return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
 }
 
-using Records = std::vector<std::unique_ptr<TreeNodeRecord>>;
+using Records = std::vector<std::unique_ptr<TreeNodeData>>;
 
 QTreeWidgetItem *makePageHit(Records &records, const ContentHit &hit, const QString &keywords,
                              const ImageList *images)
 {
-    TreeNodeRecord record;
+    TreeNodeData record;
     record.BookID = hit.BookID;
-    record.TreeNodeTypeID = kNodePageHit;
+    record.TreeNodeTypeID = NodeType::PageHit;
     record.ImageID = kImagePageHit;
     record.PgBegin = hit.Page;
     record.Keywords = keywords;
@@ -93,8 +94,7 @@ void addPageHits(QTreeWidgetItem *book, Records &records, const QList<ContentHit
 
 } // namespace
 
-TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images,
-                        OpenBookCallback onOpenBook)
+TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook)
 {
     for (int index = pageLeft->count() - 1; index >= 0; --index) {
         QWidget *page = pageLeft->widget(index);
@@ -102,31 +102,30 @@ TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images,
         delete page;
     }
     TreeProvider &trees = *treeCatalogue().treeProvider();
-    for (const TreeRow &tree : readTrees(trees))
-        addTreeTab(pageLeft, tree.Name, images, onOpenBook, readTreeNodes(trees, tree.ID, 0));
+    for (const TreeRecord &tree : trees.trees())
+        addTreeTab(pageLeft, tree.Name, images, onOpenBook, trees.treeNodes(tree.ID, 0));
     TreeTab *resultTab = addTreeTab(pageLeft, kResultTabCaption, images, onOpenBook, {});
     pageLeft->setCurrentIndex(0);
     return resultTab;
 }
 
 void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
-                    std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList, bool withPlaceholders,
+                    std::vector<std::unique_ptr<TreeNodeData>> &nodeList, bool withPlaceholders,
                     qint32 parentID, qint32 treeID)
 {
     addTreeNodes(treeView, parentNode, nodeList,
-                 readTreeNodes(*treeCatalogue().treeProvider(), treeID, parentID), withPlaceholders);
+                 treeCatalogue().treeProvider()->treeNodes(treeID, parentID), withPlaceholders);
 }
 
 void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
-                  std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList,
+                  std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
                   const QList<TreeNodeRecord> &nodes, bool withPlaceholders)
 {
     const ImageList *images = treeImages(treeView);
     QList<QTreeWidgetItem *> items;
     items.reserve(nodes.size());
     for (const TreeNodeRecord &node : nodes) {
-        TreeNodeRecord *record = appendRecord(nodeList, node);
-        record->Loaded = false;
+        TreeNodeData *record = appendRecord(nodeList, TreeNodeData{node});
         record->Lazy = withPlaceholders;
         QTreeWidgetItem *item = makeNode(record, record->Name, record->ImageID, images);
         if (withPlaceholders)
@@ -172,7 +171,7 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const Catalo
 // A standard node starts wherever the BookID changes from one hit to the
 // next, so a standard's hits share one node only when they come together.
 NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
-                                const ImageList *images)
+                               const ImageList *images)
 {
     const QList<ContentHit> &hits = results.hits;
     const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
@@ -202,7 +201,7 @@ NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResul
 }
 
 NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
-                                 const ImageList *images)
+                                const ImageList *images)
 {
     NodeSet tree;
     QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
@@ -220,8 +219,8 @@ NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueRe
 // hits leaves a large one.
 void ShowResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree)
 {
-    auto old = std::make_shared<NodeSet>(resultTab->ReplaceNodes(std::move(tree)));
-    if (QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0))
+    auto old = std::make_shared<NodeSet>(resultTab->replaceNodes(std::move(tree)));
+    if (QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0))
         root->setExpanded(true);
     if (pageLeft)
         pageLeft->setCurrentWidget(resultTab);

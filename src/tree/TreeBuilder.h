@@ -24,18 +24,17 @@ inline const QString kResultTabCaption = QStringLiteral("检索结果");
 // Replaces every page of pageLeft by one tab per catalogue tree, each with
 // its first level loaded, and the result tab last, which it returns; the
 // first page is then the active one. Query failures throw DatabaseError.
-TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images,
-                        OpenBookCallback onOpenBook);
+TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook);
 
 // Adds the nodes of one parent in one tree under parentNode (at the top
 // level when it is null); each record goes to nodeList. With placeholders,
 // every node gets an empty child that its first expansion replaces.
 void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
-                    std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList, bool withPlaceholders,
+                    std::vector<std::unique_ptr<TreeNodeData>> &nodeList, bool withPlaceholders,
                     qint32 parentID, qint32 treeID);
 // The same from nodes already read.
 void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
-                  std::vector<std::unique_ptr<TreeNodeRecord>> &nodeList,
+                  std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
                   const QList<TreeNodeRecord> &nodes, bool withPlaceholders);
 
 // Run the search on the catalogue connection of the GUI thread and rebuild
@@ -60,9 +59,9 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const Catalo
 // images must outlive it), then shown in the result tab in place of the
 // tree before it.
 NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
-                                const ImageList *images);
+                               const ImageList *images);
 NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
-                                 const ImageList *images);
+                                const ImageList *images);
 void ShowResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree);
 
 // The caption of a result tree's root.

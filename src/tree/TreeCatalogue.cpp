@@ -9,7 +9,7 @@ Catalogue *g_catalogue = nullptr;
 
 Catalogue &treeCatalogue()
 {
-    return g_catalogue ? *g_catalogue : Catalogue::Instance();
+    return g_catalogue ? *g_catalogue : Catalogue::instance();
 }
 
 void setTreeCatalogue(Catalogue *catalogue)

@@ -3,7 +3,7 @@
 
 class Catalogue;
 
-// The installation's catalogue (Catalogue::Instance), unless another one was
+// The installation's catalogue (Catalogue::instance), unless another one was
 // put in its place.
 Catalogue &treeCatalogue();
 

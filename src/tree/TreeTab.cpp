@@ -1,11 +1,11 @@
 #include "tree/TreeTab.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/TreeProvider.h"
 #include "platform/Paths.h"
 #include "tree/ImageList.h"
-#include "catalogue/SearchResults.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -17,14 +17,14 @@
 #include <exception>
 #include <utility>
 
-TreeNodeRecord *nodeData(const QTreeWidgetItem *node)
+TreeNodeData *nodeData(const QTreeWidgetItem *node)
 {
     if (!node)
         return nullptr;
-    return static_cast<TreeNodeRecord *>(node->data(0, Qt::UserRole).value<void *>());
+    return static_cast<TreeNodeData *>(node->data(0, Qt::UserRole).value<void *>());
 }
 
-void setNodeData(QTreeWidgetItem *node, TreeNodeRecord *data)
+void setNodeData(QTreeWidgetItem *node, TreeNodeData *data)
 {
     node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(data)));
 }
@@ -63,70 +63,70 @@ int nodeImage(const QTreeWidgetItem *node)
 }
 
 TreeTab::TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images)
-    : QWidget(owner), TreeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
+    : QWidget(owner), m_treeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
 {
     setWindowTitle(caption);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TreeView);
+    layout->addWidget(m_treeView);
 
-    TreeView->setColumnCount(1);
-    TreeView->setHeaderHidden(true);
-    TreeView->setIconSize(images ? images->size() : QSize(16, 16));
-    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
-    TreeView->setUniformRowHeights(true);
+    m_treeView->setColumnCount(1);
+    m_treeView->setHeaderHidden(true);
+    m_treeView->setIconSize(images ? images->size() : QSize(16, 16));
+    m_treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeView->setUniformRowHeights(true);
     // Long captions are scrolled to, not cut short.
-    TreeView->header()->setStretchLastSection(false);
-    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_treeView->header()->setStretchLastSection(false);
+    m_treeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Activation toggles the node itself; the view's own double-click
     // expansion would toggle it a second time and undo it.
-    TreeView->setExpandsOnDoubleClick(false);
+    m_treeView->setExpandsOnDoubleClick(false);
     // The selection stays visible while the focus is in the workspace.
-    QPalette palette = TreeView->palette();
+    QPalette palette = m_treeView->palette();
     for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    TreeView->setPalette(palette);
-    setTreeImages(TreeView, images);
+    m_treeView->setPalette(palette);
+    setTreeImages(m_treeView, images);
 
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
-    connect(TreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-        TreeExpanding(node);
-        TreeExpandedCollapsed(node);
+    connect(m_treeView, &QTreeWidget::itemDoubleClicked, this, [this] { openSelected(); });
+    connect(m_treeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+        treeExpanding(node);
+        treeExpandedCollapsed(node);
     });
-    connect(TreeView, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem *node) { TreeExpandedCollapsed(node); });
-    TreeView->installEventFilter(this);
-    TreeView->viewport()->installEventFilter(this);
+    connect(m_treeView, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem *node) { treeExpandedCollapsed(node); });
+    m_treeView->installEventFilter(this);
+    m_treeView->viewport()->installEventFilter(this);
 }
 
 TreeTab::~TreeTab()
 {
-    ClearNodes();
+    clearNodes();
 }
 
-void TreeTab::AttachTo(QTabWidget *pageControl)
+void TreeTab::attachTo(QTabWidget *pageControl)
 {
     pageControl->addTab(this, m_caption);
     pageControl->setCurrentWidget(this);
 }
 
 // The nodes go first, so that nothing can reach a freed record through them.
-void TreeTab::ClearNodes()
+void TreeTab::clearNodes()
 {
     ++m_generation;
     m_deferredChildren.clear();
-    TreeView->clear();
-    NodeList.clear();
+    m_treeView->clear();
+    m_nodeList.clear();
 }
 
-void TreeTab::DeferChildren(QTreeWidgetItem *node, DeferredChildren make)
+void TreeTab::deferChildren(QTreeWidgetItem *node, DeferredChildren make)
 {
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     m_deferredChildren[node] = std::move(make);
 }
 
-bool TreeTab::HasChildren(const QTreeWidgetItem *node) const
+bool TreeTab::hasChildren(const QTreeWidgetItem *node) const
 {
     return node->childCount() > 0 || m_deferredChildren.count(node) > 0;
 }
@@ -139,27 +139,27 @@ void TreeTab::makeDeferredChildren(QTreeWidgetItem *node)
     const DeferredChildren make = std::move(deferred->second);
     m_deferredChildren.erase(deferred);
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    make(node, NodeList, m_images);
+    make(node, m_nodeList, m_images);
 }
 
-NodeSet TreeTab::TakeNodes()
+NodeSet TreeTab::takeNodes()
 {
     ++m_generation;
     m_deferredChildren.clear();
     NodeSet nodes;
-    nodes.items = TreeView->invisibleRootItem()->takeChildren();
-    nodes.records = std::move(NodeList);
-    NodeList.clear();
+    nodes.items = m_treeView->invisibleRootItem()->takeChildren();
+    nodes.records = std::move(m_nodeList);
+    m_nodeList.clear();
     return nodes;
 }
 
-NodeSet TreeTab::ReplaceNodes(NodeSet nodes)
+NodeSet TreeTab::replaceNodes(NodeSet nodes)
 {
-    NodeSet old = TakeNodes();
-    NodeList = std::move(nodes.records);
+    NodeSet old = takeNodes();
+    m_nodeList = std::move(nodes.records);
     for (auto &[node, make] : nodes.deferred)
-        DeferChildren(node, std::move(make));
-    TreeView->addTopLevelItems(std::exchange(nodes.items, {}));
+        deferChildren(node, std::move(make));
+    m_treeView->addTopLevelItems(std::exchange(nodes.items, {}));
     return old;
 }
 
@@ -184,28 +184,28 @@ NodeSet::~NodeSet()
     qDeleteAll(items);
 }
 
-void TreeTab::OpenSelected()
+void TreeTab::openSelected()
 {
     reportErrors([this] {
-        const QList<QTreeWidgetItem *> selected = TreeView->selectedItems();
+        const QList<QTreeWidgetItem *> selected = m_treeView->selectedItems();
         QTreeWidgetItem *node = selected.isEmpty() ? nullptr : selected.first();
         const TreeNodeRecord *data = nodeData(node);
         if (!data)
             return;
-        if (data->TreeNodeTypeID > 0 && data->BookID > 0) {
+        if (data->TreeNodeTypeID > NodeType::Folder && data->BookID > 0) {
             std::unique_ptr<BookRecord> book =
-                treeCatalogue().bookProvider()->GetBookData(data->BookID);
+                treeCatalogue().bookProvider()->bookRecord(data->BookID);
             if (!book)
                 return; // a standard the catalogue does not hold opens nothing
             const quint64 generation = m_generation;
             const QString path = documentPathOf(*book);
-            if (OnOpenBook)
-                OnOpenBook(node, std::move(book), path, data->PgBegin);
+            if (m_onOpenBook)
+                m_onOpenBook(node, std::move(book), path, data->PgBegin);
             // The callback may run a modal loop in which the tree was rebuilt.
             if (generation != m_generation)
                 return;
         }
-        if (HasChildren(node))
+        if (hasChildren(node))
             node->setExpanded(!node->isExpanded());
     });
 }
@@ -213,12 +213,12 @@ void TreeTab::OpenSelected()
 bool TreeTab::eventFilter(QObject *watched, QEvent *event)
 {
     // Short captions still get a selection across the whole width.
-    if (watched == TreeView->viewport() && event->type() == QEvent::Resize)
-        TreeView->header()->setMinimumSectionSize(TreeView->viewport()->width());
-    if (watched == TreeView && event->type() == QEvent::KeyPress) {
+    if (watched == m_treeView->viewport() && event->type() == QEvent::Resize)
+        m_treeView->header()->setMinimumSectionSize(m_treeView->viewport()->width());
+    if (watched == m_treeView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            OpenSelected(); // the key still goes on to the tree
+            openSelected(); // the key still goes on to the tree
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -228,11 +228,11 @@ bool TreeTab::eventFilter(QObject *watched, QEvent *event)
 // when it has children. Every level is read before the tree changes, so that
 // a failing query leaves the node as it was and the next expansion tries
 // again.
-void TreeTab::TreeExpanding(QTreeWidgetItem *node)
+void TreeTab::treeExpanding(QTreeWidgetItem *node)
 {
     makeDeferredChildren(node);
     reportErrors([this, node] {
-        TreeNodeRecord *data = nodeData(node);
+        TreeNodeData *data = nodeData(node);
         if (!data || data->Loaded)
             return;
         TreeProvider &trees = *treeCatalogue().treeProvider();
@@ -240,7 +240,7 @@ void TreeTab::TreeExpanding(QTreeWidgetItem *node)
         QList<TreeNodeRecord> ownChildren;
         QList<const TreeNodeRecord *> children;
         if (data->Lazy) {
-            ownChildren = readTreeNodes(trees, data->TreeID, data->ID);
+            ownChildren = trees.treeNodes(data->TreeID, data->ID);
             for (const TreeNodeRecord &child : ownChildren)
                 children.append(&child);
         } else {
@@ -249,25 +249,25 @@ void TreeTab::TreeExpanding(QTreeWidgetItem *node)
         }
         QList<QList<TreeNodeRecord>> grandchildren;
         for (const TreeNodeRecord *child : children)
-            grandchildren.append(child ? readTreeNodes(trees, child->TreeID, child->ID)
+            grandchildren.append(child ? trees.treeNodes(child->TreeID, child->ID)
                                        : QList<TreeNodeRecord>());
 
         if (data->Lazy) {
             qDeleteAll(node->takeChildren());
-            addTreeNodes(TreeView, node, NodeList, ownChildren, false);
+            addTreeNodes(m_treeView, node, m_nodeList, ownChildren, false);
         }
         for (int i = 0; i < node->childCount() && i < grandchildren.size(); ++i)
-            addTreeNodes(TreeView, node->child(i), NodeList, grandchildren.at(i), false);
+            addTreeNodes(m_treeView, node->child(i), m_nodeList, grandchildren.at(i), false);
         data->Loaded = true;
     });
 }
 
 // Plain folders show an open folder while expanded; other nodes keep the
 // image the catalogue gave them.
-void TreeTab::TreeExpandedCollapsed(QTreeWidgetItem *node)
+void TreeTab::treeExpandedCollapsed(QTreeWidgetItem *node)
 {
     const TreeNodeRecord *data = nodeData(node);
-    if (!data || data->TreeNodeTypeID != kNodeFolder || data->ImageID != kImageFolderClosed)
+    if (!data || data->TreeNodeTypeID != NodeType::Folder || data->ImageID != kImageFolderClosed)
         return;
     setNodeImage(node, node->isExpanded() ? kImageFolderOpen : kImageFolderClosed);
 }
@@ -281,8 +281,8 @@ void TreeTab::reportErrors(const std::function<void()> &work)
     } catch (const std::exception &error) {
         message = QString::fromUtf8(error.what());
     }
-    if (OnError)
-        OnError(message);
+    if (m_onError)
+        m_onError(message);
     else
         QMessageBox::critical(this, QStringLiteral("PELK"), message);
 }

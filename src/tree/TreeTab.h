@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTabWidget;
@@ -19,10 +20,21 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ImageList;
 
-// The record of a node: QTreeWidgetItem::data(0, Qt::UserRole) holds it.
+// What a node of a tree tab stands for: its catalogue record, and what the
+// tab keeps about it beside the record.
+struct TreeNodeData : TreeNodeRecord {
+    TreeNodeData() = default;
+    explicit TreeNodeData(const TreeNodeRecord &record) : TreeNodeRecord(record) {}
+
+    QString Keywords;    // words to mark when a page hit is opened
+    bool Loaded = false; // its first expansion has loaded the level below
+    bool Lazy = false;   // it was made with a placeholder child
+};
+
+// The data of a node: QTreeWidgetItem::data(0, Qt::UserRole) holds it.
 // Null for a placeholder or a null node.
-TreeNodeRecord *nodeData(const QTreeWidgetItem *node);
-void setNodeData(QTreeWidgetItem *node, TreeNodeRecord *data);
+TreeNodeData *nodeData(const QTreeWidgetItem *node);
+void setNodeData(QTreeWidgetItem *node, TreeNodeData *data);
 
 // The image list a tree view's nodes take their images from.
 void setTreeImages(QTreeWidget *treeView, const ImageList *images);
@@ -37,19 +49,19 @@ int nodeImage(const QTreeWidgetItem *node);
 // standard's record (ownership passes), the document's full path and the
 // first page to show.
 using OpenBookCallback = std::function<void(QTreeWidgetItem *node, std::unique_ptr<BookRecord> book,
-                                             const QString &path, int page)>;
+                                            const QString &path, int page)>;
 
 // Children made at a node's first expansion: adds them under the node, their
 // records to `records`, their images from `images`.
 using DeferredChildren =
-    std::function<void(QTreeWidgetItem *node, std::vector<std::unique_ptr<TreeNodeRecord>> &records,
+    std::function<void(QTreeWidgetItem *node, std::vector<std::unique_ptr<TreeNodeData>> &records,
                        const ImageList *images)>;
 
 // Nodes with their records, in no tree view: a result tree built away from
 // the GUI thread, or the nodes a tab handed over. Freeing it frees them.
 struct NodeSet {
     QList<QTreeWidgetItem *> items; // top-level nodes, each with its children
-    std::vector<std::unique_ptr<TreeNodeRecord>> records;
+    std::vector<std::unique_ptr<TreeNodeData>> records;
     // Nodes among them whose children are made when they are first expanded.
     std::vector<std::pair<QTreeWidgetItem *, DeferredChildren>> deferred;
 
@@ -63,54 +75,62 @@ class TreeTab : public QWidget
 {
     Q_OBJECT
 public:
-    // Not yet a page of `owner`: AttachTo makes it one. `images` must outlive
+    // Not yet a page of `owner`: attachTo makes it one. `images` must outlive
     // the tab.
     TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images);
     ~TreeTab() override;
 
     // Becomes a page of pageControl, captioned, and its active page.
-    void AttachTo(QTabWidget *pageControl);
+    void attachTo(QTabWidget *pageControl);
     // Frees every record and removes every node; the tab stays usable.
-    void ClearNodes();
-    // Removes every node like ClearNodes, but hands nodes and records over,
+    void clearNodes();
+    // Removes every node like clearNodes, but hands nodes and records over,
     // so that a large tree can be freed away from the GUI thread.
-    NodeSet TakeNodes();
+    NodeSet takeNodes();
     // Shows the nodes in place of the tab's own, which are handed back.
-    NodeSet ReplaceNodes(NodeSet nodes);
+    NodeSet replaceNodes(NodeSet nodes);
     // Activation (double-click, Enter): opens the standard of the selected
     // node, if it stands for one, and toggles the node.
-    void OpenSelected();
+    void openSelected();
 
     const ImageList *images() const { return m_images; }
+    QTreeWidget *treeView() const { return m_treeView; }
+    // The records of the tab's nodes; nodes added to the view put theirs here.
+    std::vector<std::unique_ptr<TreeNodeData>> &nodeList() { return m_nodeList; }
 
     // Children that `make` adds to the node at its first expansion; the node
     // shows an expand button until then. For result trees too large to be
-    // made at once. Forgotten with the node (ClearNodes, TakeNodes).
-    void DeferChildren(QTreeWidgetItem *node, DeferredChildren make);
+    // made at once. Forgotten with the node (clearNodes, takeNodes).
+    void deferChildren(QTreeWidgetItem *node, DeferredChildren make);
     // The node has children, or will have them at its first expansion.
-    bool HasChildren(const QTreeWidgetItem *node) const;
+    bool hasChildren(const QTreeWidgetItem *node) const;
 
-    OpenBookCallback OnOpenBook;
+    const OpenBookCallback &onOpenBook() const { return m_onOpenBook; }
+    void setOnOpenBook(OpenBookCallback onOpenBook) { m_onOpenBook = std::move(onOpenBook); }
     // Shows a catalogue error raised while the user worked in the tree
     // (loading a level, reading a standard's record). Unset: a plain error
     // box.
-    std::function<void(const QString &message)> OnError;
-    QTreeWidget *TreeView; // owned (child)
-    std::vector<std::unique_ptr<TreeNodeRecord>> NodeList;
+    void setOnError(std::function<void(const QString &message)> onError)
+    {
+        m_onError = std::move(onError);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void TreeExpanding(QTreeWidgetItem *node);
+    void treeExpanding(QTreeWidgetItem *node);
     void makeDeferredChildren(QTreeWidgetItem *node);
-    void TreeExpandedCollapsed(QTreeWidgetItem *node);
-    void openBookOf(QTreeWidgetItem *node, const TreeNodeRecord &data);
+    void treeExpandedCollapsed(QTreeWidgetItem *node);
     void reportErrors(const std::function<void()> &work);
 
+    QTreeWidget *m_treeView; // owned (child)
+    std::vector<std::unique_ptr<TreeNodeData>> m_nodeList;
+    OpenBookCallback m_onOpenBook;
+    std::function<void(const QString &message)> m_onError;
     QString m_caption;
     const ImageList *m_images;
-    quint64 m_generation = 0; // counts ClearNodes
+    quint64 m_generation = 0; // counts clearNodes
     std::unordered_map<const QTreeWidgetItem *, DeferredChildren> m_deferredChildren;
 };
 

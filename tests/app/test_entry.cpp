@@ -60,10 +60,10 @@ void openFirstStandard(MainWindow &window)
                 return found;
         return nullptr;
     };
-    for (int i = 0; i < tab->TreeView->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem *node = firstBook(tab->TreeView->topLevelItem(i))) {
-            tab->TreeView->setCurrentItem(node);
-            tab->OpenSelected();
+    for (int i = 0; i < tab->treeView()->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *node = firstBook(tab->treeView()->topLevelItem(i))) {
+            tab->treeView()->setCurrentItem(node);
+            tab->openSelected();
             report(QStringLiteral("NODE"), node->text(0));
             break;
         }
@@ -83,7 +83,7 @@ void reportWindow(MainWindow &window)
         auto *tab = qobject_cast<TreeTab *>(window.pageLeft->widget(i));
         report(QStringLiteral("TREE"),
                window.pageLeft->tabText(i) + QLatin1Char('|') +
-                   QString::number(tab ? tab->TreeView->topLevelItemCount() : -1));
+                   QString::number(tab ? tab->treeView()->topLevelItemCount() : -1));
     }
     report(QStringLiteral("PAGE"), window.pageMain->tabText(0));
     report(QStringLiteral("START"), window.startPageBrowser->source().toLocalFile());

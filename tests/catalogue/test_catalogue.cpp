@@ -1,10 +1,10 @@
 // The catalogue object, the book record and the tree and search queries.
-#include "catalogue/SampleCatalogue.h"
 #include "catalogue/BookProvider.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "catalogue/TreeProvider.h"
+#include "catalogue/SampleCatalogue.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/TreeProvider.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,18 +16,49 @@
 namespace
 {
 
-// Column values of every row, cells through GetString, for comparing whole
+// Column values of every row, cells through string(), for comparing whole
 // results.
 QList<QStringList> tableRows(QueryResult &table)
 {
     QList<QStringList> rows;
-    for (; !table.Eof(); table.Next()) {
+    for (; !table.atEnd(); table.next()) {
         QStringList cells;
-        for (int column = 0; column < table.ColumnCount; ++column)
-            cells.append(table.GetString(column));
+        for (int column = 0; column < table.columnCount(); ++column)
+            cells.append(table.string(column));
         rows.append(cells);
     }
     return rows;
+}
+
+// The cells of full-text hits as the hit statement's columns read as text.
+QList<QStringList> hitRows(const QList<ContentHit> &hits)
+{
+    QList<QStringList> rows;
+    for (const ContentHit &hit : hits)
+        rows.append({QString::number(hit.BookID), hit.Name, QString::number(hit.Page)});
+    return rows;
+}
+
+// A node's cells in the order of the treenode columns, as text.
+QList<QStringList> nodeRows(const QList<TreeNodeRecord> &nodes)
+{
+    QList<QStringList> rows;
+    for (const TreeNodeRecord &node : nodes)
+        rows.append({QString::number(node.ID), QString::number(node.TreeID),
+                     QString::number(node.ParentID), node.Name, QString::number(node.BookID),
+                     QString::number(node.PgBegin), QString::number(node.PgEnd),
+                     QString::number(node.ImageID), QString::number(qint32(node.TreeNodeTypeID))});
+    return rows;
+}
+
+// The full-text hit list as the provider's statement gives it, cell kinds
+// and all.
+std::unique_ptr<QueryResult> contentHitTable(Database &connection, const SqlCondition &condition)
+{
+    return connection.query(QStringLiteral("select a.BookID,b.Name,a.Page from BookContent a "
+                                           "left join books b on a.bookid=b.id where (1=1) ") +
+                                condition.sql,
+                            condition.values);
 }
 
 class CatalogueTest : public ::testing::Test
@@ -41,11 +72,19 @@ protected:
 
     TreeProvider &trees() { return *catalogue->treeProvider(); }
 
-    QList<int> integers(QueryResult &table, const char *column)
+    template <typename Record> static QList<int> ids(const QList<Record> &records)
     {
         QList<int> values;
-        for (; !table.Eof(); table.Next())
-            values.append(table.GetInteger(table.FieldIndex(QLatin1String(column))));
+        for (const Record &record : records)
+            values.append(record.ID);
+        return values;
+    }
+
+    static QList<int> pages(const QList<ContentHit> &hits)
+    {
+        QList<int> values;
+        for (const ContentHit &hit : hits)
+            values.append(hit.Page);
         return values;
     }
 
@@ -63,8 +102,8 @@ protected:
 TEST_F(CatalogueTest, OwnsOneConnectionSharedByBothProviders)
 {
     ASSERT_NE(catalogue->connection(), nullptr);
-    EXPECT_EQ(catalogue->treeProvider()->db, catalogue->connection());
-    EXPECT_EQ(catalogue->bookProvider()->db, catalogue->connection());
+    EXPECT_EQ(catalogue->treeProvider()->connection(), catalogue->connection());
+    EXPECT_EQ(catalogue->bookProvider()->connection(), catalogue->connection());
 }
 
 TEST(CatalogueFile, MissingFileEndsTheProcessNamingTheCondition)
@@ -81,12 +120,13 @@ TEST(CatalogueFile, OpensFromADirectoryWithChineseName)
     QDir().mkpath(dir);
     makeInstallation(dir, testCataloguePassword());
     Catalogue catalogue(dir, testCataloguePassword());
-    EXPECT_EQ(catalogue.connection()->QueryInteger(QStringLiteral("select count(*) from books")), 3);
+    EXPECT_EQ(catalogue.connection()->queryInteger(QStringLiteral("select count(*) from books")),
+              3);
 }
 
 TEST_F(CatalogueTest, LoadsTheStartupPicture)
 {
-    const QImage picture = catalogue->LoadPicture();
+    const QImage picture = catalogue->loadPicture();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(32, 16));
 }
@@ -111,7 +151,7 @@ TEST(CataloguePicture, AnythingButABitmapGivesNoPicture)
         makeInstallation(dir.path(), testCataloguePassword(),
                          [&item](sqlite3 *db) { execSql(db, item.sql); });
         Catalogue catalogue(dir.path(), testCataloguePassword());
-        EXPECT_TRUE(catalogue.LoadPicture().isNull()) << item.name;
+        EXPECT_TRUE(catalogue.loadPicture().isNull()) << item.name;
     }
 }
 
@@ -121,14 +161,14 @@ TEST(CataloguePicture, MissingTableIsAQueryError)
     makeInstallation(dir.path(), testCataloguePassword(),
                      [](sqlite3 *db) { execSql(db, "create table books(ID integer)"); });
     Catalogue catalogue(dir.path(), testCataloguePassword());
-    EXPECT_THROW(catalogue.LoadPicture(), DatabaseError);
+    EXPECT_THROW(catalogue.loadPicture(), DatabaseError);
 }
 
 // ----------------------------------------------------------------- book record
 
 TEST_F(CatalogueTest, ReadsTheWholeBookRecord)
 {
-    const std::unique_ptr<BookRecord> book = catalogue->bookProvider()->GetBookData(5);
+    const std::unique_ptr<BookRecord> book = catalogue->bookProvider()->bookRecord(5);
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->ID, 5);
     EXPECT_EQ(book->Name, QStringLiteral("混凝土结构设计规范"));
@@ -150,7 +190,7 @@ TEST_F(CatalogueTest, ReadsTheWholeBookRecord)
 
 TEST_F(CatalogueTest, BookWithoutCategoryOrDatesHasEmptyTexts)
 {
-    const std::unique_ptr<BookRecord> book = catalogue->bookProvider()->GetBookData(7);
+    const std::unique_ptr<BookRecord> book = catalogue->bookProvider()->bookRecord(7);
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->TypeID, 99);
     EXPECT_EQ(book->TypeName, QString());
@@ -161,10 +201,10 @@ TEST_F(CatalogueTest, BookWithoutCategoryOrDatesHasEmptyTexts)
 
 TEST_F(CatalogueTest, AbsentBookGivesNoRecordAndEachReadIsIndependent)
 {
-    EXPECT_EQ(catalogue->bookProvider()->GetBookData(6), nullptr);
-    EXPECT_EQ(catalogue->bookProvider()->GetBookData(-1), nullptr);
-    auto first = catalogue->bookProvider()->GetBookData(9);
-    auto second = catalogue->bookProvider()->GetBookData(9);
+    EXPECT_EQ(catalogue->bookProvider()->bookRecord(6), nullptr);
+    EXPECT_EQ(catalogue->bookProvider()->bookRecord(-1), nullptr);
+    auto first = catalogue->bookProvider()->bookRecord(9);
+    auto second = catalogue->bookProvider()->bookRecord(9);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.get(), second.get());
     first->Name.clear();
@@ -175,24 +215,19 @@ TEST_F(CatalogueTest, AbsentBookGivesNoRecordAndEachReadIsIndependent)
 
 TEST_F(CatalogueTest, TreesAndNodesComeInStorageOrder)
 {
-    auto treeTable = trees().GetTrees();
-    EXPECT_EQ(integers(*treeTable, "ID"), QList<int>({2, 1}));
+    EXPECT_EQ(ids(trees().trees()), QList<int>({2, 1}));
 
-    auto top = trees().GetTreeNodes(1, 0);
-    EXPECT_EQ(integers(*top, "ID"), QList<int>({11, 10}));
-    auto children = trees().GetTreeNodes(1, 10); // not node 41 of tree 2
-    EXPECT_EQ(integers(*children, "ID"), QList<int>({20, 21}));
-    auto leaf = trees().GetTreeNodes(1, 20);
-    EXPECT_EQ(leaf->RowCount, 0);
-    EXPECT_EQ(trees().GetTreeNodes(3, 0)->RowCount, 0);
+    EXPECT_EQ(ids(trees().treeNodes(1, 0)), QList<int>({11, 10}));
+    EXPECT_EQ(ids(trees().treeNodes(1, 10)), QList<int>({20, 21})); // not node 41 of tree 2
+    EXPECT_EQ(trees().treeNodes(1, 20).size(), 0);
+    EXPECT_EQ(trees().treeNodes(3, 0).size(), 0);
 
-    auto node = trees().GetTreeNodes(1, 21);
-    ASSERT_EQ(node->RowCount, 1);
-    EXPECT_EQ(node->GetStringByName(QStringLiteral("Name")), QStringLiteral("建筑抗震设计规范"));
-    for (const char *column :
-         {"ID", "ParentID", "BookID", "PgBegin", "PgEnd", "ImageID", "TreeNodeTypeID"})
-        EXPECT_GE(node->FieldIndex(QLatin1String(column)), 0) << column;
-    EXPECT_EQ(node->GetInteger(node->FieldIndex(QStringLiteral("PgBegin"))), 1);
+    const QList<TreeNodeRecord> node = trees().treeNodes(1, 21);
+    ASSERT_EQ(node.size(), 1);
+    EXPECT_EQ(node.at(0).Name, QStringLiteral("建筑抗震设计规范"));
+    EXPECT_EQ(node.at(0).TreeID, 1);
+    EXPECT_EQ(node.at(0).ParentID, 21);
+    EXPECT_EQ(node.at(0).PgBegin, 1);
 }
 
 // A tree table of a few thousand nodes stored in random order; the in-memory
@@ -234,12 +269,12 @@ TEST(TreeNodeIndex, GivesWhatThePlainStatementGives)
         Catalogue catalogue(dir.path(), testCataloguePassword());
         for (int tree = 1; tree <= 4; ++tree) {
             for (int parent = 0; parent <= 1600; parent += 7) {
-                auto indexed = catalogue.treeProvider()->GetTreeNodes(tree, parent);
-                auto plain = catalogue.connection()->Query(
+                const auto indexed = catalogue.treeProvider()->treeNodes(tree, parent);
+                auto plain = catalogue.connection()->query(
                     QStringLiteral("select * from treenode where treeid=%1 and parentid=%2")
                         .arg(tree)
                         .arg(parent));
-                ASSERT_EQ(tableRows(*indexed), tableRows(*plain))
+                ASSERT_EQ(nodeRows(indexed), tableRows(*plain))
                     << extra << " tree " << tree << " parent " << parent;
             }
         }
@@ -252,29 +287,26 @@ TEST(TreeNodeIndex, GivesWhatThePlainStatementGives)
 
 TEST_F(CatalogueTest, EmptyConditionSelectsEveryPage)
 {
-    auto hits = trees().SearchContent({});
-    EXPECT_EQ(hits->RowCount, 8);
-    EXPECT_EQ(trees().CountContentBooks({}), 4); // 5, 7, 9 and the missing 99
+    EXPECT_EQ(trees().searchContent({}).size(), 8);
+    EXPECT_EQ(trees().countContentBooks({}), 4); // 5, 7, 9 and the missing 99
 }
 
 TEST_F(CatalogueTest, FullTextHitsComeInStorageOrderWithTheirCount)
 {
     const SqlCondition condition = contentWords(QStringLiteral("混凝土"));
-    auto hits = trees().SearchContent(condition);
-    EXPECT_EQ(tableRows(*hits),
+    EXPECT_EQ(hitRows(trees().searchContent(condition)),
               QList<QStringList>({{"5", "混凝土结构设计规范", "1"},
                                   {"5", "混凝土结构设计规范", "2"},
                                   {"7", "建筑抗震设计规范", "1"},
                                   {"99", "", "1"}})); // a page of a standard books lacks
-    EXPECT_EQ(trees().CountContentBooks(condition), 3);
+    EXPECT_EQ(trees().countContentBooks(condition), 3);
 
     const SqlCondition twoWords = contentWords(QStringLiteral("混凝土 强度等级"));
-    EXPECT_EQ(trees().SearchContent(twoWords)->RowCount, 3);
-    EXPECT_EQ(trees().CountContentBooks(twoWords), 2);
+    EXPECT_EQ(trees().searchContent(twoWords).size(), 3);
+    EXPECT_EQ(trees().countContentBooks(twoWords), 2);
 
     const SqlCondition anyWord = contentWords({}, QStringLiteral("锚固 抗震设防"));
-    auto anyHits = trees().SearchContent(anyWord);
-    EXPECT_EQ(integers(*anyHits, "Page"), QList<int>({1, 3}));
+    EXPECT_EQ(pages(trees().searchContent(anyWord)), QList<int>({1, 3}));
 }
 
 TEST_F(CatalogueTest, CountFromTheHitsEqualsTheCountStatement)
@@ -283,10 +315,11 @@ TEST_F(CatalogueTest, CountFromTheHitsEqualsTheCountStatement)
     for (const QString &words : searches) {
         const SqlCondition condition = words.isEmpty() ? SqlCondition{} : contentWords(words);
         TreeProvider fresh(catalogue->connection());
-        const qint32 counted = fresh.CountContentBooks(condition); // the count statement
-        auto hits = fresh.SearchContent(condition);
-        EXPECT_EQ(TreeProvider::CountDistinctBooks(*hits), counted) << words.toStdString();
-        EXPECT_EQ(fresh.CountContentBooks(condition), counted) << words.toStdString();
+        const qint32 counted = fresh.countContentBooks(condition); // the count statement
+        const auto hits = contentHitTable(*catalogue->connection(), condition);
+        EXPECT_EQ(TreeProvider::countDistinctBooks(*hits), counted) << words.toStdString();
+        fresh.searchContent(condition);
+        EXPECT_EQ(fresh.countContentBooks(condition), counted) << words.toStdString();
     }
 }
 
@@ -301,23 +334,23 @@ TEST(CatalogueCount, HitsWithOddBookIdsLeaveTheCountToTheStatement)
     });
     Catalogue catalogue(dir.path(), testCataloguePassword());
     const SqlCondition condition = buildFullTextSearch(QStringLiteral("词"), {})->condition;
-    auto hits = catalogue.treeProvider()->SearchContent(condition);
-    EXPECT_EQ(TreeProvider::CountDistinctBooks(*hits), std::nullopt);
-    EXPECT_EQ(catalogue.treeProvider()->CountContentBooks(condition), 3); // 1, '1' and x''
+    const auto hits = contentHitTable(*catalogue.connection(), condition);
+    EXPECT_EQ(TreeProvider::countDistinctBooks(*hits), std::nullopt);
+    catalogue.treeProvider()->searchContent(condition);
+    EXPECT_EQ(catalogue.treeProvider()->countContentBooks(condition), 3); // 1, '1' and x''
 }
 
 TEST_F(CatalogueTest, CatalogueSearchMatchesCategoryNamesInListAndCount)
 {
     const auto byCategory = buildCatalogueSearch({{1, QStringLiteral("结构")}});
-    auto books = trees().SearchBooks(byCategory->condition);
-    EXPECT_EQ(integers(*books, "ID"), QList<int>({5}));
-    EXPECT_EQ(trees().CountBooks(byCategory->condition), 1);
+    EXPECT_EQ(ids(trees().searchBooks(byCategory->condition)), QList<int>({5}));
+    EXPECT_EQ(trees().countBooks(byCategory->condition), 1);
 
     const auto byTwoFields =
         buildCatalogueSearch({{0, QStringLiteral("规范")}, {2, QStringLiteral("GB 5001")}});
-    EXPECT_EQ(integers(*trees().SearchBooks(byTwoFields->condition), "ID"), QList<int>({5, 7}));
-    EXPECT_EQ(trees().CountBooks(byTwoFields->condition), 2);
-    EXPECT_EQ(trees().CountBooks({}), 3);
+    EXPECT_EQ(ids(trees().searchBooks(byTwoFields->condition)), QList<int>({5, 7}));
+    EXPECT_EQ(trees().countBooks(byTwoFields->condition), 2);
+    EXPECT_EQ(trees().countBooks({}), 3);
 }
 
 // Words holding LIKE wildcards, quotes or SQL are matched as plain text, and
@@ -348,30 +381,29 @@ int traceStatement(unsigned, void *context, void *statement, void *)
 QStringList statementsSearching(Catalogue &catalogue, const QString &word)
 {
     QStringList statements;
-    sqlite3_trace_v2(catalogue.connection()->DBHandle, SQLITE_TRACE_STMT, traceStatement,
+    sqlite3_trace_v2(catalogue.connection()->handle(), SQLITE_TRACE_STMT, traceStatement,
                      &statements);
     TreeProvider provider(catalogue.connection());
     const SqlCondition fullText = buildFullTextSearch(word, word)->condition;
-    provider.SearchContent(fullText);
-    provider.CountContentBooks(fullText);
+    provider.searchContent(fullText);
+    provider.countContentBooks(fullText);
     const SqlCondition fields = buildCatalogueSearch({{0, word}, {1, word}})->condition;
-    provider.SearchBooks(fields);
-    provider.CountBooks(fields);
-    sqlite3_trace_v2(catalogue.connection()->DBHandle, 0, nullptr, nullptr);
+    provider.searchBooks(fields);
+    provider.countBooks(fields);
+    sqlite3_trace_v2(catalogue.connection()->handle(), 0, nullptr, nullptr);
     return statements;
 }
 
 TEST_P(LiteralWords, MatchLiterallyAndNeverBecomeSql)
 {
     const QString word = QString::fromUtf8(GetParam().word);
-    auto hits = trees().SearchContent(contentWords(word));
-    EXPECT_EQ(integers(*hits, "Page"), GetParam().pages);
-    EXPECT_EQ(trees().CountContentBooks(contentWords(word)), 1); // all in standard 7
+    EXPECT_EQ(pages(trees().searchContent(contentWords(word))), GetParam().pages);
+    EXPECT_EQ(trees().countContentBooks(contentWords(word)), 1); // all in standard 7
     const auto byName = buildCatalogueSearch({{0, word}});
-    const qint32 namesHolding = catalogue->connection()->QueryInteger(
+    const qint32 namesHolding = catalogue->connection()->queryInteger(
         QStringLiteral("select count(*) from books where instr(Name, ?) > 0"), {word});
-    EXPECT_EQ(trees().SearchBooks(byName->condition)->RowCount, namesHolding);
-    EXPECT_EQ(trees().CountBooks(byName->condition), namesHolding);
+    EXPECT_EQ(trees().searchBooks(byName->condition).size(), namesHolding);
+    EXPECT_EQ(trees().countBooks(byName->condition), namesHolding);
 
     // The engine gets the same statements whatever the words are.
     QString neutral = word;
@@ -399,15 +431,16 @@ TEST_F(CatalogueTest, CatalogueValuesMatchLiterally)
                  {2, "5_0%", 1},  {2, "5%0", 0}, {2, "GB 5_", 0}, {2, "' or '1'='1", 0}};
     for (const auto &item : cases) {
         const auto search = buildCatalogueSearch({{item.field, QString::fromUtf8(item.value)}});
-        EXPECT_EQ(trees().CountBooks(search->condition), item.books) << item.value;
-        EXPECT_EQ(trees().SearchBooks(search->condition)->RowCount, item.books) << item.value;
+        EXPECT_EQ(trees().countBooks(search->condition), item.books) << item.value;
+        EXPECT_EQ(trees().searchBooks(search->condition).size(), item.books) << item.value;
     }
 }
 
 TEST_F(CatalogueTest, BrokenConditionIsAQueryError)
 {
-    EXPECT_THROW(trees().SearchContent({QStringLiteral(" and a.Content like '%"), {}}), DatabaseError);
-    EXPECT_THROW(trees().CountBooks({QStringLiteral(" and nothing = 1"), {}}), DatabaseError);
+    EXPECT_THROW(trees().searchContent({QStringLiteral(" and a.Content like '%"), {}}),
+                 DatabaseError);
+    EXPECT_THROW(trees().countBooks({QStringLiteral(" and nothing = 1"), {}}), DatabaseError);
 }
 
 // Large tables are scanned in two halves on two connections; the joined
@@ -434,15 +467,15 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
          {QStringLiteral("混凝土"), QStringLiteral("钢筋"), QStringLiteral("无")}) {
         const SqlCondition condition = buildFullTextSearch(word, {})->condition;
         catalogue.treeProvider()->setHalvesThreshold(0);
-        auto whole = catalogue.treeProvider()->SearchContent(condition);
+        const auto whole = catalogue.treeProvider()->searchContent(condition);
         const int halvesBefore = catalogue.treeProvider()->fastPathCounts().searchesInHalves;
         catalogue.treeProvider()->setHalvesThreshold(10);
-        auto halves = catalogue.treeProvider()->SearchContent(condition);
+        const auto halves = catalogue.treeProvider()->searchContent(condition);
         EXPECT_EQ(catalogue.treeProvider()->fastPathCounts().searchesInHalves, halvesBefore + 1)
             << "the search ran in halves";
-        EXPECT_EQ(tableRows(*halves), tableRows(*whole)) << word.toStdString();
-        EXPECT_EQ(catalogue.treeProvider()->CountContentBooks(condition),
-                  catalogue.connection()->QueryInteger(
+        EXPECT_EQ(halves, whole) << word.toStdString();
+        EXPECT_EQ(catalogue.treeProvider()->countContentBooks(condition),
+                  catalogue.connection()->queryInteger(
                       QStringLiteral("select count(distinct a.bookid) from BookContent a left "
                                      "join books b on a.bookid=b.id where (1=1) ") +
                           condition.sql,
@@ -450,7 +483,7 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
     }
     // A broken condition fails the same way in halves.
     catalogue.treeProvider()->setHalvesThreshold(10);
-    EXPECT_THROW(catalogue.treeProvider()->SearchContent({QStringLiteral(" and nothing=1"), {}}),
+    EXPECT_THROW(catalogue.treeProvider()->searchContent({QStringLiteral(" and nothing=1"), {}}),
                  DatabaseError);
 }
 

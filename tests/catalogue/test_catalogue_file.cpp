@@ -3,12 +3,12 @@
 // reader has it open, failures inside the engine's callbacks. The reader
 // answers or refuses with its wrapper's error, and never creates, changes or
 // removes a file of the installation.
-#include "platform/FaultInjection.h"
-#include "catalogue/SampleCatalogue.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "catalogue/TreeProvider.h"
+#include "catalogue/SampleCatalogue.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/TreeProvider.h"
+#include "platform/FaultInjection.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
@@ -74,20 +74,19 @@ QStringList readLikeTheReader(Catalogue &catalogue)
 {
     QStringList seen;
     TreeProvider &trees = *catalogue.treeProvider();
-    for (auto tree = trees.GetTrees(); !tree->Eof(); tree->Next()) {
-        seen << tree->GetStringByName(QStringLiteral("Name"));
-        const qint32 id = tree->GetInteger(tree->FieldIndex(QStringLiteral("ID")));
-        for (auto node = trees.GetTreeNodes(id, 0); !node->Eof(); node->Next())
-            seen << node->GetStringByName(QStringLiteral("Name"));
+    for (const TreeRecord &tree : trees.trees()) {
+        seen << tree.Name;
+        for (const TreeNodeRecord &node : trees.treeNodes(tree.ID, 0))
+            seen << node.Name;
     }
     const SqlCondition words = buildFullTextSearch(QStringLiteral("混凝土"), {})->condition;
-    for (auto page = trees.SearchContent(words); !page->Eof(); page->Next())
-        seen << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
-    seen << QString::number(trees.CountContentBooks(words));
+    for (const ContentHit &page : trees.searchContent(words))
+        seen << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
+    seen << QString::number(trees.countContentBooks(words));
     const SqlCondition fields =
         buildCatalogueSearch({FieldRow{0, QStringLiteral("规范")}})->condition;
-    seen << QString::number(trees.CountBooks(fields));
-    seen << QString::number(catalogue.LoadPicture().width());
+    seen << QString::number(trees.countBooks(fields));
+    seen << QString::number(catalogue.loadPicture().width());
     return seen;
 }
 
@@ -169,7 +168,7 @@ TEST(CatalogueFile, EmptyFileWithALogBesideIsAQueryErrorAndTheLogStays)
     const auto before = snapshot(dir.path());
     {
         Catalogue catalogue(dir.path(), testCataloguePassword());
-        EXPECT_THROW(catalogue.treeProvider()->GetTrees(), DatabaseError);
+        EXPECT_THROW(catalogue.treeProvider()->trees(), DatabaseError);
     }
     EXPECT_EQ(snapshot(dir.path()), before);
 }
@@ -187,8 +186,8 @@ TEST(CatalogueFile, TreeTablesWithoutTheColumnsTheBuilderReadsAreQueryErrors)
                     "insert into treenode values(1, 1, 0, 'n', 0);");
     });
     Catalogue catalogue(dir.path(), testCataloguePassword());
-    for (const auto &query : {std::function([&] { catalogue.treeProvider()->GetTrees(); }),
-                              std::function([&] { catalogue.treeProvider()->GetTreeNodes(1, 0); })}) {
+    for (const auto &query : {std::function([&] { catalogue.treeProvider()->trees(); }),
+                              std::function([&] { catalogue.treeProvider()->treeNodes(1, 0); })}) {
         try {
             query();
             ADD_FAILURE() << "no error";
@@ -198,7 +197,7 @@ TEST(CatalogueFile, TreeTablesWithoutTheColumnsTheBuilderReadsAreQueryErrors)
                 << error.detail().toStdString();
         }
     }
-    EXPECT_EQ(catalogue.treeProvider()->GetTreeNodes(2, 0)->RowCount, 0) << "no rows, no columns";
+    EXPECT_EQ(catalogue.treeProvider()->treeNodes(2, 0).size(), 0) << "no rows, no columns";
 }
 
 // ---- A file changed while the reader has it open ----
@@ -220,7 +219,7 @@ TEST_P(ChangedWhileOpen, NextStatementIsAQueryError)
     const QString file = dir.filePath(QStringLiteral("data/data.dat"));
     const QByteArray stored = readFile(file);
     Catalogue catalogue(dir.path(), testCataloguePassword());
-    ASSERT_GT(catalogue.treeProvider()->GetTrees()->RowCount, 0);
+    ASSERT_GT(catalogue.treeProvider()->trees().size(), 0);
 
     const QString change = QString::fromLatin1(GetParam());
     QFile target(file);
@@ -241,7 +240,7 @@ TEST_P(ChangedWhileOpen, NextStatementIsAQueryError)
         EXPECT_FALSE(error.detail().isEmpty());
     }
     // Every later statement fails as well: the engine may hold old pages.
-    EXPECT_THROW(catalogue.treeProvider()->GetTrees(), DatabaseError);
+    EXPECT_THROW(catalogue.treeProvider()->trees(), DatabaseError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ChangedWhileOpen,
@@ -286,7 +285,7 @@ TEST_P(FailingCallback, FailsTheStatementWithTheEnginesError)
     makeInstallation(dir.path(), testCataloguePassword());
     Catalogue catalogue(dir.path(), testCataloguePassword());
     if (fault.point == FaultPoint::Like) {
-        ASSERT_GT(catalogue.treeProvider()->GetTrees()->RowCount, 0); // reads the file first
+        ASSERT_GT(catalogue.treeProvider()->trees().size(), 0); // reads the file first
     }
 
     g_faultAt = fault.point;
@@ -295,7 +294,7 @@ TEST_P(FailingCallback, FailsTheStatementWithTheEnginesError)
     const SqlCondition words = buildFullTextSearch(QStringLiteral("混凝土"), {})->condition;
     try {
         catalogue.treeProvider()->setHalvesThreshold(0);
-        catalogue.treeProvider()->SearchContent(words);
+        catalogue.treeProvider()->searchContent(words);
         FAIL() << "no error";
     } catch (const DatabaseError &error) {
         EXPECT_STREQ(error.what(), "Error executing SQL");
@@ -304,7 +303,7 @@ TEST_P(FailingCallback, FailsTheStatementWithTheEnginesError)
     }
     setFaultHookForTesting(nullptr);
     if (fault.point == FaultPoint::Like) {
-        EXPECT_GT(catalogue.treeProvider()->SearchContent(words)->RowCount, 0)
+        EXPECT_GT(catalogue.treeProvider()->searchContent(words).size(), 0)
             << "the connection stays usable";
     }
 }
@@ -340,15 +339,15 @@ TEST(ContentHalves, SplitCorrectlyAtTheExtremesOfTheRowids)
 
     trees.setHalvesThreshold(0);
     QStringList whole;
-    for (auto page = trees.SearchContent(words); !page->Eof(); page->Next())
-        whole << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
+    for (const ContentHit &page : trees.searchContent(words))
+        whole << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
     ASSERT_EQ(whole, (QStringList{"1/1", "1/3", "2/1", "2/2", "2/3"}));
     EXPECT_EQ(trees.fastPathCounts().searchesInHalves, 0);
 
     trees.setHalvesThreshold(1);
     QStringList halves;
-    for (auto page = trees.SearchContent(words); !page->Eof(); page->Next())
-        halves << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
+    for (const ContentHit &page : trees.searchContent(words))
+        halves << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
     EXPECT_EQ(trees.fastPathCounts().searchesInHalves, 1) << "the split ran";
     EXPECT_EQ(halves, whole);
 }

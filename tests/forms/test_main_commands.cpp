@@ -3,9 +3,9 @@
 // application-wide keys, help, About, and the whole search flow from Ctrl+S
 // to a page hit opened with its words marked.
 #include "catalogue/Catalogue.h"
+#include "forms/HelpWindow.h"
 #include "forms/MainWindow.h"
 #include "forms/MainWindowFixture.h"
-#include "forms/HelpWindow.h"
 #include "forms/SearchDialog.h"
 #include "forms/SplashWindow.h"
 #include "pageview/PageView.h"
@@ -16,8 +16,8 @@
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
-#include "viewer/ExpandPanel.h"
 #include "viewer/BookTab.h"
+#include "viewer/ExpandPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -433,7 +433,7 @@ TEST_F(MainCommands, AboutShowsTheCataloguePictureUntilClicked)
                             EXPECT_NE(dynamic_cast<SplashWindow *>(modal), nullptr);
                             modal->close();
                         }));
-    EXPECT_EQ(shownSize, catalogue->LoadPicture().size());
+    EXPECT_EQ(shownSize, catalogue->loadPicture().size());
     QApplication::processEvents();
     for (QWidget *window : QApplication::topLevelWidgets())
         EXPECT_EQ(dynamic_cast<SplashWindow *>(window), nullptr); // freed once closed
@@ -493,13 +493,13 @@ protected:
         form->InstallDir = sampleDir;
         // The tree tabs find documents beside the executable; the tests run
         // from their own directory, so the path is made in the sample's.
-        OpenBookCallback open = form->SearchResultTab->OnOpenBook;
-        form->SearchResultTab->OnOpenBook = [open](QTreeWidgetItem *node,
-                                                   std::unique_ptr<BookRecord> book, const QString &,
-                                                   int page) {
+        OpenBookCallback open = form->SearchResultTab->onOpenBook();
+        form->SearchResultTab->setOnOpenBook([open](QTreeWidgetItem *node,
+                                                    std::unique_ptr<BookRecord> book,
+                                                    const QString &, int page) {
             const QString path = documentPathIn(sampleDir + QStringLiteral("/data"), book->Path);
             open(node, std::move(book), path, page);
-        };
+        });
     }
 
     // Ctrl+S, then `fill` in the dialog, then Enter; returns when the dialog
@@ -524,10 +524,10 @@ protected:
         for (QChar c : text)
             pressKey(edit, Qt::Key_unknown, Qt::NoModifier, QString(c));
     }
-    QTreeWidgetItem *root() const { return form->SearchResultTab->TreeView->topLevelItem(0); }
+    QTreeWidgetItem *root() const { return form->SearchResultTab->treeView()->topLevelItem(0); }
     void doubleClick(QTreeWidgetItem *item)
     {
-        QTreeWidget *tree = form->SearchResultTab->TreeView;
+        QTreeWidget *tree = form->SearchResultTab->treeView();
         tree->scrollToItem(item);
         const QPoint at = tree->visualItemRect(item).center();
         QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at),
@@ -570,11 +570,10 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     EXPECT_EQ(form->pageMain->tabText(form->pageMain->currentIndex()), standard->text(0));
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
-    QObject::connect(tab->pdfView, &PageView::searchCounted,
-                     [&](const QString &text, int count) {
-                         if (text == QStringLiteral("混凝土"))
-                             marked = count;
-                     });
+    QObject::connect(tab->pdfView, &PageView::searchCounted, [&](const QString &text, int count) {
+        if (text == QStringLiteral("混凝土"))
+            marked = count;
+    });
     EXPECT_TRUE(waitFor([&] { return marked >= 0; }, 10000));
     EXPECT_GT(marked, 0);
 
@@ -583,7 +582,7 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
         typeText(dialog->txt_and, QStringLiteral("焊缝"));
         typeText(dialog->txt_or, QStringLiteral("坡口　熔深"));
     });
-    ASSERT_EQ(form->SearchResultTab->TreeView->topLevelItemCount(), 1);
+    ASSERT_EQ(form->SearchResultTab->treeView()->topLevelItemCount(), 1);
     EXPECT_TRUE(root()->text(0).startsWith(QStringLiteral("[焊缝 AND (坡口 OR 熔深)]检索结果")));
 }
 

@@ -9,8 +9,8 @@
 #include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 
 #include <QApplication>
@@ -113,7 +113,7 @@ protected:
     }
     QString resultRoot() const
     {
-        const QStringList roots = topLevelCaptions(resultTab->TreeView);
+        const QStringList roots = topLevelCaptions(resultTab->treeView());
         return roots.isEmpty() ? QString() : roots.first();
     }
     QLineEdit *valueBox(int row) const { return dialog->FieldRows[size_t(row)].Value; }
@@ -303,7 +303,7 @@ TEST_F(SearchDialogTest, BoxesOfOnlySpacesAskForAConditionWithTheFocusInTheirGro
     search();
     EXPECT_EQ(boxes.texts(), QStringList{"请输入查询条件！"});
     EXPECT_EQ(dialog->focusWidget(), dialog->txt_info);
-    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(resultTab->treeView()->topLevelItemCount(), 0);
 }
 
 TEST_F(SearchDialogTest, FullTextSearchFillsTheResultTabAndCloses)
@@ -323,7 +323,7 @@ TEST_F(SearchDialogTest, FullTextSearchFillsTheResultTabAndCloses)
     const ToolResult tool = runTool({"search", sampleDir, "--all", "混凝土 强度 混凝土"});
     const QString expectedRoot = QString::fromUtf8(tool.out.split('\n').first());
     EXPECT_EQ(resultRoot(), expectedRoot);
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     ASSERT_GT(root->childCount(), 0);
     EXPECT_GT(root->child(0)->childCount(), 0);
     EXPECT_TRUE(root->isExpanded());
@@ -354,7 +354,7 @@ TEST_F(SearchDialogTest, CatalogueSearchOfRowsOneAndThreeListsTheStandards)
               QStringLiteral(" and a.name like ? escape '\\' and a.num like ? escape '\\'"));
     EXPECT_EQ(searched.caption, QStringLiteral("混凝土 AND GB"));
     EXPECT_EQ(resultRoot(), QStringLiteral("[混凝土 AND GB]检索结果：共找到2本规范"));
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("混凝土结构构件设计规范"));
     EXPECT_EQ(root->child(0)->childCount(), 0);
@@ -368,7 +368,7 @@ TEST_F(SearchDialogTest, PastedQuotesAndPercentSignsAreMatchedLiterally)
     dialog->txt_info->setText(QStringLiteral("%' or '1'='1"));
     search();
     EXPECT_EQ(resultRoot(), QStringLiteral("[%' or '1'='1]检索结果：共找到0本规范"));
-    EXPECT_EQ(resultTab->TreeView->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(resultTab->treeView()->topLevelItem(0)->childCount(), 0);
 }
 
 TEST_F(SearchDialogTest, EnterSearchesFromAnyBoxAndEscapeCancels)
@@ -388,7 +388,7 @@ TEST_F(SearchDialogTest, EscapeClosesWithoutSearching)
     dialog->txt_and->setFocus();
     pressKey(dialog->txt_and, Qt::Key_Escape, QStringLiteral("\x1b"));
     EXPECT_EQ(watcher->modalResult, SearchDialog::mrCancel);
-    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(resultTab->treeView()->topLevelItemCount(), 0);
 }
 
 TEST_F(SearchDialogTest, ShowsABusyCursorWhileTheSearchRunsAndLocksItsInputs)
@@ -414,7 +414,7 @@ TEST_F(SearchDialogTest, CancellingARunningSearchLeavesTheResultTabAlone)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(resultTab->treeView()->topLevelItemCount(), 0);
 }
 
 TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)

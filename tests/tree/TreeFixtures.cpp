@@ -1,10 +1,10 @@
 #include "TreeFixtures.h"
 
-#include "catalogue/SampleCatalogue.h"
 #include "catalogue/Database.h"
+#include "catalogue/SampleCatalogue.h"
 #include "support/TestSupport.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 
 #include <sqlite3.h>
 
@@ -62,7 +62,7 @@ void fillCatalogueWithoutTrees(sqlite3 *db)
     execSql(db, kBooks);
 }
 
-QueryCounter::QueryCounter(Database &connection) : m_db(connection.DBHandle)
+QueryCounter::QueryCounter(Database &connection) : m_db(connection.handle())
 {
     sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &QueryCounter::traced, this);
 }
@@ -118,7 +118,7 @@ TreeTab *TreeTest::tabCaptioned(const QString &caption)
 QTreeWidgetItem *TreeTest::node(TreeTab *tab, const QString &caption)
 {
     const QList<QTreeWidgetItem *> found =
-        tab->TreeView->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        tab->treeView()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 

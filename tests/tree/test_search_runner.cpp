@@ -5,8 +5,8 @@
 
 #include "catalogue/Database.h"
 #include "tree/CatalogueSearchRunner.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -49,7 +49,7 @@ TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 {
     TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, concrete);
-    const QStringList synchronous = outline(resultTab->TreeView);
+    const QStringList synchronous = outline(resultTab->treeView());
 
     CatalogueSearchRunner runner(connection());
     QSignalSpy finished(&runner, &CatalogueSearchRunner::fullTextFinished);
@@ -59,17 +59,17 @@ TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(runner.isRunning());
 
-    resultTab->ClearNodes();
+    resultTab->clearNodes();
     ShowFullTextResults(&pageLeft, resultTab, concrete,
                         finished.at(0).at(0).value<FullTextResults>());
-    EXPECT_EQ(outline(resultTab->TreeView), synchronous);
+    EXPECT_EQ(outline(resultTab->treeView()), synchronous);
 }
 
 TEST_F(Runner, CatalogueResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 {
     TreeTab *resultTab = buildTabs();
     ShowCatalogueResults(&pageLeft, resultTab, byName);
-    const QStringList synchronous = outline(resultTab->TreeView);
+    const QStringList synchronous = outline(resultTab->treeView());
 
     CatalogueSearchRunner runner(connection());
     QSignalSpy finished(&runner, &CatalogueSearchRunner::catalogueFinished);
@@ -79,9 +79,9 @@ TEST_F(Runner, CatalogueResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection
     const auto results = finished.at(0).at(0).value<CatalogueResults>();
     EXPECT_EQ(results.count, 3);
 
-    resultTab->ClearNodes();
+    resultTab->clearNodes();
     ShowCatalogueResults(&pageLeft, resultTab, byName, results);
-    EXPECT_EQ(outline(resultTab->TreeView), synchronous);
+    EXPECT_EQ(outline(resultTab->treeView()), synchronous);
 }
 
 TEST_F(Runner, UsesTheTreeCatalogueByDefault)

@@ -2,8 +2,8 @@
 // both searches.
 #include "TreeFixtures.h"
 
-#include "catalogue/SampleCatalogue.h"
 #include "catalogue/Database.h"
+#include "catalogue/SampleCatalogue.h"
 #include "tree/TreeBuilder.h"
 
 #include <QLabel>
@@ -44,13 +44,13 @@ TEST_F(Builder, OneTabPerTreeInCatalogueOrderThenTheResultTab)
     EXPECT_EQ(tabCaptions(pageLeft), QStringList({"按专业分类", "按类别分类", "检索结果"}));
     EXPECT_EQ(pageLeft.widget(2), resultTab);
     EXPECT_EQ(pageLeft.currentIndex(), 0);
-    EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(resultTab->treeView()->topLevelItemCount(), 0);
     EXPECT_EQ(queries.nodeQueries(), 2) << "one read of the first level per tree";
-    EXPECT_EQ(outline(tabCaptioned(QStringLiteral("按类别分类"))->TreeView),
+    EXPECT_EQ(outline(tabCaptioned(QStringLiteral("按类别分类"))->treeView()),
               QStringList({"结构类", "  "}));
     for (int index = 0; index < pageLeft.count(); ++index)
         EXPECT_TRUE(
-            static_cast<bool>(qobject_cast<TreeTab *>(pageLeft.widget(index))->OnOpenBook));
+            static_cast<bool>(qobject_cast<TreeTab *>(pageLeft.widget(index))->onOpenBook()));
 }
 
 class WithoutTrees : public TreeTest
@@ -84,9 +84,9 @@ TEST_P(FullTextShape, StandardsGroupTheirRunsOfPageHits)
     TreeTab *resultTab = buildTabs();
     const FullTextResults results{GetParam().hits, 2};
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
-    EXPECT_EQ(outline(resultTab->TreeView), GetParam().outline);
+    EXPECT_EQ(outline(resultTab->treeView()), GetParam().outline);
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
-    EXPECT_TRUE(resultTab->TreeView->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(resultTab->treeView()->topLevelItem(0)->isExpanded());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,21 +107,21 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     const FullTextSearch search = buildFullTextSearch(QStringLiteral("混凝土 强度"), {}).value();
     ShowFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
 
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     QTreeWidgetItem *book = root->child(0);
     QTreeWidgetItem *page = book->child(0);
-    const TreeNodeRecord *rootData = nodeData(root);
-    const TreeNodeRecord *bookData = nodeData(book);
-    const TreeNodeRecord *pageData = nodeData(page);
+    const TreeNodeData *rootData = nodeData(root);
+    const TreeNodeData *bookData = nodeData(book);
+    const TreeNodeData *pageData = nodeData(page);
     ASSERT_TRUE(rootData && bookData && pageData);
 
     EXPECT_EQ(root->text(0), QStringLiteral("[混凝土 AND 强度]检索结果：共找到1本规范"));
-    EXPECT_EQ(rootData->TreeNodeTypeID, 0);
+    EXPECT_EQ(rootData->TreeNodeTypeID, NodeType::Folder);
     EXPECT_EQ(rootData->ImageID, 0);
     EXPECT_TRUE(rootData->Name.isEmpty());
     EXPECT_EQ(nodeImage(root), 1);
 
-    EXPECT_EQ(bookData->TreeNodeTypeID, 1);
+    EXPECT_EQ(bookData->TreeNodeTypeID, NodeType::Book);
     EXPECT_EQ(bookData->BookID, 5);
     EXPECT_EQ(bookData->Name, QStringLiteral("甲"));
     EXPECT_EQ(bookData->PgBegin, 1);
@@ -129,7 +129,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     EXPECT_EQ(nodeImage(book), 2);
 
     EXPECT_EQ(page->text(0), QStringLiteral("第12页"));
-    EXPECT_EQ(pageData->TreeNodeTypeID, 2);
+    EXPECT_EQ(pageData->TreeNodeTypeID, NodeType::PageHit);
     EXPECT_EQ(pageData->BookID, 5);
     EXPECT_EQ(pageData->PgBegin, 12);
     EXPECT_EQ(pageData->ImageID, 3);
@@ -137,21 +137,21 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     EXPECT_TRUE(pageData->Name.isEmpty());
     EXPECT_EQ(nodeImage(page), 3);
 
-    for (const TreeNodeRecord *data : {rootData, bookData, pageData}) {
+    for (const TreeNodeData *data : {rootData, bookData, pageData}) {
         EXPECT_TRUE(data->Loaded);
         EXPECT_EQ(data->ID, 0);
         EXPECT_EQ(data->TreeID, 0);
     }
-    EXPECT_EQ(resultTab->NodeList.size(), 3u);
+    EXPECT_EQ(resultTab->nodeList().size(), 3u);
 }
 
 TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
 {
     TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("不存在的词"));
-    EXPECT_EQ(outline(resultTab->TreeView), QStringList({"[不存在的词]检索结果：共找到0本规范"}));
-    EXPECT_TRUE(resultTab->TreeView->topLevelItem(0)->isExpanded());
-    EXPECT_EQ(nodeImage(resultTab->TreeView->topLevelItem(0)), 1);
+    EXPECT_EQ(outline(resultTab->treeView()), QStringList({"[不存在的词]检索结果：共找到0本规范"}));
+    EXPECT_TRUE(resultTab->treeView()->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(nodeImage(resultTab->treeView()->topLevelItem(0)), 1);
 }
 
 // Very many page hits: each standard's page hits are made when it is first
@@ -169,12 +169,12 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
     addHits(5, "甲", 3);
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
 
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 3);
-    EXPECT_EQ(resultTab->NodeList.size(), 4u) << "the root and three standards";
+    EXPECT_EQ(resultTab->nodeList().size(), 4u) << "the root and three standards";
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(root->child(i)->childCount(), 0);
-        EXPECT_TRUE(resultTab->HasChildren(root->child(i)));
+        EXPECT_TRUE(resultTab->hasChildren(root->child(i)));
         EXPECT_EQ(root->child(i)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     }
 
@@ -184,26 +184,26 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
     EXPECT_EQ(outline(last), QStringList({"甲", "  第1页", "  第2页", "  第3页"}));
     EXPECT_EQ(nodeData(last->child(2))->PgBegin, 3);
     EXPECT_EQ(nodeData(last->child(2))->Keywords, QStringLiteral("混凝土 "));
-    EXPECT_EQ(resultTab->NodeList.size(), 4u + 3u);
+    EXPECT_EQ(resultTab->nodeList().size(), 4u + 3u);
     last->setExpanded(false);
     last->setExpanded(true);
     EXPECT_EQ(last->childCount(), 3) << "made once";
 
     // Activation opens the standard and expands it, making its page hits.
-    resultTab->TreeView->setCurrentItem(root->child(1));
-    resultTab->OpenSelected();
+    resultTab->treeView()->setCurrentItem(root->child(1));
+    resultTab->openSelected();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].bookID, 7);
     EXPECT_TRUE(root->child(1)->isExpanded());
     EXPECT_EQ(root->child(1)->childCount(), kPageHitsMadeAtOnce / 2);
     EXPECT_EQ(root->child(1)->child(0)->text(0), QStringLiteral("第1页"));
-    EXPECT_FALSE(resultTab->HasChildren(root->child(1)->child(0)));
+    EXPECT_FALSE(resultTab->hasChildren(root->child(1)->child(0)));
     EXPECT_EQ(queries.all(), 1) << "only the record of the standard opened";
 
     // A new search forgets what was still to be made.
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"),
                         FullTextResults{{{9, "丙", 4}}, 1});
-    EXPECT_EQ(outline(resultTab->TreeView),
+    EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[混凝土]检索结果：共找到1本规范", "  丙", "    第4页"}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 {
     TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
-    EXPECT_EQ(outline(resultTab->TreeView),
+    EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[混凝土]检索结果：共找到2本规范", "  混凝土结构设计规范", "    第1页",
                            "    第2页", "  建筑抗震设计规范", "    第1页", "  混凝土结构设计规范",
                            "    第12页"}));
@@ -224,12 +224,12 @@ TEST_F(Builder, CatalogueSearchListsTheStandards)
 {
     TreeTab *resultTab = buildTabs();
     ShowCatalogueResults(&pageLeft, resultTab, byName("规范"));
-    EXPECT_EQ(outline(resultTab->TreeView),
+    EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[规范]检索结果：共找到3本规范", "  混凝土结构设计规范",
                            "  建筑抗震设计规范", "  目录外的规范"}));
-    const TreeNodeRecord *book = nodeData(resultTab->TreeView->topLevelItem(0)->child(1));
+    const TreeNodeData *book = nodeData(resultTab->treeView()->topLevelItem(0)->child(1));
     EXPECT_EQ(book->BookID, 7);
-    EXPECT_EQ(book->TreeNodeTypeID, 1);
+    EXPECT_EQ(book->TreeNodeTypeID, NodeType::Book);
     EXPECT_EQ(book->PgBegin, 1);
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
 }
@@ -238,11 +238,11 @@ TEST_F(Builder, ResultNodesOpenTheirStandardAtTheirPage)
 {
     TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
-    resultTab->TreeView->setCurrentItem(root->child(2)->child(0)); // 第12页
-    resultTab->OpenSelected();
-    resultTab->TreeView->setCurrentItem(root->child(1)); // 建筑抗震设计规范
-    resultTab->OpenSelected();
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
+    resultTab->treeView()->setCurrentItem(root->child(2)->child(0)); // 第12页
+    resultTab->openSelected();
+    resultTab->treeView()->setCurrentItem(root->child(1)); // 建筑抗震设计规范
+    resultTab->openSelected();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].bookID, 5);
     EXPECT_EQ(opened[0].page, 12);
@@ -256,7 +256,7 @@ TEST_F(Builder, ExpandingResultNodesReadsNothing)
     TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     QueryCounter queries(connection());
-    QTreeWidgetItem *root = resultTab->TreeView->topLevelItem(0);
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     root->setExpanded(false);
     root->setExpanded(true);
     for (int i = 0; i < root->childCount(); ++i) {
@@ -272,20 +272,20 @@ TEST_F(Builder, SecondSearchReplacesTheFirst)
     TreeTab *resultTab = buildTabs();
     ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
-    EXPECT_EQ(outline(resultTab->TreeView),
+    EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[抗震]检索结果：共找到1本规范", "  建筑抗震设计规范"}));
-    EXPECT_EQ(resultTab->NodeList.size(), 2u) << "the first tree's records are freed";
+    EXPECT_EQ(resultTab->nodeList().size(), 2u) << "the first tree's records are freed";
 }
 
 TEST_F(Builder, FailingSearchLeavesThePreviousResults)
 {
     TreeTab *resultTab = buildTabs();
     ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
-    const QStringList before = outline(resultTab->TreeView);
+    const QStringList before = outline(resultTab->treeView());
     const CatalogueSearch broken{SqlCondition{QStringLiteral(" and no_such_column=1"), {}},
                                  QStringLiteral("x")};
     EXPECT_THROW(ShowCatalogueResults(&pageLeft, resultTab, broken), DatabaseError);
-    EXPECT_EQ(outline(resultTab->TreeView), before);
+    EXPECT_EQ(outline(resultTab->treeView()), before);
 }
 
 TEST_F(Builder, WithoutResultTabNothingIsBuilt)
@@ -308,8 +308,8 @@ TEST_F(SampleBuilder, TreesAndNodesKeepTheirStorageOrder)
     buildTabs();
     EXPECT_EQ(tabCaptions(pageLeft), QStringList({"按类别分类", "按专业分类", "检索结果"}));
     TreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
-    tab->TreeView->topLevelItem(1)->setExpanded(true);
-    EXPECT_EQ(outline(tab->TreeView),
+    tab->treeView()->topLevelItem(1)->setExpanded(true);
+    EXPECT_EQ(outline(tab->treeView()),
               QStringList({"空文件夹", "  ", "结构设计", "  混凝土结构设计规范", "  抗震",
                            "    建筑抗震设计规范"}));
 }

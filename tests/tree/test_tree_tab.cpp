@@ -2,8 +2,8 @@
 // folder images, document paths.
 #include "TreeFixtures.h"
 
-#include "catalogue/SampleCatalogue.h"
 #include "catalogue/Database.h"
+#include "catalogue/SampleCatalogue.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
 #include "tree/TreeBuilder.h"
@@ -37,8 +37,8 @@ protected:
 
     void activate(QTreeWidgetItem *item)
     {
-        tab->TreeView->setCurrentItem(item);
-        tab->OpenSelected();
+        tab->treeView()->setCurrentItem(item);
+        tab->openSelected();
     }
 
     TreeTab *tab = nullptr;
@@ -48,18 +48,18 @@ protected:
 
 TEST_F(TreeTabTest, FirstLevelHasPlaceholdersAndNothingBelowIsRead)
 {
-    EXPECT_EQ(outline(tab->TreeView),
+    EXPECT_EQ(outline(tab->treeView()),
               QStringList({"结构设计", "  ", "空文件夹", "  ", "规范系列", "  "}));
-    for (int i = 0; i < tab->TreeView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *top = tab->TreeView->topLevelItem(i);
-        const TreeNodeRecord *data = nodeData(top);
+    for (int i = 0; i < tab->treeView()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *top = tab->treeView()->topLevelItem(i);
+        const TreeNodeData *data = nodeData(top);
         ASSERT_NE(data, nullptr);
         EXPECT_TRUE(data->Lazy);
         EXPECT_FALSE(data->Loaded);
         EXPECT_EQ(data->TreeID, 1);
         EXPECT_EQ(nodeData(top->child(0)), nullptr) << "the placeholder has no record";
     }
-    EXPECT_EQ(tab->NodeList.size(), 3u);
+    EXPECT_EQ(tab->nodeList().size(), 3u);
 }
 
 TEST_F(TreeTabTest, FirstExpansionReadsTheNodeAndEachChildThenNothingMore)
@@ -98,7 +98,7 @@ TEST_F(TreeTabTest, TopLevelNodeWithoutChildrenLosesItsExpandButton)
 TEST_F(TreeTabTest, ChildrenKeepTheirTreeAndCatalogueFields)
 {
     expanded("结构设计");
-    const TreeNodeRecord *book = nodeData(node(tab, QStringLiteral("混凝土结构设计规范")));
+    const TreeNodeData *book = nodeData(node(tab, QStringLiteral("混凝土结构设计规范")));
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->ID, 20);
     EXPECT_EQ(book->TreeID, 1);
@@ -107,7 +107,7 @@ TEST_F(TreeTabTest, ChildrenKeepTheirTreeAndCatalogueFields)
     EXPECT_EQ(book->PgBegin, 3);
     EXPECT_EQ(book->PgEnd, 9);
     EXPECT_EQ(book->ImageID, 4);
-    EXPECT_EQ(book->TreeNodeTypeID, 1);
+    EXPECT_EQ(book->TreeNodeTypeID, NodeType::Book);
     EXPECT_FALSE(book->Lazy);
     EXPECT_EQ(nodeImage(node(tab, QStringLiteral("混凝土结构设计规范"))), 4);
 }
@@ -115,12 +115,12 @@ TEST_F(TreeTabTest, ChildrenKeepTheirTreeAndCatalogueFields)
 TEST_F(TreeTabTest, ClearNodesEmptiesTheTabWhichStaysUsable)
 {
     expanded("结构设计");
-    tab->ClearNodes();
-    EXPECT_EQ(tab->TreeView->topLevelItemCount(), 0);
-    EXPECT_TRUE(tab->NodeList.empty());
-    LoadChildNodes(tab->TreeView, nullptr, tab->NodeList, true, 0, 1);
-    EXPECT_EQ(tab->TreeView->topLevelItemCount(), 3);
-    EXPECT_EQ(tab->NodeList.size(), 3u);
+    tab->clearNodes();
+    EXPECT_EQ(tab->treeView()->topLevelItemCount(), 0);
+    EXPECT_TRUE(tab->nodeList().empty());
+    LoadChildNodes(tab->treeView(), nullptr, tab->nodeList(), true, 0, 1);
+    EXPECT_EQ(tab->treeView()->topLevelItemCount(), 3);
+    EXPECT_EQ(tab->nodeList().size(), 3u);
 }
 
 // ------------------------------------------------------------------- images
@@ -153,7 +153,7 @@ TEST_F(TreeTabTest, PlainFoldersShowAnOpenFolderWhileExpanded)
 struct ActivationCase {
     const char *name;
     const char *caption; // the node activated
-    bool opens;          // OnOpenBook is called
+    bool opens;          // the open-book callback is called
     qint32 bookID;       // ... for this standard
     int page;            // ... at this page
     bool expandedAfter;  // the node's state afterwards (it starts collapsed)
@@ -207,7 +207,7 @@ TEST_F(TreeTabTest, ActivatingAgainCollapses)
 
 TEST_F(TreeTabTest, WithoutCallbackNothingOpensButTheNodeToggles)
 {
-    tab->OnOpenBook = nullptr;
+    tab->setOnOpenBook(nullptr);
     expanded("规范系列");
     QTreeWidgetItem *book = node(tab, QStringLiteral("带条文的规范"));
     activate(book);
@@ -217,8 +217,8 @@ TEST_F(TreeTabTest, WithoutCallbackNothingOpensButTheNodeToggles)
 
 TEST_F(TreeTabTest, NoSelectionOrAPlaceholderOpensNothing)
 {
-    tab->TreeView->clearSelection();
-    tab->OpenSelected();
+    tab->treeView()->clearSelection();
+    tab->openSelected();
     QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
     activate(folder->child(0)); // the placeholder
     EXPECT_TRUE(opened.isEmpty());
@@ -272,15 +272,15 @@ TEST_F(TreeTabTest, DoubleClickOpensAndTogglesOnce)
     pageLeft.show();
     pageLeft.setCurrentWidget(tab);
     QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
-    const QPoint centre = tab->TreeView->visualItemRect(folder).center();
-    QTest::mouseClick(tab->TreeView->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(tab->TreeView->viewport(), Qt::LeftButton, {}, centre);
+    const QPoint centre = tab->treeView()->visualItemRect(folder).center();
+    QTest::mouseClick(tab->treeView()->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(tab->treeView()->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_TRUE(folder->isExpanded()) << "the view must not toggle it a second time";
 
     QTreeWidgetItem *book = node(tab, QStringLiteral("混凝土结构设计规范"));
-    const QPoint bookCentre = tab->TreeView->visualItemRect(book).center();
-    QTest::mouseClick(tab->TreeView->viewport(), Qt::LeftButton, {}, bookCentre);
-    QTest::mouseDClick(tab->TreeView->viewport(), Qt::LeftButton, {}, bookCentre);
+    const QPoint bookCentre = tab->treeView()->visualItemRect(book).center();
+    QTest::mouseClick(tab->treeView()->viewport(), Qt::LeftButton, {}, bookCentre);
+    QTest::mouseDClick(tab->treeView()->viewport(), Qt::LeftButton, {}, bookCentre);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].bookID, 5);
 }
@@ -288,15 +288,15 @@ TEST_F(TreeTabTest, DoubleClickOpensAndTogglesOnce)
 TEST_F(TreeTabTest, EnterOpensAndToggles)
 {
     QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
-    tab->TreeView->setCurrentItem(folder);
-    QTest::keyClick(tab->TreeView, Qt::Key_Return);
+    tab->treeView()->setCurrentItem(folder);
+    QTest::keyClick(tab->treeView(), Qt::Key_Return);
     EXPECT_TRUE(folder->isExpanded());
-    QTest::keyClick(tab->TreeView, Qt::Key_Enter);
+    QTest::keyClick(tab->treeView(), Qt::Key_Enter);
     EXPECT_FALSE(folder->isExpanded());
 
     folder->setExpanded(true);
-    tab->TreeView->setCurrentItem(node(tab, QStringLiteral("混凝土结构设计规范")));
-    QTest::keyClick(tab->TreeView, Qt::Key_Return);
+    tab->treeView()->setCurrentItem(node(tab, QStringLiteral("混凝土结构设计规范")));
+    QTest::keyClick(tab->treeView(), Qt::Key_Return);
     EXPECT_EQ(opened.size(), 1);
 }
 
@@ -326,9 +326,9 @@ TEST_F(FailingTree, FailedLoadLeavesTheNodeAsItWasAndReportsTheError)
     buildTabs();
     TreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
     QStringList errors;
-    tab->OnError = [&errors](const QString &message) { errors.append(message); };
+    tab->setOnError([&errors](const QString &message) { errors.append(message); });
     QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
-    const size_t records = tab->NodeList.size();
+    const size_t records = tab->nodeList().size();
 
     folder->setExpanded(true);
     ASSERT_EQ(errors.size(), 1);
@@ -336,7 +336,7 @@ TEST_F(FailingTree, FailedLoadLeavesTheNodeAsItWasAndReportsTheError)
         << errors[0].toStdString();
     EXPECT_EQ(outline(folder), QStringList({"结构设计", "  "})) << "still the placeholder";
     EXPECT_FALSE(nodeData(folder)->Loaded);
-    EXPECT_EQ(tab->NodeList.size(), records);
+    EXPECT_EQ(tab->nodeList().size(), records);
 
     folder->setExpanded(false);
     folder->setExpanded(true);

@@ -172,24 +172,24 @@ void writeBooks(CatalogueWriter &writer, const GeneratorOptions &options, PageTe
         const int type = (id - 1) % int(std::size(kCategories));
         const QByteArray number = QByteArray::number(50000 + id);
         const QByteArray year = QByteArray::number(1990 + id % 30);
-        CatalogueBookRow book;
-        book.id = id;
-        book.name = utf8(QByteArray(kTerms[random.pick(0, int(std::size(kTerms)) - 1)]) +
-                         kCategories[type] + "规范（第" + QByteArray::number(id) + "册）");
-        book.typeId = type + 1;
-        book.num = utf8("GB " + number + "-" + year);
-        book.bakNum = utf8("J" + QByteArray::number(id) + "-" + year);
-        book.altNum = utf8("GBJ " + QByteArray::number(10000 + id) + "-89");
-        book.approveDept = utf8("中华人民共和国住房和城乡建设部");
-        book.chiefDept = utf8(QByteArray("中国") + kCategories[type] + "协会");
-        book.approveDate = utf8(year + "-0" + QByteArray::number(id % 9 + 1) + "-18");
-        book.startDate = utf8(year + "-1" + QByteArray::number(id % 3) + "-01");
-        book.chiefUnit = utf8(QByteArray(kCategories[type]) + "研究院");
-        book.partUnit = utf8("各省建筑设计研究院");
-        book.drafters = utf8("张三、李四、王五");
-        book.path = utf8("\\books\\" + QByteArray::number(id) + ".pdf");
-        book.dataId = id;
-        writer.addBook(book);
+        writer.addBook(BookRecord{
+            .ID = id,
+            .Name = utf8(QByteArray(kTerms[random.pick(0, int(std::size(kTerms)) - 1)]) +
+                         kCategories[type] + "规范（第" + QByteArray::number(id) + "册）"),
+            .TypeID = type + 1,
+            .Num = utf8("GB " + number + "-" + year),
+            .BakNum = utf8("J" + QByteArray::number(id) + "-" + year),
+            .AltNum = utf8("GBJ " + QByteArray::number(10000 + id) + "-89"),
+            .ApproveDept = utf8("中华人民共和国住房和城乡建设部"),
+            .ChiefDept = utf8(QByteArray("中国") + kCategories[type] + "协会"),
+            .ApproveDate = utf8(year + "-0" + QByteArray::number(id % 9 + 1) + "-18"),
+            .StartDate = utf8(year + "-1" + QByteArray::number(id % 3) + "-01"),
+            .ChiefUnit = utf8(QByteArray(kCategories[type]) + "研究院"),
+            .PartUnit = utf8("各省建筑设计研究院"),
+            .Drafters = utf8("张三、李四、王五"),
+            .Path = utf8("\\books\\" + QByteArray::number(id) + ".pdf"),
+            .DataID = id,
+        });
     }
 }
 
@@ -203,22 +203,19 @@ void writePages(CatalogueWriter &writer, const GeneratorOptions &options, PageTe
 void writeTrees(CatalogueWriter &writer, const GeneratorOptions &options)
 {
     for (int t = 1; t <= options.trees; ++t)
-        writer.addTree(t, utf8(kTreeNames[(t - 1) % int(std::size(kTreeNames))]));
+        writer.addTree(
+            TreeRecord{.ID = t, .Name = utf8(kTreeNames[(t - 1) % int(std::size(kTreeNames))])});
 
-    qint64 nextId = 1;
-    const auto addFolder = [&](int treeId, qint64 parent, const QByteArray &name) {
-        CatalogueNodeRow folder;
-        folder.id = nextId;
-        folder.treeId = treeId;
-        folder.parentId = parent;
-        folder.name = utf8(name);
-        writer.addNode(folder);
+    qint32 nextId = 1;
+    const auto addFolder = [&](int treeId, qint32 parent, const QByteArray &name) {
+        writer.addNode(
+            TreeNodeRecord{.ID = nextId, .TreeID = treeId, .Name = utf8(name), .ParentID = parent});
         return nextId++;
     };
 
     // Level by level, tree after tree within a level.
     const int perTree = std::max(1, options.nodes / options.trees);
-    std::vector<std::vector<qint64>> top(size_t(options.trees)), middle(size_t(options.trees));
+    std::vector<std::vector<qint32>> top(size_t(options.trees)), middle(size_t(options.trees));
     for (int t = 1; t <= options.trees; ++t)
         for (int i = 0; i < std::min(20, perTree); ++i)
             top[size_t(t - 1)].push_back(addFolder(t, 0, QByteArray(kCategories[i % 20]) + "类"));
@@ -239,9 +236,15 @@ void writeTrees(CatalogueWriter &writer, const GeneratorOptions &options)
         const int count = perTree - int(top[size_t(t - 1)].size()) - int(parents.size());
         for (int i = 0; i < count; ++i) {
             const int book = (i + t) % options.books + 1;
-            writer.addNode({nextId++, t, parents[size_t(i) % parents.size()],
-                            utf8("标准" + QByteArray::number(book)), book, 1 + i % 5, 10 + i % 5, 2,
-                            1});
+            writer.addNode(TreeNodeRecord{.ID = nextId++,
+                                          .TreeID = t,
+                                          .Name = utf8("标准" + QByteArray::number(book)),
+                                          .ParentID = parents[size_t(i) % parents.size()],
+                                          .BookID = book,
+                                          .PgBegin = 1 + i % 5,
+                                          .PgEnd = 10 + i % 5,
+                                          .ImageID = 2,
+                                          .TreeNodeTypeID = NodeType::Book});
         }
     }
 }

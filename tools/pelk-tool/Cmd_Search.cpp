@@ -7,8 +7,8 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "catalogue/TreeProvider.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/TreeProvider.h"
 
 namespace
 {
@@ -74,27 +74,22 @@ QString rootCaption(const QString &caption, qint32 count)
 // differs from the previous hit's, so the hits group by runs.
 void printFullTextResults(TreeProvider &provider, const FullTextSearch &search)
 {
-    const std::unique_ptr<QueryResult> hits = provider.SearchContent(search.condition);
-    printLine(rootCaption(search.caption, provider.CountContentBooks(search.condition)));
-    const int bookColumn = hits->FieldIndex(QStringLiteral("BookID"));
-    const int pageColumn = hits->FieldIndex(QStringLiteral("Page"));
-    qint32 previousBook = 0;
-    for (int row = 0; row < hits->RowCount; ++row, hits->Next()) {
-        const qint32 book = hits->GetInteger(bookColumn);
-        if (row == 0 || book != previousBook)
-            printLine(QStringLiteral("  ") + hits->GetStringByName(QStringLiteral("Name")));
-        printLine(QStringLiteral("    第") + QString::number(hits->GetInteger(pageColumn)) +
-                  QStringLiteral("页"));
-        previousBook = book;
+    const QList<ContentHit> hits = provider.searchContent(search.condition);
+    printLine(rootCaption(search.caption, provider.countContentBooks(search.condition)));
+    for (qsizetype row = 0; row < hits.size(); ++row) {
+        const ContentHit &hit = hits.at(row);
+        if (row == 0 || hit.BookID != hits.at(row - 1).BookID)
+            printLine(QStringLiteral("  ") + hit.Name);
+        printLine(QStringLiteral("    第") + QString::number(hit.Page) + QStringLiteral("页"));
     }
 }
 
 void printCatalogueResults(TreeProvider &provider, const CatalogueSearch &search)
 {
-    const std::unique_ptr<QueryResult> books = provider.SearchBooks(search.condition);
-    printLine(rootCaption(search.caption, provider.CountBooks(search.condition)));
-    for (; !books->Eof(); books->Next())
-        printLine(QStringLiteral("  ") + books->GetStringByName(QStringLiteral("Name")));
+    const QList<BookHit> books = provider.searchBooks(search.condition);
+    printLine(rootCaption(search.caption, provider.countBooks(search.condition)));
+    for (const BookHit &book : books)
+        printLine(QStringLiteral("  ") + book.Name);
 }
 
 } // namespace

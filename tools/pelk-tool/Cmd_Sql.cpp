@@ -45,18 +45,18 @@ int cmdSql(const ToolContext &context, const QStringList &args)
     const std::unique_ptr<Catalogue> catalogue = openCatalogue(context, args.at(0));
     std::unique_ptr<QueryResult> table;
     try {
-        table = catalogue->connection()->Query(args.at(1));
+        table = catalogue->connection()->query(args.at(1));
     } catch (const DatabaseError &error) {
         throw catalogueError(error);
     }
 
     // A result without rows has no column names either.
-    if (table->RowCount > 0)
-        printLine(table->ColumnNames.join(QLatin1Char('\t')));
-    for (; !table->Eof(); table->Next()) {
+    if (table->rowCount() > 0)
+        printLine(table->columnNames().join(QLatin1Char('\t')));
+    for (; !table->atEnd(); table->next()) {
         QStringList cells;
-        for (int column = 0; column < table->ColumnCount; ++column)
-            cells.append(escapedCell(table->GetString(column)));
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells.append(escapedCell(table->string(column)));
         printLine(cells.join(QLatin1Char('\t')));
     }
     return 0;

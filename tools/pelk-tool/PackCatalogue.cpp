@@ -1,7 +1,7 @@
 #include "PackCatalogue.h"
 
-#include "catalogue/CatalogueWriter.h"
 #include "ToolContext.h"
+#include "catalogue/CatalogueWriter.h"
 
 namespace
 {
@@ -12,18 +12,15 @@ void addRows(CatalogueWriter &writer, const CatalogueContent &content)
     for (const PackCategory &category : manifest.categories)
         writer.addCategory(category.id, category.name);
     for (const PackBook &book : manifest.books) {
-        writer.addBook({book.id, book.name, book.typeId, book.num, book.bakNum, book.altNum,
-                        book.approveDept, book.chiefDept, book.approveDate, book.startDate,
-                        book.chiefUnit, book.partUnit, book.drafters, book.path, book.dataId});
-        const QStringList pages = content.pageTexts.value(book.id);
+        writer.addBook(book.record);
+        const QStringList pages = content.pageTexts.value(book.record.ID);
         for (int page = 0; page < pages.size(); ++page)
-            writer.addPage(book.id, page + 1, pages.at(page));
+            writer.addPage(book.record.ID, page + 1, pages.at(page));
     }
-    for (const PackTree &tree : manifest.trees)
-        writer.addTree(tree.id, tree.name);
+    for (const TreeRecord &tree : manifest.trees)
+        writer.addTree(tree);
     for (const PackNode &node : manifest.nodes)
-        writer.addNode({node.id, node.treeId, node.parentId, node.name, node.bookId, node.pgBegin,
-                        node.pgEnd, node.imageId, node.typeId});
+        writer.addNode(node.record);
     if (!content.picture.isEmpty())
         writer.addPicture(content.picture);
 }

@@ -161,8 +161,8 @@ private:
         const Fields fields(value,
                             QStringLiteral("category %1").arg(m_manifest.categories.size() + 1),
                             {"id", "name"});
-        PackCategory category{fields.integer(QStringLiteral("id")),
-                              fields.text(QStringLiteral("name"))};
+        const PackCategory category{.id = fields.integer(QStringLiteral("id")),
+                                    .name = fields.text(QStringLiteral("name"))};
         if (m_categoryIds.contains(category.id))
             fields.fail(QStringLiteral("duplicate category id %1").arg(category.id));
         m_categoryIds.insert(category.id);
@@ -179,43 +179,44 @@ private:
             return fields.text(QString::fromLatin1(key), QString());
         };
         PackBook book;
-        book.id = fields.integer(QStringLiteral("ID"));
-        fields.setWhere(QStringLiteral("book ID %1").arg(book.id));
-        if (book.id <= 0)
+        BookRecord &record = book.record;
+        record.ID = fields.integer(QStringLiteral("ID"));
+        fields.setWhere(QStringLiteral("book ID %1").arg(record.ID));
+        if (record.ID <= 0)
             fields.fail(QStringLiteral("ID must be above 0"));
-        if (m_bookIds.contains(book.id))
-            fields.fail(QStringLiteral("duplicate book ID %1").arg(book.id));
-        book.name = fields.text(QStringLiteral("Name"));
-        book.typeId = fields.integer(QStringLiteral("TypeID"));
-        if (!m_categoryIds.contains(book.typeId))
-            fields.fail(QStringLiteral("TypeID %1 names no category").arg(book.typeId));
-        book.dataId = fields.integer(QStringLiteral("DataID"), book.id);
-        book.num = text("Num");
-        book.bakNum = text("BakNum");
-        book.altNum = text("AltNum");
-        book.approveDept = text("ApproveDept");
-        book.chiefDept = text("ChiefDept");
-        book.approveDate = text("ApproveDate");
-        book.startDate = text("StartDate");
-        book.chiefUnit = text("ChiefUnit");
-        book.partUnit = text("PartUnit");
-        book.drafters = text("Drafters");
-        book.path = storedDocumentPath(fields.text(QStringLiteral("Path")));
-        if (book.path.isEmpty())
+        if (m_bookIds.contains(record.ID))
+            fields.fail(QStringLiteral("duplicate book ID %1").arg(record.ID));
+        record.Name = fields.text(QStringLiteral("Name"));
+        record.TypeID = fields.integer(QStringLiteral("TypeID"));
+        if (!m_categoryIds.contains(record.TypeID))
+            fields.fail(QStringLiteral("TypeID %1 names no category").arg(record.TypeID));
+        record.DataID = fields.integer(QStringLiteral("DataID"), record.ID);
+        record.Num = text("Num");
+        record.BakNum = text("BakNum");
+        record.AltNum = text("AltNum");
+        record.ApproveDept = text("ApproveDept");
+        record.ChiefDept = text("ChiefDept");
+        record.ApproveDate = text("ApproveDate");
+        record.StartDate = text("StartDate");
+        record.ChiefUnit = text("ChiefUnit");
+        record.PartUnit = text("PartUnit");
+        record.Drafters = text("Drafters");
+        record.Path = storedDocumentPath(fields.text(QStringLiteral("Path")));
+        if (record.Path.isEmpty())
             fields.fail(QStringLiteral("Path \"%1\" is not a relative path under data")
                             .arg(fields.text(QStringLiteral("Path"))));
         // File names on the target systems ignore case; data\default is the
         // fallback document and data\data.dat the catalogue.
-        const QString pathKey = book.path.toLower();
+        const QString pathKey = record.Path.toLower();
         if (pathKey == QLatin1String("\\default") || pathKey == QLatin1String("\\data.dat"))
-            fields.fail(QStringLiteral("Path %1 is reserved").arg(book.path));
+            fields.fail(QStringLiteral("Path %1 is reserved").arg(record.Path));
         if (m_paths.contains(pathKey))
-            fields.fail(QStringLiteral("Path %1 is used by another book").arg(book.path));
+            fields.fail(QStringLiteral("Path %1 is used by another book").arg(record.Path));
         book.pdfFile = file(fields, QStringLiteral("Pdf"));
         if (book.pdfFile.isEmpty())
             fields.fail(QStringLiteral("no \"Pdf\" file"));
 
-        m_bookIds.insert(book.id);
+        m_bookIds.insert(record.ID);
         m_paths.insert(pathKey);
         m_manifest.books.append(book);
     }
@@ -224,14 +225,14 @@ private:
     {
         const Fields fields(value, QStringLiteral("tree %1").arg(m_manifest.trees.size() + 1),
                             {"ID", "Name", "Nodes"});
-        const PackTree tree{fields.integer(QStringLiteral("ID")),
-                            fields.text(QStringLiteral("Name"))};
-        if (m_treeIds.contains(tree.id))
-            fields.fail(QStringLiteral("duplicate tree ID %1").arg(tree.id));
-        m_treeIds.insert(tree.id);
+        const TreeRecord tree{.ID = fields.integer(QStringLiteral("ID")),
+                              .Name = fields.text(QStringLiteral("Name"))};
+        if (m_treeIds.contains(tree.ID))
+            fields.fail(QStringLiteral("duplicate tree ID %1").arg(tree.ID));
+        m_treeIds.insert(tree.ID);
         m_manifest.trees.append(tree);
         for (const QJsonValue &node : fields.array(QStringLiteral("Nodes")))
-            readNode(node, tree.id, 0, QStringLiteral("tree %1").arg(tree.id));
+            readNode(node, tree.ID, 0, QStringLiteral("tree %1").arg(tree.ID));
     }
 
     void readNode(const QJsonValue &value, int treeId, int parentId, const QString &parentWhere)
@@ -242,23 +243,26 @@ private:
         fields.setWhere(QStringLiteral("%1, node \"%2\"")
                             .arg(parentWhere, fields.text(QStringLiteral("Name"))));
         PackNode node;
-        node.id = int(m_manifest.nodes.size()) + 1;
-        node.treeId = treeId;
-        node.parentId = parentId;
         node.where = fields.where();
-        node.name = fields.text(QStringLiteral("Name"));
-        node.bookId = fields.integer(QStringLiteral("BookID"), 0);
-        const bool opensBook = node.bookId > 0;
-        if (opensBook && !m_bookIds.contains(node.bookId))
-            fields.fail(QStringLiteral("BookID %1 names no book").arg(node.bookId));
+        TreeNodeRecord &record = node.record;
+        record.ID = int(m_manifest.nodes.size()) + 1;
+        record.TreeID = treeId;
+        record.ParentID = parentId;
+        record.Name = fields.text(QStringLiteral("Name"));
+        record.BookID = fields.integer(QStringLiteral("BookID"), 0);
+        const bool opensBook = record.BookID > 0;
+        if (opensBook && !m_bookIds.contains(record.BookID))
+            fields.fail(QStringLiteral("BookID %1 names no book").arg(record.BookID));
         // PgEnd 0 stands for the book's last page, filled in once it is known.
-        node.pgBegin = fields.integer(QStringLiteral("PgBegin"), opensBook ? 1 : 0);
-        node.pgEnd = fields.integer(QStringLiteral("PgEnd"), 0);
-        node.imageId = fields.integer(QStringLiteral("ImageID"), opensBook ? 2 : 0);
-        node.typeId = fields.integer(QStringLiteral("TreeNodeTypeID"), opensBook ? 1 : 0);
+        record.PgBegin = fields.integer(QStringLiteral("PgBegin"), opensBook ? 1 : 0);
+        record.PgEnd = fields.integer(QStringLiteral("PgEnd"), 0);
+        record.ImageID = fields.integer(QStringLiteral("ImageID"), opensBook ? 2 : 0);
+        record.TreeNodeTypeID =
+            NodeType(fields.integer(QStringLiteral("TreeNodeTypeID"),
+                                    opensBook ? qint32(NodeType::Book) : qint32(NodeType::Folder)));
         m_manifest.nodes.append(node);
         for (const QJsonValue &child : fields.array(QStringLiteral("Nodes")))
-            readNode(child, treeId, node.id, node.where);
+            readNode(child, treeId, record.ID, node.where);
     }
 
     QString m_path;

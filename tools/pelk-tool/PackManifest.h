@@ -5,6 +5,8 @@
 // without opening the files, and names the item at fault.
 #pragma once
 
+#include "catalogue/Records.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,32 +18,14 @@ struct PackCategory {
 
 // One standard: its catalogue record and the PDF it is made from.
 struct PackBook {
-    int id = 0;
-    int typeId = 0;
-    int dataId = 0;
-    QString name, num, bakNum, altNum, approveDept, chiefDept, approveDate, startDate, chiefUnit,
-        partUnit, drafters;
-    QString path;    // as stored: "\books\GB59001-2021.pdf"
+    BookRecord record;
     QString pdfFile; // the source PDF, absolute
-};
-
-struct PackTree {
-    int id = 0;
-    QString name;
 };
 
 // A tree node, flattened: nested nodes of the manifest get their IDs in
 // document order and refer to their parent by ID (0 at the top).
 struct PackNode {
-    int id = 0;
-    int treeId = 0;
-    int parentId = 0;
-    QString name;
-    int bookId = 0;
-    int pgBegin = 0;
-    int pgEnd = 0;
-    int imageId = 0;
-    int typeId = 0;
+    TreeNodeRecord record;
     QString where; // how an error names the node
 };
 
@@ -54,7 +38,7 @@ struct PackManifest {
     QString helpFile;    // copied to OUTDIR/pelk.chm; empty when none
     QList<PackCategory> categories;
     QList<PackBook> books;
-    QList<PackTree> trees;
+    QList<TreeRecord> trees;
     QList<PackNode> nodes;
 };
 

@@ -1,12 +1,12 @@
 #include "Packer.h"
 
 #include "BrandingWriter.h"
-#include "storage/PageCodec.h"
 #include "PackCatalogue.h"
 #include "PackManifest.h"
 #include "crypto/FileCipher.h"
 #include "pdf/PdfDocument.h"
 #include "platform/Paths.h"
+#include "storage/PageCodec.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -96,19 +96,20 @@ QByteArray bitmapOf(const QString &file)
 void checkNodePages(PackManifest &manifest, const QHash<int, QStringList> &pages)
 {
     for (PackNode &node : manifest.nodes) {
-        if (node.bookId <= 0)
+        TreeNodeRecord &record = node.record;
+        if (record.BookID <= 0)
             continue;
-        const int count = int(pages.value(node.bookId).size());
-        if (node.pgEnd == 0)
-            node.pgEnd = count;
-        if (node.pgBegin < 1 || node.pgBegin > node.pgEnd || node.pgEnd > count)
+        const int count = int(pages.value(record.BookID).size());
+        if (record.PgEnd == 0)
+            record.PgEnd = count;
+        if (record.PgBegin < 1 || record.PgBegin > record.PgEnd || record.PgEnd > count)
             throw ToolError(
                 QStringLiteral("%1: pages %2 to %3 are not within the %4 pages of book %5")
                     .arg(node.where)
-                    .arg(node.pgBegin)
-                    .arg(node.pgEnd)
+                    .arg(record.PgBegin)
+                    .arg(record.PgEnd)
                     .arg(count)
-                    .arg(node.bookId));
+                    .arg(record.BookID));
     }
 }
 
@@ -226,10 +227,11 @@ PackInput readInputs(const ToolContext &context, const QString &manifestFile)
     if (!manifest.pictureFile.isEmpty())
         input.picture = bitmapOf(manifest.pictureFile);
     for (const PackBook &book : manifest.books) {
-        const QString what = QStringLiteral("book ID %1 (%2)").arg(book.id).arg(book.name);
+        const qint32 id = book.record.ID;
+        const QString what = QStringLiteral("book ID %1 (%2)").arg(id).arg(book.record.Name);
         const QByteArray pdf = readDocument(book.pdfFile, what);
-        input.pages.insert(book.id, pageTexts(pdf, book.pdfFile, what));
-        input.pdfs.insert(book.id, pdf);
+        input.pages.insert(id, pageTexts(pdf, book.pdfFile, what));
+        input.pdfs.insert(id, pdf);
     }
     if (!manifest.defaultFile.isEmpty()) {
         input.defaultPdf = readDocument(manifest.defaultFile, QStringLiteral("default document"));
@@ -270,12 +272,13 @@ PackSummary packInstallation(const ToolContext &context, const QString &manifest
     Staging staging(outDir);
     const QString dataDir = staging.path(QStringLiteral("data"));
     for (const PackBook &book : manifest.books) {
-        const std::optional<QString> file = resolveStoredPath(dataDir, book.path);
+        const BookRecord &record = book.record;
+        const std::optional<QString> file = resolveStoredPath(dataDir, record.Path);
         if (!file)
             throw ToolError(QStringLiteral("book ID %1: Path %2 leads outside data")
-                                .arg(book.id)
-                                .arg(book.path));
-        staging.write(*file, encipher(input.pdfs.value(book.id), keys.documentKey));
+                                .arg(record.ID)
+                                .arg(record.Path));
+        staging.write(*file, encipher(input.pdfs.value(record.ID), keys.documentKey));
     }
     if (!input.defaultPdf.isEmpty())
         staging.write(staging.path(QStringLiteral("data/default")),
