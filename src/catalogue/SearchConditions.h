@@ -12,7 +12,7 @@
 #include <optional>
 
 struct FullTextSearch {
-    SqlCondition condition; // for SearchContent and CountContentBooks
+    SqlCondition condition; // for searchContent and countContentBooks
     QString caption;        // the words as the result root shows them
     QString keywords;       // every word followed by one space, to mark in the pages
 };
@@ -40,7 +40,7 @@ struct FieldRow {
 };
 
 struct CatalogueSearch {
-    SqlCondition condition; // for SearchBooks and CountBooks
+    SqlCondition condition; // for searchBooks and countBooks
     QString caption;        // the values joined by " AND "
 };
 
