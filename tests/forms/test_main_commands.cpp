@@ -19,7 +19,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -190,6 +192,40 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
         onModal([this] { action("mnuPrint")->trigger(); }, [](QWidget *modal) { modal->close(); }));
     EXPECT_TRUE(onModal([this] { action("toolToPage")->trigger(); },
                         [](QWidget *modal) { modal->close(); }));
+}
+
+// The menu item, the small button and the large button of a command run the
+// same command: a row of the command table that names another command's
+// action shows here.
+TEST_F(MainCommands, EachSurfaceOfACommandRunsThatCommand)
+{
+    BookTab *tab = openStandard();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_GT(tab->PageCount(), 3);
+    struct Case {
+        const char *command; // its actions: mnu<command>, tool<command>, tbtn<command>
+        std::function<void()> prepare;
+        std::function<bool()> ran;
+    };
+    const Case cases[] = {
+        {"Last", [&] { tab->SetPageNo(1); }, [&] { return tab->PageNo() == tab->PageCount(); }},
+        {"First", [&] { tab->SetPageNo(3); }, [&] { return tab->PageNo() == 1; }},
+        {"Next", [&] { tab->SetPageNo(1); }, [&] { return tab->PageNo() == 2; }},
+        {"Prev", [&] { tab->SetPageNo(3); }, [&] { return tab->PageNo() == 2; }},
+        {"Select", [&] { tab->SetWorkMode(0); }, [&] { return tab->WorkMode() == 1; }},
+        {"Hand", [&] { tab->SetWorkMode(1); }, [&] { return tab->WorkMode() == 0; }},
+        {"FitWindow", [&] { tab->FitWidth(); }, [&] { return tab->ZoomMode() == 0; }},
+        {"FitWidth", [&] { tab->FitWindow(); }, [&] { return tab->ZoomMode() == 2; }},
+        {"ZoomIn", [&] { tab->FitWindow(); }, [&] { return tab->ZoomMode() == 1; }},
+    };
+    for (const Case &c : cases)
+        for (const char *surface : {"mnu", "tool", "tbtn"}) {
+            const std::string name = std::string(surface) + c.command;
+            c.prepare();
+            ASSERT_FALSE(c.ran()) << name;
+            action(name.c_str())->trigger();
+            EXPECT_TRUE(c.ran()) << name;
+        }
 }
 
 TEST_F(MainCommands, CopyPutsTheSelectedTextOnTheClipboard)
