@@ -58,10 +58,10 @@ protected:
         for (QChar c : text)
             pressKey(edit, Qt::Key_unknown, Qt::NoModifier, QString(c));
     }
-    QTreeWidgetItem *root() const { return form->searchResultTab()->TreeView->topLevelItem(0); }
+    QTreeWidgetItem *root() const { return form->searchResultTab()->treeView()->topLevelItem(0); }
     void doubleClick(QTreeWidgetItem *item)
     {
-        QTreeWidget *tree = form->searchResultTab()->TreeView;
+        QTreeWidget *tree = form->searchResultTab()->treeView();
         tree->scrollToItem(item);
         const QPoint at = tree->visualItemRect(item).center();
         QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at),
@@ -117,7 +117,7 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
         typeText(dialogPart<QLineEdit>(dialog, "txt_and"), QStringLiteral("焊缝"));
         typeText(dialogPart<QLineEdit>(dialog, "txt_or"), QStringLiteral("坡口　熔深"));
     });
-    ASSERT_EQ(form->searchResultTab()->TreeView->topLevelItemCount(), 1);
+    ASSERT_EQ(form->searchResultTab()->treeView()->topLevelItemCount(), 1);
     EXPECT_TRUE(root()->text(0).startsWith(QStringLiteral("[焊缝 AND (坡口 OR 熔深)]检索结果")));
 }
 
