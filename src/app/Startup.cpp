@@ -1,12 +1,13 @@
 #include "app/Startup.h"
 
+#include "app/Application.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "app/Application.h"
 #include "forms/AppLook.h"
 #include "forms/LinkLabel.h"
 #include "forms/MainWindow.h"
 #include "forms/SplashWindow.h"
+#include "platform/Background.h"
 #include "platform/Paths.h"
 #include "viewer/BookTab.h"
 
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <QtDebug>
+#include <chrono>
 #include <memory>
 
 StartupState prepareStartup(const QString &appDir)
@@ -57,6 +60,9 @@ void writeBranding(MainWindow &window, const BrandingTexts &branding)
 
 namespace
 {
+
+// How long quitting waits for work still running off the GUI thread.
+constexpr std::chrono::seconds kBackgroundWorkBound{5};
 
 void showSplash(SplashWindow &splash)
 {
@@ -114,6 +120,11 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
     if (hooks.windowShown)
         QTimer::singleShot(0, window.get(), [&window, &hooks] { hooks.windowShown(*window); });
     app.exec();
+    // Work still running is cancelled and waited for while the windows it
+    // reports to exist, and before any static object goes.
+    if (!background::shutdown(kBackgroundWorkBound))
+        qWarning("background work still running after %lld s; quitting anyway",
+                 static_cast<long long>(kBackgroundWorkBound.count()));
     return 0;
 }
 

@@ -2,18 +2,14 @@
 
 #include "forms/MessageBox.h"
 #include "tree/CatalogueSearchRunner.h"
-#include "tree/ImageList.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
 #include "ui_SearchDialog.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QKeyEvent>
-#include <QPromise>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace
@@ -87,8 +83,6 @@ SearchDialog::SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *result
 SearchDialog::~SearchDialog()
 {
     runner->cancel();
-    delete building;
-    building = nullptr;
     setSearching(false);
 }
 
@@ -177,7 +171,7 @@ void SearchDialog::SearchCatalogue()
 
 bool SearchDialog::Searching() const
 {
-    return runner->isRunning() || building;
+    return runner->isRunning();
 }
 
 // The search runs beside the window; the dialog closes once the result tree
@@ -196,51 +190,21 @@ void SearchDialog::startCatalogueSearch(const CatalogueSearch &search)
     runner->start(search);
 }
 
+// The results were read off the GUI thread; their nodes are made here, on
+// it, and quickly: the page hits of a large search only when opened.
 void SearchDialog::showFullTextResults(const FullTextResults &results)
 {
-    const FullTextSearch search = std::get<FullTextSearch>(running);
-    buildResultTree([search, results](const ImageList *images) {
-        return makeFullTextResultTree(search, results, images);
-    });
+    setSearching(false);
+    if (resultTab)
+        ShowFullTextResults(pageLeft, resultTab, std::get<FullTextSearch>(running), results);
+    finishWith(mrOk);
 }
 
 void SearchDialog::showCatalogueResults(const CatalogueResults &results)
 {
-    const CatalogueSearch search = std::get<CatalogueSearch>(running);
-    buildResultTree([search, results](const ImageList *images) {
-        return makeCatalogueResultTree(search, results, images);
-    });
-}
-
-// A search with many hits makes a tree of many nodes: it is built on a pool
-// thread, with a copy of the images that lives as long as the build, and
-// only put in place on the GUI thread.
-void SearchDialog::buildResultTree(std::function<NodeSet(const ImageList *images)> build)
-{
-    if (!resultTab) {
-        finishWith(mrOk);
-        return;
-    }
-    auto promise = std::make_shared<QPromise<std::shared_ptr<NodeSet>>>();
-    building = new QFutureWatcher<std::shared_ptr<NodeSet>>(this);
-    connect(building, &QFutureWatcherBase::finished, this, &SearchDialog::showResultTree);
-    building->setFuture(promise->future());
-    const ImageList images = resultTab->images() ? *resultTab->images() : ImageList();
-    QThreadPool::globalInstance()->start([promise, build, images] {
-        promise->start();
-        promise->addResult(std::make_shared<NodeSet>(build(&images)));
-        promise->finish();
-    });
-}
-
-void SearchDialog::showResultTree()
-{
-    const std::shared_ptr<NodeSet> tree = building->result();
-    building->deleteLater();
-    building = nullptr;
     setSearching(false);
     if (resultTab)
-        ShowResultTree(pageLeft, resultTab, std::move(*tree));
+        ShowCatalogueResults(pageLeft, resultTab, std::get<CatalogueSearch>(running), results);
     finishWith(mrOk);
 }
 
@@ -319,8 +283,6 @@ void SearchDialog::setSearching(bool searching)
 void SearchDialog::finishWith(int modalResult)
 {
     runner->cancel();
-    delete building;
-    building = nullptr;
     setSearching(false);
     ModalResult = modalResult;
     close();

@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <array>
-#include <functional>
 #include <memory>
 #include <variant>
 
@@ -22,9 +21,6 @@ class QTabWidget;
 class QTimer;
 class TreeTab;
 class CatalogueSearchRunner;
-class ImageList;
-struct NodeSet;
-template <typename T> class QFutureWatcher;
 struct FullTextResults;
 struct CatalogueResults;
 
@@ -93,8 +89,6 @@ private:
     void setSearching(bool searching);
     void showFullTextResults(const FullTextResults &results);
     void showCatalogueResults(const CatalogueResults &results);
-    void buildResultTree(std::function<NodeSet(const ImageList *images)> build);
-    void showResultTree();
     void searchFailed(const QString &message);
     void finishWith(int modalResult);
 
@@ -102,9 +96,7 @@ private:
     QPointer<QTabWidget> pageLeft;
     QPointer<TreeTab> resultTab;
     QTimer *busyDelay;
-    CatalogueSearchRunner *runner; // child
-    // While the result tree is built.
-    QFutureWatcher<std::shared_ptr<NodeSet>> *building = nullptr;
+    CatalogueSearchRunner *runner;                         // child
     std::variant<FullTextSearch, CatalogueSearch> running; // the last search started
     bool cursorOverridden = false;
 };

@@ -45,8 +45,9 @@ using DeferredChildren =
     std::function<void(QTreeWidgetItem *node, std::vector<std::unique_ptr<TreeNodeRecord>> &records,
                        const ImageList *images)>;
 
-// Nodes with their records, in no tree view: a result tree built away from
-// the GUI thread, or the nodes a tab handed over. Freeing it frees them.
+// Nodes with their records, in no tree view: a result tree not yet shown,
+// or the nodes a tab handed over. Freeing it frees them (GUI thread only,
+// like every node).
 struct NodeSet {
     QList<QTreeWidgetItem *> items; // top-level nodes, each with its children
     std::vector<std::unique_ptr<TreeNodeRecord>> records;
@@ -72,8 +73,7 @@ public:
     void AttachTo(QTabWidget *pageControl);
     // Frees every record and removes every node; the tab stays usable.
     void ClearNodes();
-    // Removes every node like ClearNodes, but hands nodes and records over,
-    // so that a large tree can be freed away from the GUI thread.
+    // Removes every node like ClearNodes, but hands nodes and records over.
     NodeSet TakeNodes();
     // Shows the nodes in place of the tab's own, which are handed back.
     NodeSet ReplaceNodes(NodeSet nodes);

@@ -410,9 +410,9 @@ TEST_F(CatalogueTest, BrokenConditionIsAQueryError)
     EXPECT_THROW(trees().CountBooks({QStringLiteral(" and nothing = 1"), {}}), DatabaseError);
 }
 
-// Large tables are scanned in two halves on two connections; the joined
+// Large tables are scanned in parts, each on its own connection; the joined
 // result must be the whole result in the same order.
-TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
+TEST(ContentParts, GiveTheSameRowsInTheSameOrder)
 {
     QTemporaryDir dir;
     makeInstallation(dir.path(), testCataloguePassword(), [](sqlite3 *db) {
@@ -433,14 +433,22 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
     for (const QString &word :
          {QStringLiteral("混凝土"), QStringLiteral("钢筋"), QStringLiteral("无")}) {
         const SqlCondition condition = buildFullTextSearch(word, {})->condition;
-        catalogue.treeProvider()->setHalvesThreshold(0);
+        catalogue.treeProvider()->setSplitThreshold(0);
         auto whole = catalogue.treeProvider()->SearchContent(condition);
-        const int halvesBefore = catalogue.treeProvider()->fastPathCounts().searchesInHalves;
-        catalogue.treeProvider()->setHalvesThreshold(10);
-        auto halves = catalogue.treeProvider()->SearchContent(condition);
-        EXPECT_EQ(catalogue.treeProvider()->fastPathCounts().searchesInHalves, halvesBefore + 1)
-            << "the search ran in halves";
-        EXPECT_EQ(tableRows(*halves), tableRows(*whole)) << word.toStdString();
+        const int splitBefore = catalogue.treeProvider()->fastPathCounts().searchesSplit;
+        catalogue.treeProvider()->setSplitThreshold(10);
+        auto parts = catalogue.treeProvider()->SearchContent(condition);
+        EXPECT_EQ(catalogue.treeProvider()->fastPathCounts().searchesSplit, splitBefore + 1)
+            << "the search ran in parts";
+        EXPECT_EQ(tableRows(*parts), tableRows(*whole)) << word.toStdString();
+        // More parts than cores: the same again.
+        catalogue.treeProvider()->setSplitThreshold(0);
+        const auto wholeRows = tableRows(*catalogue.treeProvider()->SearchContent(condition));
+        catalogue.treeProvider()->setSplitThreshold(10);
+        catalogue.treeProvider()->setSplitParts(5);
+        EXPECT_EQ(tableRows(*catalogue.treeProvider()->SearchContent(condition)), wholeRows)
+            << word.toStdString() << " in five parts";
+        catalogue.treeProvider()->setSplitParts(0);
         EXPECT_EQ(catalogue.treeProvider()->CountContentBooks(condition),
                   catalogue.connection()->QueryInteger(
                       QStringLiteral("select count(distinct a.bookid) from BookContent a left "
@@ -448,8 +456,8 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
                           condition.sql,
                       condition.values));
     }
-    // A broken condition fails the same way in halves.
-    catalogue.treeProvider()->setHalvesThreshold(10);
+    // A broken condition fails the same way in parts.
+    catalogue.treeProvider()->setSplitThreshold(10);
     EXPECT_THROW(catalogue.treeProvider()->SearchContent({QStringLiteral(" and nothing=1"), {}}),
                  DatabaseError);
 }

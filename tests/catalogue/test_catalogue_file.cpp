@@ -294,7 +294,7 @@ TEST_P(FailingCallback, FailsTheStatementWithTheEnginesError)
     setFaultHookForTesting(throwAtFaultPoint);
     const SqlCondition words = buildFullTextSearch(QStringLiteral("混凝土"), {})->condition;
     try {
-        catalogue.treeProvider()->setHalvesThreshold(0);
+        catalogue.treeProvider()->setSplitThreshold(0);
         catalogue.treeProvider()->SearchContent(words);
         FAIL() << "no error";
     } catch (const DatabaseError &error) {
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The search split at any rowids ----
 
-TEST(ContentHalves, SplitCorrectlyAtTheExtremesOfTheRowids)
+TEST(ContentParts, SplitCorrectlyAtTheExtremesOfTheRowids)
 {
     QTemporaryDir dir;
     makeInstallation(dir.path(), testCataloguePassword(), [](sqlite3 *db) {
@@ -338,19 +338,29 @@ TEST(ContentHalves, SplitCorrectlyAtTheExtremesOfTheRowids)
     TreeProvider &trees = *catalogue.treeProvider();
     const SqlCondition words = buildFullTextSearch(QStringLiteral("混凝土"), {})->condition;
 
-    trees.setHalvesThreshold(0);
+    trees.setSplitThreshold(0);
     QStringList whole;
     for (auto page = trees.SearchContent(words); !page->Eof(); page->Next())
         whole << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
     ASSERT_EQ(whole, (QStringList{"1/1", "1/3", "2/1", "2/2", "2/3"}));
-    EXPECT_EQ(trees.fastPathCounts().searchesInHalves, 0);
+    EXPECT_EQ(trees.fastPathCounts().searchesSplit, 0);
 
-    trees.setHalvesThreshold(1);
-    QStringList halves;
+    trees.setSplitThreshold(1);
+    QStringList parts;
     for (auto page = trees.SearchContent(words); !page->Eof(); page->Next())
-        halves << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
-    EXPECT_EQ(trees.fastPathCounts().searchesInHalves, 1) << "the split ran";
-    EXPECT_EQ(halves, whole);
+        parts << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
+    EXPECT_EQ(trees.fastPathCounts().searchesSplit, 1) << "the split ran";
+    EXPECT_EQ(parts, whole);
+
+    // More parts than cores, some of them empty, cuts far from any row.
+    for (const int count : {3, 4, 7}) {
+        trees.setSplitParts(count);
+        QStringList more;
+        for (auto page = trees.SearchContent(words); !page->Eof(); page->Next())
+            more << page->GetString(0) + QLatin1Char('/') + page->GetString(2);
+        EXPECT_EQ(more, whole) << count << " parts";
+    }
+    EXPECT_EQ(trees.fastPathCounts().searchesSplit, 4);
 }
 
 } // namespace

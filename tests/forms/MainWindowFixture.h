@@ -4,10 +4,10 @@
 
 #include "catalogue/Catalogue.h"
 #include "forms/MainWindow.h"
+#include "platform/Background.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
-#include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
 #include "viewer/BookTab.h"
 
@@ -29,7 +29,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        CatalogueSearchRunner::waitForWorkers(20000);
+        background::waitForAll(std::chrono::milliseconds(20000));
         setTreeCatalogue(nullptr);
         delete catalogue;
         catalogue = nullptr;

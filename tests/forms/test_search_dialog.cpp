@@ -3,14 +3,14 @@
 // window, its notices and its keys.
 #include "catalogue/Catalogue.h"
 #include "forms/SearchDialog.h"
+#include "platform/Background.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
-#include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ protected:
     void TearDown() override
     {
         delete dialog.data();
-        EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+        EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
         setTreeCatalogue(nullptr);
     }
 
@@ -412,7 +412,7 @@ TEST_F(SearchDialogTest, CancellingARunningSearchLeavesTheResultTabAlone)
     dialog->btn_cancel->click();
     EXPECT_EQ(watcher->modalResult, SearchDialog::mrCancel);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+    EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
 }
@@ -438,6 +438,6 @@ TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)
     EXPECT_FALSE(watcher->closed);
     EXPECT_TRUE(dialog->btn_search->isEnabled());
     delete dialog.data();
-    EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+    EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
     setTreeCatalogue(catalogue.get());
 }
