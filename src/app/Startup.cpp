@@ -4,7 +4,6 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
 #include "forms/AppLook.h"
-#include "forms/LinkLabel.h"
 #include "forms/MainWindow.h"
 #include "forms/SplashWindow.h"
 #include "platform/Background.h"
@@ -45,17 +44,6 @@ void requireCatalogue(const QString &appDir)
 void registerViewerComponent()
 {
     // Nothing to do on Linux: the viewer is part of the executable.
-}
-
-void writeBranding(MainWindow &window, const BrandingTexts &branding)
-{
-    window.setWindowTitle(branding.title);
-    window.AppTitle = branding.title;
-    window.statusAppVersion->setText(branding.appVersion);
-    window.statusDataVersion->setText(branding.dataVersion);
-    window.statusLink->setText(branding.linkText);
-    window.statusLink->URL = branding.linkUrl;
-    window.statusLink->setToolTip(branding.linkUrl);
 }
 
 namespace
@@ -114,7 +102,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
                 .arg(QString::fromUtf8(error.what()), catalogueFileIn(appDir), error.detail())
                 .toStdString());
     }
-    writeBranding(*window, state.branding);
+    window->setBranding(state.branding);
     splash.reset();
     showMaximised(*window);
     if (hooks.windowShown)
