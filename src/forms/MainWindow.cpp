@@ -327,27 +327,29 @@ void MainWindow::UpdateToolButtons()
     if (!tab)
         return;
     switch (tab->WorkMode()) {
-    case 0:
+    case PageView::WorkMode::Drag:
         toolHand->setChecked(true);
         setButtonImage(tbtnHand, &largeToolImages, 17);
         setButtonImage(tbtnSelect, &largeToolImages, 12);
         break;
-    case 1:
+    case PageView::WorkMode::Select:
         toolSelect->setChecked(true);
         setButtonImage(tbtnHand, &largeToolImages, 11);
         setButtonImage(tbtnSelect, &largeToolImages, 18);
         break;
     }
     switch (tab->ZoomMode()) {
-    case 0:
+    case PageView::ZoomMode::WholePage:
         toolFitWindow->setChecked(true);
         setButtonImage(tbtnFitWindow, &largeToolImages, 19);
         setButtonImage(tbtnFitWidth, &largeToolImages, 5);
         break;
-    case 2:
+    case PageView::ZoomMode::FitWidth:
         toolFitWidth->setChecked(true);
         setButtonImage(tbtnFitWindow, &largeToolImages, 4);
         setButtonImage(tbtnFitWidth, &largeToolImages, 20);
+        break;
+    case PageView::ZoomMode::Custom:
         break;
     }
 }

@@ -82,7 +82,7 @@ void MainWindow::exitApplication()
 void MainWindow::tbtnHandClick()
 {
     if (BookTab *tab = ActiveBookTab()) {
-        tab->SetWorkMode(0);
+        tab->SetWorkMode(PageView::WorkMode::Drag);
         UpdateToolButtons();
     }
 }
@@ -90,7 +90,7 @@ void MainWindow::tbtnHandClick()
 void MainWindow::tbtnSelectClick()
 {
     if (BookTab *tab = ActiveBookTab()) {
-        tab->SetWorkMode(1);
+        tab->SetWorkMode(PageView::WorkMode::Select);
         UpdateToolButtons();
     }
 }

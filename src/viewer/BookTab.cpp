@@ -1,8 +1,6 @@
 #include "viewer/BookTab.h"
 
-#include "pageview/PageView.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "pageview/PdfFinder.h"
 #include "viewer/ExpandPanel.h"
 #include "viewer/ViewerText.h"
 
@@ -12,32 +10,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPromise>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
-
-qint64 BookTab::LargeFileBytes = qint64(32) << 20;
 
 namespace
 {
-
-std::optional<DesKey> &storedDocumentKey()
-{
-    static std::optional<DesKey> key;
-    return key;
-}
-
-const DesKey &documentKey()
-{
-    std::optional<DesKey> &key = storedDocumentKey();
-    if (!key)
-        key = readInstallKeys(settingsFileIn(executableDir())).documentKey;
-    return *key;
-}
 
 // Up and Down pressed anywhere inside the tab also scroll its document by one
 // wheel step, on top of what the key does where the focus is. Keys go to the
@@ -80,50 +60,7 @@ QString plainSelection(const QPlainTextEdit *memo)
     return text;
 }
 
-// Windows virtual-key codes of the viewer's key event.
-enum : int {
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_C = 0x43,
-    VK_F = 0x46,
-    VK_G = 0x47,
-    VK_H = 0x48,
-    VK_P = 0x50,
-    VK_T = 0x54,
-    VK_ADD = 0x6B,
-    VK_SUBTRACT = 0x6D,
-    VK_OEM_PLUS = 0xBB,
-    VK_OEM_MINUS = 0xBD,
-};
-
-// The information page: each label is followed directly by its field.
-struct InfoLine {
-    const char *label;
-    QString BookRecord::*field;
-};
-const InfoLine kInfoLines[] = {
-    {"【规  范  类  别】：", &BookRecord::TypeName},
-    {"【规  范  名  称】：", &BookRecord::Name},
-    {"【规  范  编  号】：", &BookRecord::Num},
-    {"【备    案    号】：", &BookRecord::BakNum},
-    {"【替 代 规 范 号】：", &BookRecord::AltNum},
-    {"【批  准  部  门】：", &BookRecord::ApproveDept},
-    {"【主  编  部  门】：", &BookRecord::ChiefDept},
-    {"【批  准  日  期】：", &BookRecord::ApproveDate},
-    {"【施  行  日  期】：", &BookRecord::StartDate},
-    {"【主  编  单  位】：", &BookRecord::ChiefUnit},
-    {"【参  编  单  位】：", &BookRecord::PartUnit},
-    {"【主 要 起 草 人】：", &BookRecord::Drafters},
-};
-
 } // namespace
-
-void BookTab::SetDocumentKey(const DesKey &key)
-{
-    storedDocumentKey() = key;
-}
 
 BookTab::BookTab(QWidget *owner) : QWidget(owner)
 {
@@ -162,8 +99,8 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     setWindowTitle(QStringLiteral("New Tab"));
 
     pdfView = new PageView(sheetContent);
-    pdfView->SetShowDocTree(0);
     connect(pdfView, &PageView::keyPressed, this, &BookTab::ViewerKeyDown);
+    connect(pdfView, &PageView::documentOpened, this, &BookTab::DocumentShown);
     connect(pdfView, &PageView::pageChanged, this, [this] {
         if (OnPageShown)
             OnPageShown(this);
@@ -179,19 +116,15 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
 
 BookTab::~BookTab()
 {
-    if (openWatcher) {
-        openWatcher->disconnect(this);
-        openWatcher->cancel();
-    }
+    m_mailbox.close(); // nothing the workers post reaches the tab that goes
+    if (m_reading)
+        m_reading->cancel();
     CancelFind();
+    m_finder.reset();
 
     delete dlgInput;
-    pdfView->Close();
+    pdfView->closeDocument();
     delete pdfView;
-    if (pdfFind) {
-        pdfFind->Close();
-        delete pdfFind;
-    }
     FBookData.reset();
     if (panelFind) {
         ClearFindResults();
@@ -224,102 +157,20 @@ void BookTab::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-// ---- Opening -------------------------------------------------------------
-
-void BookTab::OpenFile(const QString &fileName)
-{
-    FFileName = fileName;
-    const DesKey &key = documentKey();
-    const qint64 size = documentFileSize(fileName);
-    if (size >= LargeFileBytes) {
-        OpenInBackground(fileName, size);
-        return;
-    }
-    ShowDocument(readDocumentFile(fileName, key));
-}
-
-void BookTab::ShowDocument(const QByteArray &document)
-{
-    FDocument = document;
-    pdfView->OpenInMemory(FDocument);
-    if (pdfFind)
-        pdfFind->OpenInMemory(FDocument);
-    pdfView->SetZoomMode(0);
-    SetPageNo(1);
-}
-
-void BookTab::OpenInBackground(const QString &fileName, qint64 size)
-{
-    Q_UNUSED(size);
-    progressOpen = new QProgressBar(pdfView);
-    progressOpen->setRange(0, 100);
-    progressOpen->setFormat(QStringLiteral("正在打开文档… %p%"));
-    ShowOpenProgress(0);
-
-    openWatcher = new QFutureWatcher<LoadedDocument>(this);
-    connect(openWatcher, &QFutureWatcherBase::progressValueChanged, this,
-            &BookTab::ShowOpenProgress);
-    connect(openWatcher, &QFutureWatcherBase::finished, this, [this] {
-        const LoadedDocument loaded =
-            openWatcher->future().resultCount() > 0 ? openWatcher->result() : LoadedDocument{};
-        openWatcher->deleteLater();
-        openWatcher = nullptr;
-        delete progressOpen;
-        progressOpen = nullptr;
-        if (!loaded.error.isEmpty()) {
-            pendingPage.reset();
-            pendingKeyword.reset();
-            emit errorMessage(loaded.error);
-            return;
-        }
-        ShowDocument(loaded.bytes);
-        if (pendingPage)
-            SetPageNo(*std::exchange(pendingPage, std::nullopt));
-        if (pendingKeyword)
-            SearchKeyword(*std::exchange(pendingKeyword, std::nullopt));
-    });
-    const DesKey key = documentKey();
-    openWatcher->setFuture(QtConcurrent::run([fileName, key](QPromise<LoadedDocument> &promise) {
-        promise.setProgressRange(0, 100);
-        LoadedDocument loaded;
-        try {
-            loaded.bytes = readDocumentFile(fileName, key, [&promise](int percent) {
-                promise.setProgressValue(percent);
-                return !promise.isCanceled();
-            });
-        } catch (const std::exception &error) {
-            loaded.error = QString::fromStdString(error.what());
-        }
-        promise.addResult(loaded);
-    }));
-}
-
-void BookTab::ShowOpenProgress(int percent)
-{
-    if (!progressOpen)
-        return;
-    progressOpen->setValue(percent);
-    const QSize size(qMin(320, pdfView->width() - 20), progressOpen->sizeHint().height());
-    progressOpen->setGeometry(QRect(
-        QPoint((pdfView->width() - size.width()) / 2, (pdfView->height() - size.height()) / 2),
-        size));
-    progressOpen->show();
-}
-
 // ---- Page, zoom and mode -------------------------------------------------
 
 int BookTab::PageNo() const
 {
-    return pdfView->PageNo();
+    return pdfView->pageNumber();
 }
 
 void BookTab::SetPageNo(int page)
 {
-    if (openWatcher) {
+    if (m_opening) {
         pendingPage = page;
         return;
     }
-    pdfView->SetPageNo(page);
+    pdfView->setPageNumber(page);
     if (OnPageChanged) {
         pageBook->setCurrentWidget(sheetContent);
         OnPageChanged(this);
@@ -328,27 +179,27 @@ void BookTab::SetPageNo(int page)
 
 int BookTab::PageCount() const
 {
-    return pdfView->PageCount();
+    return pdfView->pageCount();
 }
 
-int BookTab::WorkMode() const
+PageView::WorkMode BookTab::WorkMode() const
 {
-    return pdfView->WorkMode();
+    return pdfView->workMode();
 }
 
-void BookTab::SetWorkMode(int mode)
+void BookTab::SetWorkMode(PageView::WorkMode mode)
 {
-    pdfView->SetWorkMode(short(mode));
+    pdfView->setWorkMode(mode);
 }
 
-int BookTab::ZoomMode() const
+PageView::ZoomMode BookTab::ZoomMode() const
 {
-    return pdfView->ZoomMode();
+    return pdfView->zoomMode();
 }
 
 QString BookTab::SelectedText() const
 {
-    return pdfView->SelText();
+    return pdfView->selectedText();
 }
 
 void BookTab::FirstPage()
@@ -368,35 +219,35 @@ void BookTab::NextPage()
 
 void BookTab::LastPage()
 {
-    SetPageNo(pdfView->PageCount());
+    SetPageNo(pdfView->pageCount());
 }
 
 // The limits are tested on the scale before the step, so a step may end a
 // little beyond them (4.9 -> 5.15, 0.3 -> 0.05).
 void BookTab::ZoomIn()
 {
-    const double scale = pdfView->ZoomScale();
+    const double scale = pdfView->zoomScale();
     if (scale >= 5.0)
         return;
-    pdfView->SetZoomScale(scale + 0.25);
+    pdfView->setZoomScale(scale + 0.25);
 }
 
 void BookTab::ZoomOut()
 {
-    const double scale = pdfView->ZoomScale();
+    const double scale = pdfView->zoomScale();
     if (scale <= 0.25)
         return;
-    pdfView->SetZoomScale(scale - 0.25);
+    pdfView->setZoomScale(scale - 0.25);
 }
 
 void BookTab::FitWindow()
 {
-    pdfView->SetZoomMode(0);
+    pdfView->setZoomMode(PageView::ZoomMode::WholePage);
 }
 
 void BookTab::FitWidth()
 {
-    pdfView->SetZoomMode(2);
+    pdfView->setZoomMode(PageView::ZoomMode::FitWidth);
 }
 
 void BookTab::ToPage()
@@ -424,7 +275,7 @@ void BookTab::ToPage()
 void BookTab::CopyText()
 {
     const QString text =
-        pageBook->currentIndex() == 0 ? pdfView->SelText() : plainSelection(memoInfo);
+        pageBook->currentIndex() == 0 ? pdfView->selectedText() : plainSelection(memoInfo);
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);
@@ -432,48 +283,50 @@ void BookTab::CopyText()
 
 void BookTab::Print()
 {
-    pdfView->PrintPage();
+    pdfView->print();
 }
 
 void BookTab::SearchKeyword(const QString &keyword)
 {
-    if (openWatcher) {
+    if (m_opening) {
         pendingKeyword = keyword;
         return;
     }
-    pdfView->Search(limitViewerText(keyword));
+    pdfView->search(limitViewerText(keyword));
 }
 
 // ---- Keys ----------------------------------------------------------------
 
-void BookTab::ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
+void BookTab::ViewerKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     // What a key does without and with Ctrl held; other keys do nothing.
+    // Plus and minus zoom from the main keyboard (with or without Shift:
+    // = and _ share their keys) and from the numeric pad.
     using Command = void (BookTab::*)();
     struct Shortcut {
-        int virtualKey;
+        int key;
         Command plain;
         Command withCtrl;
     };
     static const Shortcut shortcuts[] = {
-        {VK_PRIOR, &BookTab::PrevPage, &BookTab::FirstPage},
-        {VK_NEXT, &BookTab::NextPage, &BookTab::LastPage},
-        {VK_END, nullptr, &BookTab::LastPage},
-        {VK_HOME, nullptr, &BookTab::FirstPage},
-        {VK_C, nullptr, &BookTab::CopyText},
-        {VK_F, nullptr, &BookTab::ShowFindPanel},
-        {VK_G, nullptr, &BookTab::ToPage},
-        {VK_H, nullptr, &BookTab::SwitchToDragMode},
-        {VK_P, nullptr, &BookTab::Print},
-        {VK_T, nullptr, &BookTab::SwitchToSelectMode},
-        {VK_ADD, nullptr, &BookTab::ZoomIn},
-        {VK_OEM_PLUS, nullptr, &BookTab::ZoomIn},
-        {VK_SUBTRACT, nullptr, &BookTab::ZoomOut},
-        {VK_OEM_MINUS, nullptr, &BookTab::ZoomOut},
+        {Qt::Key_PageUp, &BookTab::PrevPage, &BookTab::FirstPage},
+        {Qt::Key_PageDown, &BookTab::NextPage, &BookTab::LastPage},
+        {Qt::Key_End, nullptr, &BookTab::LastPage},
+        {Qt::Key_Home, nullptr, &BookTab::FirstPage},
+        {Qt::Key_C, nullptr, &BookTab::CopyText},
+        {Qt::Key_F, nullptr, &BookTab::ShowFindPanel},
+        {Qt::Key_G, nullptr, &BookTab::ToPage},
+        {Qt::Key_H, nullptr, &BookTab::SwitchToDragMode},
+        {Qt::Key_P, nullptr, &BookTab::Print},
+        {Qt::Key_T, nullptr, &BookTab::SwitchToSelectMode},
+        {Qt::Key_Plus, nullptr, &BookTab::ZoomIn},
+        {Qt::Key_Equal, nullptr, &BookTab::ZoomIn},
+        {Qt::Key_Minus, nullptr, &BookTab::ZoomOut},
+        {Qt::Key_Underscore, nullptr, &BookTab::ZoomOut},
     };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     for (const Shortcut &shortcut : shortcuts) {
-        if (shortcut.virtualKey != virtualKey)
+        if (shortcut.key != key)
             continue;
         if (const Command command = ctrl ? shortcut.withCtrl : shortcut.plain)
             (this->*command)();
@@ -484,14 +337,14 @@ void BookTab::ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 // The mode keys tell the main window, which shows the mode on its tool bar.
 void BookTab::SwitchToDragMode()
 {
-    SetWorkMode(0);
+    SetWorkMode(PageView::WorkMode::Drag);
     if (OnWorkModeChanged)
         OnWorkModeChanged(this);
 }
 
 void BookTab::SwitchToSelectMode()
 {
-    SetWorkMode(1);
+    SetWorkMode(PageView::WorkMode::Select);
     if (OnWorkModeChanged)
         OnWorkModeChanged(this);
 }
@@ -512,25 +365,4 @@ void BookTab::ScrollOneWheelStep(int delta)
     QWheelEvent wheel(position, viewport->mapToGlobal(position), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
-}
-
-// ---- Information page ----------------------------------------------------
-
-void BookTab::SetBookData(std::unique_ptr<BookRecord> data)
-{
-    FBookData = std::move(data);
-    if (!FBookData || !memoInfo->document()->isEmpty())
-        return;
-    WriteInfoPage(*FBookData);
-}
-
-void BookTab::WriteInfoPage(const BookRecord &data)
-{
-    QStringList lines;
-    for (const InfoLine &line : kInfoLines) {
-        if (!lines.isEmpty())
-            lines << QString();
-        lines << QString::fromUtf8(line.label) + data.*line.field;
-    }
-    memoInfo->setPlainText(lines.join(QLatin1Char('\n')));
 }

@@ -7,10 +7,11 @@
 #include "catalogue/BookProvider.h"
 #include "crypto/Des.h"
 #include "crypto/DocumentFile.h"
+#include "pageview/PageView.h"
+#include "platform/Background.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -28,7 +29,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QWidget;
-class PageView;
+class PdfFinder;
 class ExpandPanel;
 
 class BookTab : public QWidget
@@ -40,12 +41,15 @@ public:
 
     // Adds itself as the last page (caption = windowTitle()) and activates it.
     void AttachTo(QTabWidget *pageControl);
-    // Reads and deciphers the file and shows it whole page, at page 1. Throws
-    // std::runtime_error (message for the user) when the file cannot be read.
-    // A file larger than LargeFileBytes is read and deciphered on a worker
-    // thread while the tab shows progress; page and keyword requests made
-    // meanwhile are applied once the document is shown.
+    // Reads and deciphers the file and shows it whole page, at page 1, once
+    // the view has opened it on a worker. Throws std::runtime_error (message
+    // for the user) when the file cannot be read. A file larger than
+    // LargeFileBytes is read and deciphered on a worker too, while the tab
+    // shows progress. Page and keyword requests made while the document
+    // opens are applied once it is shown.
     void OpenFile(const QString &fileName);
+    // True from OpenFile until the document is shown (or found unreadable).
+    bool isOpening() const;
     // Takes the record and writes the information page (once per tab).
     void SetBookData(std::unique_ptr<BookRecord> data);
     // Marks every occurrence of the keyword in the shown document.
@@ -67,9 +71,9 @@ public:
     int PageNo() const;
     void SetPageNo(int page); // the page setter: raises OnPageChanged
     int PageCount() const;
-    int WorkMode() const;
-    void SetWorkMode(int mode); // does not raise OnWorkModeChanged
-    int ZoomMode() const;
+    PageView::WorkMode WorkMode() const;
+    void SetWorkMode(PageView::WorkMode mode); // does not raise OnWorkModeChanged
+    PageView::ZoomMode ZoomMode() const;
     QString SelectedText() const;
 
     std::unique_ptr<BookRecord> FBookData; // public: OpenBook compares IDs
@@ -97,9 +101,12 @@ public:
     void ClearFindResults();
     // True while a find runs in the background.
     bool FindRunning() const;
+    // What the find panel finds with, over the tab's document: null until
+    // the panel is first shown (for tests).
+    const PdfFinder *finder() const { return m_finder.get(); }
 
-    // The shortcut handler of the viewer's key event.
-    void ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
+    // The shortcut handler of the viewer's key event (a Qt::Key).
+    void ViewerKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // Child controls, in their order of construction.
     QInputDialog *dlgInput = nullptr;
@@ -107,7 +114,6 @@ public:
     QWidget *sheetContent = nullptr;
     QWidget *sheetInfo = nullptr;
     PageView *pdfView = nullptr;
-    PageView *pdfFind = nullptr; // null until the find panel is first shown
     ExpandPanel *panelFind = nullptr;
     QMenu *popupFind = nullptr;
     QWidget *panelFindTop = nullptr;
@@ -135,23 +141,26 @@ private:
     void SwitchToSelectMode();
     void BuildFindPanel();
     bool FilterFindEditEvent(QEvent *event);
-    void LoadFindViewer();
+    void MakeFinder();
     void StartFind(const QString &text);
     void ShowFindHits(const QList<int> &hitPages);
     void FindFinished(const QString &text, const QList<int> &hitPages);
     void ShowFindProgress(int pagesDone, int pageCount);
     void CancelFind();
     void ShowDocument(const QByteArray &document);
-    void OpenInBackground(const QString &fileName, qint64 size);
+    void DocumentShown();
+    void OpenInBackground(const QString &fileName);
+    void DocumentRead(const LoadedDocument &loaded);
     void ShowOpenProgress(int percent);
     void ScrollOneWheelStep(int delta);
     void WriteInfoPage(const BookRecord &data);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
-    // the find panel's hidden viewer so that it needs no second read.
+    // the find panel's finder so that it needs no second read.
     QByteArray FDocument;
-    QFutureWatcher<LoadedDocument> *openWatcher = nullptr;
+    std::optional<background::CancelFlag> m_reading; // a large file read on a worker
     QProgressBar *progressOpen = nullptr;
+    bool m_opening = false;
     // Requests made while a large document is still being deciphered.
     std::optional<int> pendingPage;
     std::optional<QString> pendingKeyword;
@@ -159,4 +168,8 @@ private:
     QString runningFindText;
     QElapsedTimer findClock;
     int findLastListedPage = 0;
+    std::unique_ptr<PdfFinder> m_finder;
+    quint64 m_findId = 0; // of the find whose results are still wanted
+
+    background::Mailbox m_mailbox{this}; // the large file's reading
 };

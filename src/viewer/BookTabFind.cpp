@@ -1,8 +1,9 @@
 // The viewer tab's find panel: lists the pages of the document that hold a
-// text, found on a hidden second viewer so that the visible view stays put.
+// text, found by a finder of the tab's own over the document's bytes, so
+// that the visible view stays put.
 #include "viewer/BookTab.h"
 
-#include "pageview/PageView.h"
+#include "pageview/PdfFinder.h"
 #include "viewer/ExpandPanel.h"
 #include "viewer/ViewerText.h"
 
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -31,7 +33,7 @@ void BookTab::ShowFindPanel()
 {
     if (!panelFind) {
         BuildFindPanel();
-        LoadFindViewer();
+        MakeFinder();
         panelFind->show(); // now, so that the find box can take the focus
     } else if (panelFind->isHidden()) {
         editFind->clear();
@@ -86,24 +88,35 @@ void BookTab::BuildFindPanel()
     connect(btnClearFind, &QPushButton::clicked, this, &BookTab::ClearButtonClick);
 
     listFindResult = new QListWidget;
-    connect(listFindResult, &QListWidget::itemDoubleClicked, this,
-            &BookTab::ResultListDblClick);
+    connect(listFindResult, &QListWidget::itemDoubleClicked, this, &BookTab::ResultListDblClick);
 
     panelFind->Body()->addWidget(listFindResult, 1);
     panelFind->Body()->addWidget(btnClearFind);
 }
 
-// The hidden viewer takes the bytes this tab already deciphered instead of
-// reading and deciphering the file a second time.
-void BookTab::LoadFindViewer()
+// The finder takes the bytes this tab already deciphered instead of
+// reading and deciphering the file a second time, and reads every page's
+// text right away, so that the user's find answers at once.
+void BookTab::MakeFinder()
 {
-    pdfFind = new PageView(this);
-    pdfFind->setGeometry(-10, 0, 0, 0);
-    pdfFind->hide();
-    connect(pdfFind, &PageView::findProgress, this, &BookTab::ShowFindProgress);
-    connect(pdfFind, &PageView::findFinished, this, &BookTab::FindFinished);
+    CancelFind();
+    m_finder = std::make_unique<PdfFinder>(FDocument);
+    connect(m_finder.get(), &PdfFinder::progress, this,
+            [this](quint64 id, int pagesDone, int pageCount) {
+                if (id == m_findId)
+                    ShowFindProgress(pagesDone, pageCount);
+            });
+    connect(m_finder.get(), &PdfFinder::finished, this,
+            [this](quint64 id, const QString &text, const QList<int> &hitPages) {
+                if (id != m_findId)
+                    return;
+                QList<int> pages;
+                for (const int page : hitPages)
+                    pages.append(page + 1);
+                FindFinished(text, pages);
+            });
     if (!FDocument.isEmpty())
-        pdfFind->OpenInMemory(FDocument);
+        m_finder->readAhead();
 }
 
 void BookTab::FindButtonClick()
@@ -143,14 +156,23 @@ void BookTab::ShowFindHits(const QList<int> &hitPages)
     }
 }
 
-// The hidden viewer finds in the background; the list fills when it is done,
-// and a find that takes a while shows its progress.
+// The finder finds in the background; the list fills when it is done, and a
+// find that takes a while shows its progress.
 void BookTab::StartFind(const QString &text)
 {
     findLastListedPage = 1;
     runningFindText = text;
     findClock.start();
-    pdfFind->findAllAsync(text);
+    const quint64 id = ++m_findId;
+    if (FDocument.isEmpty()) {
+        // No document: nothing to find, told as a find that found nothing.
+        QTimer::singleShot(0, this, [this, id, text] {
+            if (id == m_findId)
+                FindFinished(text, {});
+        });
+        return;
+    }
+    m_finder->find(text.trimmed(), id);
 }
 
 void BookTab::ShowFindProgress(int pagesDone, int pageCount)
@@ -180,7 +202,9 @@ void BookTab::CancelFind()
     if (!FindRunning())
         return;
     runningFindText.clear();
-    pdfFind->cancelFind();
+    ++m_findId; // whatever is still on its way is not reported
+    if (m_finder)
+        m_finder->cancel();
     progressFind->hide();
 }
 
@@ -252,6 +276,6 @@ void BookTab::ResultListDblClick()
         return;
     // Set on the viewer itself, not through the tab's page setter: a jump to
     // a hit is no page change for the main window.
-    pdfView->SetPageNo(page.toInt());
+    pdfView->setPageNumber(page.toInt());
     SearchKeyword(trimBlanks(editFind->text()));
 }

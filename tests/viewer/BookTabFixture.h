@@ -3,7 +3,9 @@
 #pragma once
 
 #include "forms/MessageBox.h"
+#include "pageview/PageView.h"
 #include "pdf/MakeTestPdf.h"
+#include "pdf/PdfDocument.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -101,8 +103,31 @@ protected:
 
     void openPages(const QList<QStringList> &pages)
     {
-        tab->OpenFile(storeDocument(makeTestPdf(pages)));
+        openedPdf = makeTestPdf(pages);
+        tab->OpenFile(storeDocument(openedPdf));
+        waitForOpen();
         pageChanges = 0;
+    }
+
+    // The tab shows its document once the view has opened it on a worker.
+    void waitForOpen()
+    {
+        ASSERT_TRUE(waitFor([this] { return !tab->isOpening(); }));
+    }
+
+    // Selects the first `word` on `page` (from 1) of the document openPages
+    // opened, once the view knows the page texts (a search reads them).
+    void selectWord(int page, const QString &word)
+    {
+        PageView *view = tab->pdfView;
+        bool counted = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(view, &PageView::searchCounted, [&counted] { counted = true; });
+        view->search(word);
+        waitFor([&counted] { return counted; }, 5000);
+        QObject::disconnect(connection);
+        const QString text = PdfDocument::fromData(openedPdf).pageText(page - 1);
+        view->selectText(page - 1, {int(text.indexOf(word)), int(word.size())});
     }
 
     void showWindow()
@@ -118,4 +143,5 @@ protected:
     BookTab *tab = nullptr; // owned by the window's page control
     int pageChanges = 0;
     QObject *lastSender = nullptr;
+    QByteArray openedPdf; // by openPages
 };

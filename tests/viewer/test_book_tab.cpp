@@ -1,10 +1,12 @@
 #include "viewer/BookTabFixture.h"
 
-#include "pageview/PageView.h"
 #include "crypto/DocumentFile.h"
+#include "pageview/ManyPagesPdf.h"
+#include "pageview/PageView.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -69,11 +71,12 @@ TEST_F(BookTabTest, OpenFileShowsTheWholeFirstPageOnTheDocumentSubPage)
     tab->FitWidth();
     const QString path = storeDocument(makeTestPdf(numberedPages(4)));
     tab->OpenFile(path);
+    waitForOpen();
 
     EXPECT_EQ(tab->FFileName, path);
     EXPECT_EQ(tab->PageCount(), 4);
     EXPECT_EQ(tab->PageNo(), 1);
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_EQ(pageChanges, 1);
     EXPECT_EQ(lastSender, tab);
     EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetContent);
@@ -98,21 +101,23 @@ TEST_F(BookTabTest, TheTabIsTheLastAndActivePageWithTwoSubPagesAtTheBottom)
     EXPECT_TRUE(tab->memoInfo->isReadOnly());
     EXPECT_EQ(tab->memoInfo->font().pointSize(), 12);
     EXPECT_EQ(tab->memoInfo->font().families().value(0), QStringLiteral("宋体"));
-    EXPECT_EQ(tab->pdfFind, nullptr);
+    EXPECT_EQ(tab->finder(), nullptr);
     EXPECT_EQ(tab->panelFind, nullptr);
 }
 
 TEST_F(BookTabTest, AnEmptyFileOpensAsAnEmptyDocument)
 {
     tab->OpenFile(storeDocument({}));
+    waitForOpen();
     EXPECT_EQ(tab->PageCount(), 0);
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_EQ(pageChanges, 1);
 }
 
 TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
 {
     tab->OpenFile(storeDocument(QByteArrayLiteral("%PDF-1.4\nthis is no document at all")));
+    waitForOpen();
     EXPECT_EQ(tab->PageCount(), 0);
     EXPECT_EQ(pageChanges, 1);
     // Every command still answers without a document.
@@ -128,6 +133,29 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
     ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
     EXPECT_EQ(tab->listFindResult->count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
+}
+
+// MuPDF takes seconds to read this document's pages: the window goes on
+// meanwhile (a 50 ms timer keeps firing), and the document shows when read.
+TEST_F(BookTabTest, ADocumentMuPdfReadsForSecondsOpensWhileTheWindowGoesOn)
+{
+    constexpr int pages = 6000;
+    const QString path = storeDocument(makeManyPagesPdf(pages));
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticks.start(50);
+    QElapsedTimer opening;
+    opening.start();
+    sinceTick.start();
+    tab->OpenFile(path);
+    ASSERT_TRUE(waitFor([this] { return tab->PageCount() == pages; }, 120000));
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    EXPECT_GT(opening.elapsed(), 500) << "the document opens too fast to show anything";
+    EXPECT_LT(longestGap, 400);
+    EXPECT_EQ(tab->PageNo(), 1);
 }
 
 TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
@@ -152,7 +180,7 @@ TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhi
 
     ASSERT_TRUE(waitFor([this] { return tab->PageCount() == 5; }));
     EXPECT_EQ(tab->PageNo(), 4);
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_EQ(pageChanges, 2); // page 1 on opening, then the page asked for
 }
 
@@ -224,10 +252,10 @@ TEST_F(BookTabTest, ZoomStepsAreTestedOnTheScaleBeforeTheStep)
         {0.25, &BookTab::ZoomOut, 0.25}, {0.3, &BookTab::ZoomOut, 0.05},
     };
     for (const Case &c : cases) {
-        tab->pdfView->SetZoomScale(c.before);
+        tab->pdfView->setZoomScale(c.before);
         (tab->*c.command)();
-        EXPECT_NEAR(tab->pdfView->ZoomScale(), c.after, 1e-9) << "from " << c.before;
-        EXPECT_EQ(tab->ZoomMode(), 1);
+        EXPECT_NEAR(tab->pdfView->zoomScale(), c.after, 1e-9) << "from " << c.before;
+        EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::Custom);
     }
 }
 
@@ -235,9 +263,9 @@ TEST_F(BookTabTest, FitCommandsSetTheZoomMode)
 {
     openPages(numberedPages(2));
     tab->FitWidth();
-    EXPECT_EQ(tab->ZoomMode(), 2);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::FitWidth);
     tab->FitWindow();
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::WholePage);
 }
 
 // ---- Go to page ---------------------------------------------------------------
@@ -303,7 +331,7 @@ TEST_F(BookTabTest, CopyTextTakesTheDocumentSelection)
     tab->CopyText(); // nothing selected
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
-    ASSERT_EQ(tab->pdfView->FindFirst(QStringLiteral("混凝土保护层")), 1); // selects the hit
+    selectWord(2, QStringLiteral("混凝土保护层"));
     EXPECT_EQ(tab->SelectedText(), QStringLiteral("混凝土保护层"));
     tab->CopyText();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土保护层"));
@@ -348,40 +376,51 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
         int value; // the page or work mode expected
     };
     const Key keys[] = {
-        {0x21, false, Page, 4},    {0x21, true, Page, 1},     {0x22, false, Page, 6},
-        {0x22, true, Page, 9},     {0x23, false, None, 0},    {0x23, true, Page, 9},
-        {0x24, false, None, 0},    {0x24, true, Page, 1},     {0x43, false, None, 0},
-        {0x43, true, Copied, 0},   {0x46, false, None, 0},    {0x46, true, FindPanel, 0},
-        {0x47, false, None, 0},    {0x47, true, Asked, 0},    {0x48, false, None, 0},
-        {0x48, true, Mode, 0},     {0x50, false, None, 0},    {0x50, true, Asked, 0},
-        {0x54, false, None, 0},    {0x54, true, Mode, 1},     {0x6B, false, None, 0},
-        {0x6B, true, ZoomUp, 0},   {0xBB, true, ZoomUp, 0},   {0xBB, false, None, 0},
-        {0x6D, true, ZoomDown, 0}, {0xBD, true, ZoomDown, 0}, {0x6D, false, None, 0},
-        {0x26, true, None, 0},     {0x41, true, None, 0},     {0x70, false, None, 0},
+        {Qt::Key_PageUp, false, Page, 4},   {Qt::Key_PageUp, true, Page, 1},
+        {Qt::Key_PageDown, false, Page, 6}, {Qt::Key_PageDown, true, Page, 9},
+        {Qt::Key_End, false, None, 0},      {Qt::Key_End, true, Page, 9},
+        {Qt::Key_Home, false, None, 0},     {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_C, false, None, 0},        {Qt::Key_C, true, Copied, 0},
+        {Qt::Key_F, false, None, 0},        {Qt::Key_F, true, FindPanel, 0},
+        {Qt::Key_G, false, None, 0},        {Qt::Key_G, true, Asked, 0},
+        {Qt::Key_H, false, None, 0},        {Qt::Key_H, true, Mode, 0},
+        {Qt::Key_P, false, None, 0},        {Qt::Key_P, true, Asked, 0},
+        {Qt::Key_T, false, None, 0},        {Qt::Key_T, true, Mode, 1},
+        {Qt::Key_Plus, false, None, 0},     {Qt::Key_Plus, true, ZoomUp, 0},
+        {Qt::Key_Equal, true, ZoomUp, 0},   {Qt::Key_Equal, false, None, 0},
+        {Qt::Key_Minus, true, ZoomDown, 0}, {Qt::Key_Underscore, true, ZoomDown, 0},
+        {Qt::Key_Minus, false, None, 0},    {Qt::Key_Up, true, None, 0},
+        {Qt::Key_A, true, None, 0},         {Qt::Key_F1, false, None, 0},
     };
+    selectWord(1, QStringLiteral("钢筋"));
+    const QString firstPage = PdfDocument::fromData(openedPdf).pageText(0);
+    const PdfTextRange selected{int(firstPage.indexOf(QStringLiteral("钢筋"))), 2};
     for (const Key &key : keys) {
         SCOPED_TRACE(testing::Message()
                      << "key 0x" << std::hex << key.code << " ctrl " << key.ctrl);
-        tab->pdfView->FindFirst(QStringLiteral("钢筋")); // a selection for Ctrl+C
+        tab->pdfView->selectText(0, selected); // a selection for Ctrl+C
         tab->SetPageNo(5);
-        tab->SetWorkMode(key.value == 0 ? 1 : 0); // so that the mode key changes it
-        tab->pdfView->SetZoomScale(1.0);
+        // So that the mode key changes it.
+        tab->SetWorkMode(key.value == 0 ? PageView::WorkMode::Select : PageView::WorkMode::Drag);
+        tab->pdfView->setZoomScale(1.0);
         if (tab->panelFind)
             tab->panelFind->hide();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         pageChanges = 0;
         modeChanges = 0;
-        const int modeBefore = tab->WorkMode();
+        const PageView::WorkMode modeBefore = tab->WorkMode();
 
         ModalAnswers answers({}); // Ctrl+G's question and Ctrl+P's print dialog: Cancel
         tab->ViewerKeyDown(key.code, key.ctrl ? Qt::ControlModifier : Qt::NoModifier);
 
         EXPECT_EQ(tab->PageNo(), key.effect == Page ? key.value : 5);
         EXPECT_EQ(pageChanges, key.effect == Page ? 1 : 0);
-        EXPECT_EQ(tab->WorkMode(), key.effect == Mode ? key.value : modeBefore);
+        const PageView::WorkMode modeAsked =
+            key.value == 0 ? PageView::WorkMode::Drag : PageView::WorkMode::Select;
+        EXPECT_EQ(tab->WorkMode(), key.effect == Mode ? modeAsked : modeBefore);
         EXPECT_EQ(modeChanges, key.effect == Mode ? 1 : 0);
         const double zoom = key.effect == ZoomUp ? 1.25 : key.effect == ZoomDown ? 0.75 : 1.0;
-        EXPECT_NEAR(tab->pdfView->ZoomScale(), zoom, 1e-9);
+        EXPECT_NEAR(tab->pdfView->zoomScale(), zoom, 1e-9);
         EXPECT_EQ(tab->panelFind && !tab->panelFind->isHidden(), key.effect == FindPanel);
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   key.effect == Copied ? QStringLiteral("钢筋") : QStringLiteral("before"));
@@ -394,10 +433,10 @@ TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
     openPages(numberedPages(1));
     int modeChanges = 0;
     tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
-    tab->SetWorkMode(1);
-    EXPECT_EQ(tab->WorkMode(), 1);
-    tab->SetWorkMode(0);
-    EXPECT_EQ(tab->WorkMode(), 0);
+    tab->SetWorkMode(PageView::WorkMode::Select);
+    EXPECT_EQ(tab->WorkMode(), PageView::WorkMode::Select);
+    tab->SetWorkMode(PageView::WorkMode::Drag);
+    EXPECT_EQ(tab->WorkMode(), PageView::WorkMode::Drag);
     EXPECT_EQ(modeChanges, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "viewer/BookTabFixture.h"
 
-#include "pdf/PdfDocument.h"
 #include "pageview/PageView.h"
+#include "pdf/PdfDocument.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
@@ -81,11 +81,9 @@ TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
     EXPECT_GE(list.top(), tab->panelFindTop->geometry().bottom());
     EXPECT_LE(list.bottom(), tab->btnClearFind->geometry().top());
 
-    // The hidden viewer holds the same document and is never shown.
-    ASSERT_NE(tab->pdfFind, nullptr);
-    EXPECT_EQ(tab->pdfFind->parentWidget(), tab);
-    EXPECT_FALSE(tab->pdfFind->isVisible());
-    EXPECT_EQ(tab->pdfFind->PageCount(), 9);
+    // The panel finds with a finder over the document: no second viewer.
+    EXPECT_NE(tab->finder(), nullptr);
+    EXPECT_EQ(tab->findChildren<PageView *>().size(), 1);
 }
 
 TEST_F(FindPanelTest, HitsOnPages3_3_5_5_5_9GiveOneEntryPerPageInOrder)
@@ -219,12 +217,12 @@ TEST_F(FindPanelTest, APanelClosedAndShownAgainIsEmpty)
     find(kWord);
     tab->panelFind->CloseButton()->click();
     EXPECT_TRUE(tab->panelFind->isHidden());
-    PageView *const hiddenViewer = tab->pdfFind;
+    const PdfFinder *const finder = tab->finder();
     tab->ShowFindPanel();
     EXPECT_FALSE(tab->panelFind->isHidden());
     EXPECT_TRUE(tab->editFind->text().isEmpty());
     EXPECT_EQ(tab->listFindResult->count(), 0);
-    EXPECT_EQ(tab->pdfFind, hiddenViewer); // built once per tab
+    EXPECT_EQ(tab->finder(), finder); // built once per tab
 }
 
 TEST_F(FindPanelTest, TheClearButtonEmptiesTheList)
@@ -276,6 +274,7 @@ TEST_F(FindPanelTest, ASampleStandardListsEveryPageThatHoldsTheWord)
     if (!QFile::exists(path))
         GTEST_SKIP() << "the sample library is not built: " << path.toStdString();
     tab->OpenFile(path);
+    waitForOpen();
     ASSERT_GT(tab->PageCount(), 1);
 
     const QString word = QStringLiteral("钢筋");

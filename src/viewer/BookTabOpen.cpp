@@ -1,0 +1,134 @@
+// Opening the viewer tab's document: the file is read and deciphered (on a
+// worker when it is large, with the progress shown), then the page view
+// opens it on a worker of its own; requests for a page or a keyword made
+// meanwhile wait for the document to show.
+#include "viewer/BookTab.h"
+
+#include "pageview/PdfFinder.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+#include <QProgressBar>
+
+qint64 BookTab::LargeFileBytes = qint64(32) << 20;
+
+namespace
+{
+
+std::optional<DesKey> &storedDocumentKey()
+{
+    static std::optional<DesKey> key;
+    return key;
+}
+
+const DesKey &documentKey()
+{
+    std::optional<DesKey> &key = storedDocumentKey();
+    if (!key)
+        key = readInstallKeys(settingsFileIn(executableDir())).documentKey;
+    return *key;
+}
+
+} // namespace
+
+void BookTab::SetDocumentKey(const DesKey &key)
+{
+    storedDocumentKey() = key;
+}
+
+void BookTab::OpenFile(const QString &fileName)
+{
+    FFileName = fileName;
+    const DesKey &key = documentKey();
+    const qint64 size = documentFileSize(fileName);
+    m_opening = true;
+    if (size >= LargeFileBytes) {
+        OpenInBackground(fileName);
+        return;
+    }
+    try {
+        ShowDocument(readDocumentFile(fileName, key));
+    } catch (...) {
+        m_opening = false;
+        throw;
+    }
+}
+
+bool BookTab::isOpening() const
+{
+    return m_opening;
+}
+
+void BookTab::ShowDocument(const QByteArray &document)
+{
+    FDocument = document;
+    pdfView->setZoomMode(PageView::ZoomMode::WholePage);
+    pdfView->openDocument(FDocument);
+    if (m_finder)
+        MakeFinder();
+}
+
+// The view has opened the document (or found it unreadable): page 1, then
+// what was asked for meanwhile.
+void BookTab::DocumentShown()
+{
+    if (!m_opening)
+        return;
+    m_opening = false;
+    SetPageNo(1);
+    if (pendingPage)
+        SetPageNo(*std::exchange(pendingPage, std::nullopt));
+    if (pendingKeyword)
+        SearchKeyword(*std::exchange(pendingKeyword, std::nullopt));
+}
+
+void BookTab::OpenInBackground(const QString &fileName)
+{
+    progressOpen = new QProgressBar(pdfView);
+    progressOpen->setRange(0, 100);
+    progressOpen->setFormat(QStringLiteral("正在打开文档… %p%"));
+    ShowOpenProgress(0);
+
+    const background::Mailbox::Sender replies = m_mailbox.sender();
+    m_reading = background::run(
+        [this, replies, fileName, key = documentKey()](const background::CancelFlag &flag) {
+            LoadedDocument loaded;
+            try {
+                loaded.bytes = readDocumentFile(fileName, key, [&](int percent) {
+                    replies.post([this, percent] { ShowOpenProgress(percent); });
+                    return !flag.isCancelled();
+                });
+            } catch (const std::exception &error) {
+                loaded.error = QString::fromStdString(error.what());
+            }
+            replies.post([this, loaded] { DocumentRead(loaded); });
+        },
+        "document-read");
+}
+
+void BookTab::DocumentRead(const LoadedDocument &loaded)
+{
+    m_reading.reset();
+    delete progressOpen;
+    progressOpen = nullptr;
+    if (!loaded.error.isEmpty()) {
+        m_opening = false;
+        pendingPage.reset();
+        pendingKeyword.reset();
+        emit errorMessage(loaded.error);
+        return;
+    }
+    ShowDocument(loaded.bytes);
+}
+
+void BookTab::ShowOpenProgress(int percent)
+{
+    if (!progressOpen)
+        return;
+    progressOpen->setValue(percent);
+    const QSize size(qMin(320, pdfView->width() - 20), progressOpen->sizeHint().height());
+    progressOpen->setGeometry(QRect(
+        QPoint((pdfView->width() - size.width()) / 2, (pdfView->height() - size.height()) / 2),
+        size));
+    progressOpen->show();
+}
