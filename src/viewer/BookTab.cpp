@@ -167,7 +167,7 @@ int BookTab::PageNo() const
 void BookTab::SetPageNo(int page)
 {
     if (m_opening) {
-        pendingPage = page;
+        m_pendingPage = page;
         return;
     }
     pdfView->setPageNumber(page);
@@ -289,7 +289,7 @@ void BookTab::Print()
 void BookTab::SearchKeyword(const QString &keyword)
 {
     if (m_opening) {
-        pendingKeyword = keyword;
+        m_pendingKeyword = keyword;
         return;
     }
     pdfView->search(limitViewerText(keyword));
@@ -351,8 +351,8 @@ void BookTab::SwitchToSelectMode()
 
 bool BookTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pdfView && event->type() == QEvent::Resize && progressOpen)
-        ShowOpenProgress(progressOpen->value());
+    if (watched == pdfView && event->type() == QEvent::Resize && m_openProgress)
+        ShowOpenProgress(m_openProgress->value());
     if (editFind && watched == editFind)
         return FilterFindEditEvent(event);
     return QWidget::eventFilter(watched, event);

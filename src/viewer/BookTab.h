@@ -157,17 +157,17 @@ private:
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel's finder so that it needs no second read.
-    QByteArray FDocument;
+    QByteArray m_document;
     std::optional<background::CancelFlag> m_reading; // a large file read on a worker
-    QProgressBar *progressOpen = nullptr;
+    QProgressBar *m_openProgress = nullptr;
     bool m_opening = false;
     // Requests made while a large document is still being deciphered.
-    std::optional<int> pendingPage;
-    std::optional<QString> pendingKeyword;
+    std::optional<int> m_pendingPage;
+    std::optional<QString> m_pendingKeyword;
     // The find that runs in the background, and the last page it listed.
-    QString runningFindText;
-    QElapsedTimer findClock;
-    int findLastListedPage = 0;
+    QString m_runningFindText;
+    QElapsedTimer m_findClock;
+    int m_findLastListedPage = 0;
     std::unique_ptr<PdfFinder> m_finder;
     quint64 m_findId = 0; // of the find whose results are still wanted
 

@@ -100,7 +100,7 @@ void BookTab::BuildFindPanel()
 void BookTab::MakeFinder()
 {
     CancelFind();
-    m_finder = std::make_unique<PdfFinder>(FDocument);
+    m_finder = std::make_unique<PdfFinder>(m_document);
     connect(m_finder.get(), &PdfFinder::progress, this,
             [this](quint64 id, int pagesDone, int pageCount) {
                 if (id == m_findId)
@@ -115,7 +115,7 @@ void BookTab::MakeFinder()
                     pages.append(page + 1);
                 FindFinished(text, pages);
             });
-    if (!FDocument.isEmpty())
+    if (!m_document.isEmpty())
         m_finder->readAhead();
 }
 
@@ -148,9 +148,9 @@ void BookTab::ClearFindResults()
 void BookTab::ShowFindHits(const QList<int> &hitPages)
 {
     for (const int page : hitPages) {
-        if (listFindResult->count() > 0 && page == findLastListedPage)
+        if (listFindResult->count() > 0 && page == m_findLastListedPage)
             continue;
-        findLastListedPage = page;
+        m_findLastListedPage = page;
         auto *entry = new QListWidgetItem(pageEntryText(page), listFindResult);
         entry->setData(Qt::UserRole, page);
     }
@@ -160,11 +160,11 @@ void BookTab::ShowFindHits(const QList<int> &hitPages)
 // find that takes a while shows its progress.
 void BookTab::StartFind(const QString &text)
 {
-    findLastListedPage = 1;
-    runningFindText = text;
-    findClock.start();
+    m_findLastListedPage = 1;
+    m_runningFindText = text;
+    m_findClock.start();
     const quint64 id = ++m_findId;
-    if (FDocument.isEmpty()) {
+    if (m_document.isEmpty()) {
         // No document: nothing to find, told as a find that found nothing.
         QTimer::singleShot(0, this, [this, id, text] {
             if (id == m_findId)
@@ -182,15 +182,15 @@ void BookTab::ShowFindProgress(int pagesDone, int pageCount)
     progressFind->setRange(0, qMax(1, pageCount));
     progressFind->setValue(pagesDone);
     constexpr int kQuietMs = 150; // a quick find shows no progress at all
-    if (progressFind->isHidden() && findClock.elapsed() > kQuietMs)
+    if (progressFind->isHidden() && m_findClock.elapsed() > kQuietMs)
         progressFind->show();
 }
 
 void BookTab::FindFinished(const QString &text, const QList<int> &hitPages)
 {
-    if (!FindRunning() || text != runningFindText)
+    if (!FindRunning() || text != m_runningFindText)
         return;
-    runningFindText.clear();
+    m_runningFindText.clear();
     progressFind->hide();
     ShowFindHits(hitPages);
     if (listFindResult->count() == 0)
@@ -201,7 +201,7 @@ void BookTab::CancelFind()
 {
     if (!FindRunning())
         return;
-    runningFindText.clear();
+    m_runningFindText.clear();
     ++m_findId; // whatever is still on its way is not reported
     if (m_finder)
         m_finder->cancel();
@@ -210,7 +210,7 @@ void BookTab::CancelFind()
 
 bool BookTab::FindRunning() const
 {
-    return !runningFindText.isEmpty();
+    return !m_runningFindText.isEmpty();
 }
 
 // Any typed character empties the list (and drops a find still running), so

@@ -61,9 +61,9 @@ bool BookTab::isOpening() const
 
 void BookTab::ShowDocument(const QByteArray &document)
 {
-    FDocument = document;
+    m_document = document;
     pdfView->setZoomMode(PageView::ZoomMode::WholePage);
-    pdfView->openDocument(FDocument);
+    pdfView->openDocument(m_document);
     if (m_finder)
         MakeFinder();
 }
@@ -76,17 +76,17 @@ void BookTab::DocumentShown()
         return;
     m_opening = false;
     SetPageNo(1);
-    if (pendingPage)
-        SetPageNo(*std::exchange(pendingPage, std::nullopt));
-    if (pendingKeyword)
-        SearchKeyword(*std::exchange(pendingKeyword, std::nullopt));
+    if (m_pendingPage)
+        SetPageNo(*std::exchange(m_pendingPage, std::nullopt));
+    if (m_pendingKeyword)
+        SearchKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
 }
 
 void BookTab::OpenInBackground(const QString &fileName)
 {
-    progressOpen = new QProgressBar(pdfView);
-    progressOpen->setRange(0, 100);
-    progressOpen->setFormat(QStringLiteral("正在打开文档… %p%"));
+    m_openProgress = new QProgressBar(pdfView);
+    m_openProgress->setRange(0, 100);
+    m_openProgress->setFormat(QStringLiteral("正在打开文档… %p%"));
     ShowOpenProgress(0);
 
     const background::Mailbox::Sender replies = m_mailbox.sender();
@@ -109,12 +109,12 @@ void BookTab::OpenInBackground(const QString &fileName)
 void BookTab::DocumentRead(const LoadedDocument &loaded)
 {
     m_reading.reset();
-    delete progressOpen;
-    progressOpen = nullptr;
+    delete m_openProgress;
+    m_openProgress = nullptr;
     if (!loaded.error.isEmpty()) {
         m_opening = false;
-        pendingPage.reset();
-        pendingKeyword.reset();
+        m_pendingPage.reset();
+        m_pendingKeyword.reset();
         emit errorMessage(loaded.error);
         return;
     }
@@ -123,12 +123,12 @@ void BookTab::DocumentRead(const LoadedDocument &loaded)
 
 void BookTab::ShowOpenProgress(int percent)
 {
-    if (!progressOpen)
+    if (!m_openProgress)
         return;
-    progressOpen->setValue(percent);
-    const QSize size(qMin(320, pdfView->width() - 20), progressOpen->sizeHint().height());
-    progressOpen->setGeometry(QRect(
+    m_openProgress->setValue(percent);
+    const QSize size(qMin(320, pdfView->width() - 20), m_openProgress->sizeHint().height());
+    m_openProgress->setGeometry(QRect(
         QPoint((pdfView->width() - size.width()) / 2, (pdfView->height() - size.height()) / 2),
         size));
-    progressOpen->show();
+    m_openProgress->show();
 }

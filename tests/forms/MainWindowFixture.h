@@ -7,6 +7,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeCatalogue.h"
 #include "viewer/BookTab.h"
@@ -48,6 +49,18 @@ protected:
     {
         form.reset();
         QApplication::processEvents();
+    }
+
+    // Every standard's tab shows its document: the viewer opens it on a worker.
+    void waitForDocuments()
+    {
+        ASSERT_TRUE(waitFor([this] {
+            for (int i = 0; i < form->pageMain->count(); ++i)
+                if (auto *tab = qobject_cast<BookTab *>(form->pageMain->widget(i));
+                    tab && tab->isOpening())
+                    return false;
+            return true;
+        }));
     }
 
     static inline Catalogue *catalogue = nullptr;

@@ -120,6 +120,7 @@ protected:
     BookTab *openStandard(qint32 id = 1, const char *file = "GB59001-2021.pdf")
     {
         form->OpenBook(nullptr, bookData(id, QString::number(id)), sampleDocument(file), 1);
+        waitForDocuments();
         return form->ActiveBookTab();
     }
     void installHelp(const QByteArray &bytes)
@@ -253,28 +254,28 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
     EXPECT_EQ(tab->PageNo(), 2);
 
     form->mnuSelect->trigger();
-    EXPECT_EQ(tab->WorkMode(), 1);
+    EXPECT_EQ(tab->WorkMode(), PageView::WorkMode::Select);
     EXPECT_TRUE(form->toolSelect->isChecked());
     EXPECT_FALSE(form->toolHand->isChecked());
     form->toolHand->trigger();
-    EXPECT_EQ(tab->WorkMode(), 0);
+    EXPECT_EQ(tab->WorkMode(), PageView::WorkMode::Drag);
     EXPECT_TRUE(form->toolHand->isChecked());
     EXPECT_FALSE(form->toolSelect->isChecked());
 
     // Whole page presses its button and releases fit width; zooming leaves
     // both buttons as they were.
     form->toolFitWindow->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_TRUE(form->toolFitWindow->isChecked());
     EXPECT_FALSE(form->toolFitWidth->isChecked());
     form->mnuZoomIn->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 1);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::Custom);
     EXPECT_TRUE(form->toolFitWindow->isChecked());
     EXPECT_FALSE(form->toolFitWidth->isChecked());
     form->mnuZoomOut->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 1);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::Custom);
     form->mnuFitWidth->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 2);
+    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::FitWidth);
     EXPECT_TRUE(form->toolFitWidth->isChecked());
     EXPECT_FALSE(form->toolFitWindow->isChecked());
 
@@ -563,6 +564,7 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     EXPECT_EQ(hit->text(0), QStringLiteral("第%1页").arg(page));
 
     doubleClick(hit);
+    waitForDocuments();
     BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
@@ -607,6 +609,7 @@ TEST_F(SearchFlow, ACatalogueFieldSearchListsStandardsThatOpenAtPageOne)
     }
     QTreeWidgetItem *standard = root()->child(root()->childCount() - 1);
     doubleClick(standard);
+    waitForDocuments();
     BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));

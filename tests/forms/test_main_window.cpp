@@ -124,6 +124,7 @@ TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
 {
     form->OpenBook(nullptr, bookData(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(),
                    2);
+    waitForDocuments();
     ASSERT_EQ(form->pageMain->count(), 2);
     BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
@@ -143,6 +144,7 @@ TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
     BookTab *first = tabAt(1);
     form->OpenBook(nullptr, bookData(7, QStringLiteral("A again")),
                    sampleDocument("GB59002-2020.pdf"), 3);
+    waitForDocuments();
     EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
     EXPECT_EQ(form->ActiveBookTab(), first);
     EXPECT_EQ(first->FBookData->Name, QStringLiteral("A again")) << "the record is replaced";
@@ -278,6 +280,7 @@ TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
 TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
 {
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
+    waitForDocuments();
     BookTab *tab = form->ActiveBookTab();
     ASSERT_GE(tab->PageCount(), 3);
     const QString expected = QStringLiteral("第3页/共%1页").arg(tab->PageCount());
@@ -295,19 +298,21 @@ TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
 TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
 {
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
+    waitForDocuments();
     BookTab *tab = form->ActiveBookTab();
     const struct {
-        int workMode;
+        PageView::WorkMode workMode;
         bool dragDown;
         int handImage, selectImage;
-    } workCases[] = {{1, false, 11, 18}, {0, true, 17, 12}};
+    } workCases[] = {{PageView::WorkMode::Select, false, 11, 18},
+                     {PageView::WorkMode::Drag, true, 17, 12}};
     for (const auto &c : workCases) {
         tab->SetWorkMode(c.workMode);
         form->UpdateToolButtons();
-        EXPECT_EQ(form->toolHand->isChecked(), c.dragDown) << c.workMode;
-        EXPECT_EQ(form->toolSelect->isChecked(), !c.dragDown) << c.workMode;
-        EXPECT_EQ(buttonImageIndex(form->tbtnHand), c.handImage) << c.workMode;
-        EXPECT_EQ(buttonImageIndex(form->tbtnSelect), c.selectImage) << c.workMode;
+        EXPECT_EQ(form->toolHand->isChecked(), c.dragDown) << int(c.workMode);
+        EXPECT_EQ(form->toolSelect->isChecked(), !c.dragDown) << int(c.workMode);
+        EXPECT_EQ(buttonImageIndex(form->tbtnHand), c.handImage) << int(c.workMode);
+        EXPECT_EQ(buttonImageIndex(form->tbtnSelect), c.selectImage) << int(c.workMode);
     }
     const struct {
         void (BookTab::*fit)();
