@@ -243,7 +243,7 @@ BookTab *MainWindow::openTabOf(qint32 bookID) const
 {
     for (int i = 0; i < pageMain->count(); ++i) {
         auto *tab = qobject_cast<BookTab *>(pageMain->widget(i));
-        if (tab && tab->FBookData && tab->FBookData->ID == bookID)
+        if (tab && tab->bookData() && tab->bookData()->ID == bookID)
             return tab;
     }
     return nullptr;
@@ -264,7 +264,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
             [](const QString &text) { MessageBox::Instance().ShowInfo(text); });
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::Instance().ShowError(text); });
-    tab->AttachTo(pageMain);
+    tab->attachTo(pageMain);
     return tab;
 }
 
@@ -280,7 +280,6 @@ void MainWindow::OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     }
     BookTab *tab = openTabOf(book->ID);
     if (tab) {
-        tab->FBookData.reset();
         pageMain->setCurrentWidget(tab);
     } else {
         const QString document = documentToShow(fileName);
@@ -290,7 +289,7 @@ void MainWindow::OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         }
         tab = newBookTab(book->Name);
         try {
-            tab->OpenFile(document);
+            tab->openFile(document);
         } catch (const std::exception &error) {
             // A document that cannot be read leaves no empty tab behind.
             delete tab;
@@ -298,18 +297,18 @@ void MainWindow::OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             return;
         }
     }
-    tab->SetBookData(std::move(book));
-    tab->SetPageNo(page);
+    tab->setBookData(std::move(book));
+    tab->setPageNumber(page);
     if (node && pageLeft->currentWidget() == SearchResultTab && SearchResultTab)
         if (const TreeNodeRecord *data = nodeData(node); data && data->TreeNodeTypeID == 2)
-            tab->SearchKeyword(data->Keywords);
+            tab->markKeyword(data->Keywords);
 }
 
 void MainWindow::UpdatePageInfo(QObject *sender)
 {
     if (auto *tab = qobject_cast<BookTab *>(sender)) {
         statusPageInfo->setText(
-            QStringLiteral("第%1页/共%2页").arg(tab->PageNo()).arg(tab->PageCount()));
+            QStringLiteral("第%1页/共%2页").arg(tab->pageNumber()).arg(tab->pageCount()));
         UpdateToolButtons();
     } else {
         statusPageInfo->clear();
@@ -326,7 +325,7 @@ void MainWindow::UpdateToolButtons()
     const BookTab *tab = ActiveBookTab();
     if (!tab)
         return;
-    switch (tab->WorkMode()) {
+    switch (tab->workMode()) {
     case PageView::WorkMode::Drag:
         toolHand->setChecked(true);
         setButtonImage(tbtnHand, &largeToolImages, 17);
@@ -338,7 +337,7 @@ void MainWindow::UpdateToolButtons()
         setButtonImage(tbtnSelect, &largeToolImages, 18);
         break;
     }
-    switch (tab->ZoomMode()) {
+    switch (tab->zoomMode()) {
     case PageView::ZoomMode::WholePage:
         toolFitWindow->setChecked(true);
         setButtonImage(tbtnFitWindow, &largeToolImages, 19);

@@ -71,7 +71,7 @@ void MainWindow::tbtnSearchClick()
 void MainWindow::tbtnPrintClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->Print();
+        tab->print();
 }
 
 void MainWindow::exitApplication()
@@ -82,7 +82,7 @@ void MainWindow::exitApplication()
 void MainWindow::tbtnHandClick()
 {
     if (BookTab *tab = ActiveBookTab()) {
-        tab->SetWorkMode(PageView::WorkMode::Drag);
+        tab->setWorkMode(PageView::WorkMode::Drag);
         UpdateToolButtons();
     }
 }
@@ -90,7 +90,7 @@ void MainWindow::tbtnHandClick()
 void MainWindow::tbtnSelectClick()
 {
     if (BookTab *tab = ActiveBookTab()) {
-        tab->SetWorkMode(PageView::WorkMode::Select);
+        tab->setWorkMode(PageView::WorkMode::Select);
         UpdateToolButtons();
     }
 }
@@ -98,13 +98,13 @@ void MainWindow::tbtnSelectClick()
 void MainWindow::tbtnCopyClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->CopyText();
+        tab->copyText();
 }
 
 void MainWindow::tbtnFindClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->ShowFindPanel();
+        tab->showFindPanel();
     else
         MessageBox::Instance().ShowInfo(kOpenAStandardFirst);
 }
@@ -112,19 +112,19 @@ void MainWindow::tbtnFindClick()
 void MainWindow::tbtnZoomInClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->ZoomIn();
+        tab->zoomIn();
 }
 
 void MainWindow::tbtnZoomOutClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->ZoomOut();
+        tab->zoomOut();
 }
 
 void MainWindow::tbtnFitWindowClick()
 {
     if (BookTab *tab = ActiveBookTab()) {
-        tab->FitWindow();
+        tab->fitWindow();
         UpdateToolButtons();
     }
 }
@@ -132,7 +132,7 @@ void MainWindow::tbtnFitWindowClick()
 void MainWindow::tbtnFitWidthClick()
 {
     if (BookTab *tab = ActiveBookTab()) {
-        tab->FitWidth();
+        tab->fitWidth();
         UpdateToolButtons();
     }
 }
@@ -140,31 +140,31 @@ void MainWindow::tbtnFitWidthClick()
 void MainWindow::tbtnFirstClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->FirstPage();
+        tab->firstPage();
 }
 
 void MainWindow::tbtnPrevClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->PrevPage();
+        tab->previousPage();
 }
 
 void MainWindow::tbtnNextClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->NextPage();
+        tab->nextPage();
 }
 
 void MainWindow::tbtnLastClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->LastPage();
+        tab->lastPage();
 }
 
 void MainWindow::tbtnToPageClick()
 {
     if (BookTab *tab = ActiveBookTab())
-        tab->ToPage();
+        tab->askForPage();
 }
 
 void MainWindow::closeAllTabs()

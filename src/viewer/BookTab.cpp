@@ -64,54 +64,60 @@ QString plainSelection(const QPlainTextEdit *memo)
 
 BookTab::BookTab(QWidget *owner) : QWidget(owner)
 {
-    dlgInput = new QInputDialog(this);
-    dlgInput->setInputMode(QInputDialog::TextInput);
-    dlgInput->setOkButtonText(QStringLiteral("确定"));
-    dlgInput->setCancelButtonText(QStringLiteral("取消"));
+    m_pageInput = new QInputDialog(this);
+    m_pageInput->setObjectName(QStringLiteral("pageInput"));
+    m_pageInput->setInputMode(QInputDialog::TextInput);
+    m_pageInput->setOkButtonText(QStringLiteral("确定"));
+    m_pageInput->setCancelButtonText(QStringLiteral("取消"));
 
-    pageBook = new QTabWidget(this);
-    pageBook->setTabPosition(QTabWidget::South);
-    pageBook->setDocumentMode(true);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_pages->setTabPosition(QTabWidget::South);
+    m_pages->setDocumentMode(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pageBook);
+    layout->addWidget(m_pages);
 
     // The sub-pages belong to the inner page control from the start; Qt needs
     // no attached window for that.
-    sheetContent = new QWidget;
-    sheetInfo = new QWidget;
-    pageBook->addTab(sheetContent, QStringLiteral("规范内容"));
-    pageBook->addTab(sheetInfo, QStringLiteral("规范信息"));
+    m_contentPage = new QWidget;
+    m_contentPage->setObjectName(QStringLiteral("contentPage"));
+    m_infoPage = new QWidget;
+    m_infoPage->setObjectName(QStringLiteral("infoPage"));
+    m_pages->addTab(m_contentPage, QStringLiteral("规范内容"));
+    m_pages->addTab(m_infoPage, QStringLiteral("规范信息"));
 
-    memoInfo = new QPlainTextEdit(sheetInfo);
-    memoInfo->setReadOnly(true);
+    m_infoText = new QPlainTextEdit(m_infoPage);
+    m_infoText->setObjectName(QStringLiteral("infoText"));
+    m_infoText->setReadOnly(true);
     // Half-width Latin beside full-width Chinese, so the labels' spaces line
     // the values up in one column.
     QFont infoFont;
     infoFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
                           QStringLiteral("WenQuanYi Zen Hei Mono")});
     infoFont.setPointSize(12);
-    memoInfo->setFont(infoFont);
-    auto *infoLayout = new QVBoxLayout(sheetInfo);
+    m_infoText->setFont(infoFont);
+    auto *infoLayout = new QVBoxLayout(m_infoPage);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    infoLayout->addWidget(memoInfo);
+    infoLayout->addWidget(m_infoText);
 
     setWindowTitle(QStringLiteral("New Tab"));
 
-    pdfView = new PageView(sheetContent);
-    connect(pdfView, &PageView::keyPressed, this, &BookTab::ViewerKeyDown);
-    connect(pdfView, &PageView::documentOpened, this, &BookTab::DocumentShown);
-    connect(pdfView, &PageView::pageChanged, this, [this] {
+    m_view = new PageView(m_contentPage);
+    m_view->setObjectName(QStringLiteral("view"));
+    connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
+    connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
+    connect(m_view, &PageView::pageChanged, this, [this] {
         if (OnPageShown)
             OnPageShown(this);
     });
-    auto *contentLayout = new QHBoxLayout(sheetContent);
+    auto *contentLayout = new QHBoxLayout(m_contentPage);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    contentLayout->addWidget(pdfView, 1);
+    contentLayout->addWidget(m_view, 1);
 
-    new ArrowKeyWatcher(this, [this](int delta) { ScrollOneWheelStep(delta); });
-    pdfView->installEventFilter(this); // keeps the open progress centred
+    new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
+    m_view->installEventFilter(this); // keeps the open progress centred
 }
 
 BookTab::~BookTab()
@@ -119,28 +125,28 @@ BookTab::~BookTab()
     m_mailbox.close(); // nothing the workers post reaches the tab that goes
     if (m_reading)
         m_reading->cancel();
-    CancelFind();
+    cancelFind();
     m_finder.reset();
 
-    delete dlgInput;
-    pdfView->closeDocument();
-    delete pdfView;
-    FBookData.reset();
-    if (panelFind) {
-        ClearFindResults();
-        delete panelFind; // with its controls
+    delete m_pageInput;
+    m_view->closeDocument();
+    delete m_view;
+    m_bookData.reset();
+    if (m_findPanel) {
+        clearFindResults();
+        delete m_findPanel; // with its controls
     }
-    delete memoInfo;
-    delete sheetInfo;
-    delete sheetContent;
-    delete pageBook;
+    delete m_infoText;
+    delete m_infoPage;
+    delete m_contentPage;
+    delete m_pages;
 }
 
-void BookTab::AttachTo(QTabWidget *pageControl)
+void BookTab::attachTo(QTabWidget *pageControl)
 {
     pageControl->addTab(this, windowTitle());
     pageControl->setCurrentWidget(this);
-    pageBook->setCurrentWidget(sheetContent);
+    m_pages->setCurrentWidget(m_contentPage);
 }
 
 void BookTab::changeEvent(QEvent *event)
@@ -159,109 +165,109 @@ void BookTab::changeEvent(QEvent *event)
 
 // ---- Page, zoom and mode -------------------------------------------------
 
-int BookTab::PageNo() const
+int BookTab::pageNumber() const
 {
-    return pdfView->pageNumber();
+    return m_view->pageNumber();
 }
 
-void BookTab::SetPageNo(int page)
+void BookTab::setPageNumber(int page)
 {
     if (m_opening) {
         m_pendingPage = page;
         return;
     }
-    pdfView->setPageNumber(page);
+    m_view->setPageNumber(page);
     if (OnPageChanged) {
-        pageBook->setCurrentWidget(sheetContent);
+        m_pages->setCurrentWidget(m_contentPage);
         OnPageChanged(this);
     }
 }
 
-int BookTab::PageCount() const
+int BookTab::pageCount() const
 {
-    return pdfView->pageCount();
+    return m_view->pageCount();
 }
 
-PageView::WorkMode BookTab::WorkMode() const
+PageView::WorkMode BookTab::workMode() const
 {
-    return pdfView->workMode();
+    return m_view->workMode();
 }
 
-void BookTab::SetWorkMode(PageView::WorkMode mode)
+void BookTab::setWorkMode(PageView::WorkMode mode)
 {
-    pdfView->setWorkMode(mode);
+    m_view->setWorkMode(mode);
 }
 
-PageView::ZoomMode BookTab::ZoomMode() const
+PageView::ZoomMode BookTab::zoomMode() const
 {
-    return pdfView->zoomMode();
+    return m_view->zoomMode();
 }
 
-QString BookTab::SelectedText() const
+QString BookTab::selectedText() const
 {
-    return pdfView->selectedText();
+    return m_view->selectedText();
 }
 
-void BookTab::FirstPage()
+void BookTab::firstPage()
 {
-    SetPageNo(1);
+    setPageNumber(1);
 }
 
-void BookTab::PrevPage()
+void BookTab::previousPage()
 {
-    SetPageNo(PageNo() - 1);
+    setPageNumber(pageNumber() - 1);
 }
 
-void BookTab::NextPage()
+void BookTab::nextPage()
 {
-    SetPageNo(PageNo() + 1);
+    setPageNumber(pageNumber() + 1);
 }
 
-void BookTab::LastPage()
+void BookTab::lastPage()
 {
-    SetPageNo(pdfView->pageCount());
+    setPageNumber(m_view->pageCount());
 }
 
 // The limits are tested on the scale before the step, so a step may end a
 // little beyond them (4.9 -> 5.15, 0.3 -> 0.05).
-void BookTab::ZoomIn()
+void BookTab::zoomIn()
 {
-    const double scale = pdfView->zoomScale();
+    const double scale = m_view->zoomScale();
     if (scale >= 5.0)
         return;
-    pdfView->setZoomScale(scale + 0.25);
+    m_view->setZoomScale(scale + 0.25);
 }
 
-void BookTab::ZoomOut()
+void BookTab::zoomOut()
 {
-    const double scale = pdfView->zoomScale();
+    const double scale = m_view->zoomScale();
     if (scale <= 0.25)
         return;
-    pdfView->setZoomScale(scale - 0.25);
+    m_view->setZoomScale(scale - 0.25);
 }
 
-void BookTab::FitWindow()
+void BookTab::fitWindow()
 {
-    pdfView->setZoomMode(PageView::ZoomMode::WholePage);
+    m_view->setZoomMode(PageView::ZoomMode::WholePage);
 }
 
-void BookTab::FitWidth()
+void BookTab::fitWidth()
 {
-    pdfView->setZoomMode(PageView::ZoomMode::FitWidth);
+    m_view->setZoomMode(PageView::ZoomMode::FitWidth);
 }
 
-void BookTab::ToPage()
+void BookTab::askForPage()
 {
     for (;;) {
-        dlgInput->setWindowTitle(QStringLiteral("转到指定页"));
-        dlgInput->setLabelText(QStringLiteral("请输入页号："));
-        dlgInput->setTextValue(QStringLiteral("1"));
-        if (dlgInput->exec() != QDialog::Accepted)
+        m_pageInput->setWindowTitle(QStringLiteral("转到指定页"));
+        m_pageInput->setLabelText(QStringLiteral("请输入页号："));
+        m_pageInput->setTextValue(QStringLiteral("1"));
+        if (m_pageInput->exec() != QDialog::Accepted)
             return;
         bool isNumber = false;
-        const int page = dlgInput->textValue().trimmed().toInt(&isNumber);
+        const int page = m_pageInput->textValue().trimmed().toInt(&isNumber);
         if (isNumber) {
-            SetPageNo(page);
+            setPageNumber(page);
             return;
         }
         emit errorMessage(QStringLiteral("请输入正确的数字！"));
@@ -272,32 +278,32 @@ void BookTab::ToPage()
 
 // On Linux the clipboard carries the text as Unicode plain text, which every
 // application reads; no code page conversion is needed.
-void BookTab::CopyText()
+void BookTab::copyText()
 {
     const QString text =
-        pageBook->currentIndex() == 0 ? pdfView->selectedText() : plainSelection(memoInfo);
+        m_pages->currentIndex() == 0 ? m_view->selectedText() : plainSelection(m_infoText);
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);
 }
 
-void BookTab::Print()
+void BookTab::print()
 {
-    pdfView->print();
+    m_view->print();
 }
 
-void BookTab::SearchKeyword(const QString &keyword)
+void BookTab::markKeyword(const QString &keyword)
 {
     if (m_opening) {
         m_pendingKeyword = keyword;
         return;
     }
-    pdfView->search(limitViewerText(keyword));
+    m_view->search(limitViewerText(keyword));
 }
 
 // ---- Keys ----------------------------------------------------------------
 
-void BookTab::ViewerKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
     // What a key does without and with Ctrl held; other keys do nothing.
     // Plus and minus zoom from the main keyboard (with or without Shift:
@@ -309,20 +315,20 @@ void BookTab::ViewerKeyDown(int key, Qt::KeyboardModifiers modifiers)
         Command withCtrl;
     };
     static const Shortcut shortcuts[] = {
-        {Qt::Key_PageUp, &BookTab::PrevPage, &BookTab::FirstPage},
-        {Qt::Key_PageDown, &BookTab::NextPage, &BookTab::LastPage},
-        {Qt::Key_End, nullptr, &BookTab::LastPage},
-        {Qt::Key_Home, nullptr, &BookTab::FirstPage},
-        {Qt::Key_C, nullptr, &BookTab::CopyText},
-        {Qt::Key_F, nullptr, &BookTab::ShowFindPanel},
-        {Qt::Key_G, nullptr, &BookTab::ToPage},
-        {Qt::Key_H, nullptr, &BookTab::SwitchToDragMode},
-        {Qt::Key_P, nullptr, &BookTab::Print},
-        {Qt::Key_T, nullptr, &BookTab::SwitchToSelectMode},
-        {Qt::Key_Plus, nullptr, &BookTab::ZoomIn},
-        {Qt::Key_Equal, nullptr, &BookTab::ZoomIn},
-        {Qt::Key_Minus, nullptr, &BookTab::ZoomOut},
-        {Qt::Key_Underscore, nullptr, &BookTab::ZoomOut},
+        {Qt::Key_PageUp, &BookTab::previousPage, &BookTab::firstPage},
+        {Qt::Key_PageDown, &BookTab::nextPage, &BookTab::lastPage},
+        {Qt::Key_End, nullptr, &BookTab::lastPage},
+        {Qt::Key_Home, nullptr, &BookTab::firstPage},
+        {Qt::Key_C, nullptr, &BookTab::copyText},
+        {Qt::Key_F, nullptr, &BookTab::showFindPanel},
+        {Qt::Key_G, nullptr, &BookTab::askForPage},
+        {Qt::Key_H, nullptr, &BookTab::switchToDragMode},
+        {Qt::Key_P, nullptr, &BookTab::print},
+        {Qt::Key_T, nullptr, &BookTab::switchToSelectMode},
+        {Qt::Key_Plus, nullptr, &BookTab::zoomIn},
+        {Qt::Key_Equal, nullptr, &BookTab::zoomIn},
+        {Qt::Key_Minus, nullptr, &BookTab::zoomOut},
+        {Qt::Key_Underscore, nullptr, &BookTab::zoomOut},
     };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     for (const Shortcut &shortcut : shortcuts) {
@@ -335,32 +341,32 @@ void BookTab::ViewerKeyDown(int key, Qt::KeyboardModifiers modifiers)
 }
 
 // The mode keys tell the main window, which shows the mode on its tool bar.
-void BookTab::SwitchToDragMode()
+void BookTab::switchToDragMode()
 {
-    SetWorkMode(PageView::WorkMode::Drag);
+    setWorkMode(PageView::WorkMode::Drag);
     if (OnWorkModeChanged)
         OnWorkModeChanged(this);
 }
 
-void BookTab::SwitchToSelectMode()
+void BookTab::switchToSelectMode()
 {
-    SetWorkMode(PageView::WorkMode::Select);
+    setWorkMode(PageView::WorkMode::Select);
     if (OnWorkModeChanged)
         OnWorkModeChanged(this);
 }
 
 bool BookTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pdfView && event->type() == QEvent::Resize && m_openProgress)
-        ShowOpenProgress(m_openProgress->value());
-    if (editFind && watched == editFind)
-        return FilterFindEditEvent(event);
+    if (watched == m_view && event->type() == QEvent::Resize && m_openProgress)
+        showOpenProgress(m_openProgress->value());
+    if (m_findEdit && watched == m_findEdit)
+        return filterFindEditEvent(event);
     return QWidget::eventFilter(watched, event);
 }
 
-void BookTab::ScrollOneWheelStep(int delta)
+void BookTab::scrollOneWheelStep(int delta)
 {
-    QWidget *viewport = pdfView->viewport();
+    QWidget *viewport = m_view->viewport();
     const QPointF position = viewport->rect().center();
     QWheelEvent wheel(position, viewport->mapToGlobal(position), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -28,15 +28,15 @@ const InfoLine kInfoLines[] = {
 
 } // namespace
 
-void BookTab::SetBookData(std::unique_ptr<BookRecord> data)
+void BookTab::setBookData(std::unique_ptr<BookRecord> data)
 {
-    FBookData = std::move(data);
-    if (!FBookData || !memoInfo->document()->isEmpty())
+    m_bookData = std::move(data);
+    if (!m_bookData || !m_infoText->document()->isEmpty())
         return;
-    WriteInfoPage(*FBookData);
+    writeInfoPage(*m_bookData);
 }
 
-void BookTab::WriteInfoPage(const BookRecord &data)
+void BookTab::writeInfoPage(const BookRecord &data)
 {
     QStringList lines;
     for (const InfoLine &line : kInfoLines) {
@@ -44,5 +44,5 @@ void BookTab::WriteInfoPage(const BookRecord &data)
             lines << QString();
         lines << QString::fromUtf8(line.label) + data.*line.field;
     }
-    memoInfo->setPlainText(lines.join(QLatin1Char('\n')));
+    m_infoText->setPlainText(lines.join(QLatin1Char('\n')));
 }

@@ -10,7 +10,7 @@
 
 #include <QProgressBar>
 
-qint64 BookTab::LargeFileBytes = qint64(32) << 20;
+qint64 BookTab::largeFileBytes = qint64(32) << 20;
 
 namespace
 {
@@ -31,23 +31,23 @@ const DesKey &documentKey()
 
 } // namespace
 
-void BookTab::SetDocumentKey(const DesKey &key)
+void BookTab::setDocumentKey(const DesKey &key)
 {
     storedDocumentKey() = key;
 }
 
-void BookTab::OpenFile(const QString &fileName)
+void BookTab::openFile(const QString &fileName)
 {
-    FFileName = fileName;
+    m_fileName = fileName;
     const DesKey &key = documentKey();
     const qint64 size = documentFileSize(fileName);
     m_opening = true;
-    if (size >= LargeFileBytes) {
-        OpenInBackground(fileName);
+    if (size >= largeFileBytes) {
+        readInBackground(fileName);
         return;
     }
     try {
-        ShowDocument(readDocumentFile(fileName, key));
+        showDocument(readDocumentFile(fileName, key));
     } catch (...) {
         m_opening = false;
         throw;
@@ -59,35 +59,35 @@ bool BookTab::isOpening() const
     return m_opening;
 }
 
-void BookTab::ShowDocument(const QByteArray &document)
+void BookTab::showDocument(const QByteArray &document)
 {
     m_document = document;
-    pdfView->setZoomMode(PageView::ZoomMode::WholePage);
-    pdfView->openDocument(m_document);
+    m_view->setZoomMode(PageView::ZoomMode::WholePage);
+    m_view->openDocument(m_document);
     if (m_finder)
-        MakeFinder();
+        makeFinder();
 }
 
 // The view has opened the document (or found it unreadable): page 1, then
 // what was asked for meanwhile.
-void BookTab::DocumentShown()
+void BookTab::documentShown()
 {
     if (!m_opening)
         return;
     m_opening = false;
-    SetPageNo(1);
+    setPageNumber(1);
     if (m_pendingPage)
-        SetPageNo(*std::exchange(m_pendingPage, std::nullopt));
+        setPageNumber(*std::exchange(m_pendingPage, std::nullopt));
     if (m_pendingKeyword)
-        SearchKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
+        markKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
 }
 
-void BookTab::OpenInBackground(const QString &fileName)
+void BookTab::readInBackground(const QString &fileName)
 {
-    m_openProgress = new QProgressBar(pdfView);
+    m_openProgress = new QProgressBar(m_view);
     m_openProgress->setRange(0, 100);
     m_openProgress->setFormat(QStringLiteral("正在打开文档… %p%"));
-    ShowOpenProgress(0);
+    showOpenProgress(0);
 
     const background::Mailbox::Sender replies = m_mailbox.sender();
     m_reading = background::run(
@@ -95,18 +95,18 @@ void BookTab::OpenInBackground(const QString &fileName)
             LoadedDocument loaded;
             try {
                 loaded.bytes = readDocumentFile(fileName, key, [&](int percent) {
-                    replies.post([this, percent] { ShowOpenProgress(percent); });
+                    replies.post([this, percent] { showOpenProgress(percent); });
                     return !flag.isCancelled();
                 });
             } catch (const std::exception &error) {
                 loaded.error = QString::fromStdString(error.what());
             }
-            replies.post([this, loaded] { DocumentRead(loaded); });
+            replies.post([this, loaded] { documentRead(loaded); });
         },
         "document-read");
 }
 
-void BookTab::DocumentRead(const LoadedDocument &loaded)
+void BookTab::documentRead(const LoadedDocument &loaded)
 {
     m_reading.reset();
     delete m_openProgress;
@@ -118,17 +118,17 @@ void BookTab::DocumentRead(const LoadedDocument &loaded)
         emit errorMessage(loaded.error);
         return;
     }
-    ShowDocument(loaded.bytes);
+    showDocument(loaded.bytes);
 }
 
-void BookTab::ShowOpenProgress(int percent)
+void BookTab::showOpenProgress(int percent)
 {
     if (!m_openProgress)
         return;
     m_openProgress->setValue(percent);
-    const QSize size(qMin(320, pdfView->width() - 20), m_openProgress->sizeHint().height());
-    m_openProgress->setGeometry(QRect(
-        QPoint((pdfView->width() - size.width()) / 2, (pdfView->height() - size.height()) / 2),
-        size));
+    const QSize size(qMin(320, m_view->width() - 20), m_openProgress->sizeHint().height());
+    m_openProgress->setGeometry(
+        QRect(QPoint((m_view->width() - size.width()) / 2, (m_view->height() - size.height()) / 2),
+              size));
     m_openProgress->show();
 }

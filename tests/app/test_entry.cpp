@@ -69,7 +69,7 @@ void openFirstStandard(MainWindow &window)
         }
     if (BookTab *opened = window.ActiveBookTab())
         report(QStringLiteral("OPENED"), window.pageMain->tabText(window.pageMain->currentIndex()) +
-                                             QLatin1Char('|') + opened->FFileName);
+                                             QLatin1Char('|') + opened->fileName());
 }
 
 void reportWindow(MainWindow &window)

@@ -26,7 +26,7 @@ protected:
     {
         catalogue = new Catalogue(sampleDir, testCataloguePassword());
         setTreeCatalogue(catalogue);
-        BookTab::SetDocumentKey(testDocumentKey());
+        BookTab::setDocumentKey(testDocumentKey());
     }
     static void TearDownTestSuite()
     {

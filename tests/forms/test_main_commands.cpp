@@ -242,47 +242,48 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
 {
     BookTab *tab = openStandard();
     ASSERT_NE(tab, nullptr);
-    ASSERT_GT(tab->PageCount(), 3);
+    ASSERT_GT(tab->pageCount(), 3);
 
     form->mnuLast->trigger();
-    EXPECT_EQ(tab->PageNo(), tab->PageCount());
+    EXPECT_EQ(tab->pageNumber(), tab->pageCount());
     form->toolPrev->trigger();
-    EXPECT_EQ(tab->PageNo(), tab->PageCount() - 1);
+    EXPECT_EQ(tab->pageNumber(), tab->pageCount() - 1);
     form->mnuFirst->trigger();
-    EXPECT_EQ(tab->PageNo(), 1);
+    EXPECT_EQ(tab->pageNumber(), 1);
     form->tbtnNext->trigger();
-    EXPECT_EQ(tab->PageNo(), 2);
+    EXPECT_EQ(tab->pageNumber(), 2);
 
     form->mnuSelect->trigger();
-    EXPECT_EQ(tab->WorkMode(), PageView::WorkMode::Select);
+    EXPECT_EQ(tab->workMode(), PageView::WorkMode::Select);
     EXPECT_TRUE(form->toolSelect->isChecked());
     EXPECT_FALSE(form->toolHand->isChecked());
     form->toolHand->trigger();
-    EXPECT_EQ(tab->WorkMode(), PageView::WorkMode::Drag);
+    EXPECT_EQ(tab->workMode(), PageView::WorkMode::Drag);
     EXPECT_TRUE(form->toolHand->isChecked());
     EXPECT_FALSE(form->toolSelect->isChecked());
 
     // Whole page presses its button and releases fit width; zooming leaves
     // both buttons as they were.
     form->toolFitWindow->trigger();
-    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::WholePage);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_TRUE(form->toolFitWindow->isChecked());
     EXPECT_FALSE(form->toolFitWidth->isChecked());
     form->mnuZoomIn->trigger();
-    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::Custom);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     EXPECT_TRUE(form->toolFitWindow->isChecked());
     EXPECT_FALSE(form->toolFitWidth->isChecked());
     form->mnuZoomOut->trigger();
-    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::Custom);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     form->mnuFitWidth->trigger();
-    EXPECT_EQ(tab->ZoomMode(), PageView::ZoomMode::FitWidth);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::FitWidth);
     EXPECT_TRUE(form->toolFitWidth->isChecked());
     EXPECT_FALSE(form->toolFitWindow->isChecked());
 
     form->mnuFind->trigger();
     EXPECT_TRUE(boxes.texts().isEmpty());
-    ASSERT_NE(tab->panelFind, nullptr);
-    EXPECT_TRUE(tab->panelFind->isVisible());
+    QWidget *findPanel = tab->findChild<QWidget *>(QStringLiteral("findPanel"));
+    ASSERT_NE(findPanel, nullptr);
+    EXPECT_TRUE(findPanel->isVisible());
 
     // Print and go-to-page ask in a modal dialog of their own.
     EXPECT_TRUE(
@@ -298,7 +299,7 @@ TEST_F(MainCommands, CopyPutsTheSelectedTextOnTheClipboard)
     QApplication::clipboard()->setText(QStringLiteral("旧的"));
     form->tbtnCopy->trigger(); // nothing selected: nothing copied
     EXPECT_EQ(QApplication::clipboard()->text(),
-              tab->SelectedText().isEmpty() ? QStringLiteral("旧的") : tab->SelectedText());
+              tab->selectedText().isEmpty() ? QStringLiteral("旧的") : tab->selectedText());
 }
 
 TEST_F(MainCommands, CloseAllLeavesOnlyTheStartPage)
@@ -568,11 +569,11 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
-    EXPECT_EQ(tab->PageNo(), page);
+    EXPECT_EQ(tab->pageNumber(), page);
     EXPECT_EQ(form->pageMain->tabText(form->pageMain->currentIndex()), standard->text(0));
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
-    QObject::connect(tab->pdfView, &PageView::searchCounted,
+    QObject::connect(tab->pageView(), &PageView::searchCounted,
                      [&](const QString &text, int count) {
                          if (text == QStringLiteral("混凝土"))
                              marked = count;
@@ -613,5 +614,5 @@ TEST_F(SearchFlow, ACatalogueFieldSearchListsStandardsThatOpenAtPageOne)
     BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
-    EXPECT_EQ(tab->PageNo(), 1);
+    EXPECT_EQ(tab->pageNumber(), 1);
 }

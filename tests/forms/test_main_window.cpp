@@ -129,10 +129,10 @@ TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
     BookTab *tab = form->ActiveBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(form->pageMain->tabText(1), QStringLiteral("混凝土结构构件设计规范"));
-    ASSERT_TRUE(tab->FBookData);
-    EXPECT_EQ(tab->FBookData->ID, 7);
-    EXPECT_EQ(tab->PageNo(), 2);
-    EXPECT_EQ(tab->FFileName, sampleDocument());
+    ASSERT_TRUE(tab->bookData());
+    EXPECT_EQ(tab->bookData()->ID, 7);
+    EXPECT_EQ(tab->pageNumber(), 2);
+    EXPECT_EQ(tab->fileName(), sampleDocument());
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -147,9 +147,9 @@ TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
     waitForDocuments();
     EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
     EXPECT_EQ(form->ActiveBookTab(), first);
-    EXPECT_EQ(first->FBookData->Name, QStringLiteral("A again")) << "the record is replaced";
-    EXPECT_EQ(first->FFileName, sampleDocument()) << "the document is not loaded again";
-    EXPECT_EQ(first->PageNo(), 3);
+    EXPECT_EQ(first->bookData()->Name, QStringLiteral("A again")) << "the record is replaced";
+    EXPECT_EQ(first->fileName(), sampleDocument()) << "the document is not loaded again";
+    EXPECT_EQ(first->pageNumber(), 3);
 }
 
 TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
@@ -166,7 +166,7 @@ TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     EXPECT_EQ(captions(), QStringList({"起始页", "A"})) << "the fallback tab is reused";
-    EXPECT_EQ(tabAt(1)->FFileName, dataDir() + QStringLiteral("/default"));
+    EXPECT_EQ(tabAt(1)->fileName(), dataDir() + QStringLiteral("/default"));
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(MainForm, APathThatLeavesTheDataDirectoryIsAMissingDocument)
     const QString path = documentPathIn(dataDir(), QStringLiteral("\\..\\secret.pdf"));
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
     ASSERT_NE(form->ActiveBookTab(), nullptr);
-    EXPECT_EQ(form->ActiveBookTab()->FFileName, dataDir() + QStringLiteral("/default"));
+    EXPECT_EQ(form->ActiveBookTab()->fileName(), dataDir() + QStringLiteral("/default"));
 }
 
 TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
@@ -189,7 +189,7 @@ TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")),
                    documentPathIn(dataDir(), QStringLiteral("\\books\\gb59001-2021.pdf")), 1);
     ASSERT_NE(form->ActiveBookTab(), nullptr);
-    EXPECT_EQ(form->ActiveBookTab()->FFileName, onDisk);
+    EXPECT_EQ(form->ActiveBookTab()->fileName(), onDisk);
 }
 
 TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
@@ -210,7 +210,7 @@ TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
               QStringList(
                   2, QStringLiteral("您打开的标准太多了，为保证程序性能，建议先关闭不用的标准！")));
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
-    EXPECT_EQ(tabAt(5)->FBookData->Name, QStringLiteral("5"));
+    EXPECT_EQ(tabAt(5)->bookData()->Name, QStringLiteral("5"));
 }
 
 TEST_F(MainForm, TabMenuActsOnTheTabUnderTheRightClick)
@@ -282,17 +282,17 @@ TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
     form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
     waitForDocuments();
     BookTab *tab = form->ActiveBookTab();
-    ASSERT_GE(tab->PageCount(), 3);
-    const QString expected = QStringLiteral("第3页/共%1页").arg(tab->PageCount());
+    ASSERT_GE(tab->pageCount(), 3);
+    const QString expected = QStringLiteral("第3页/共%1页").arg(tab->pageCount());
     EXPECT_EQ(form->statusPageInfo->text(), expected);
-    tab->SetPageNo(1);
+    tab->setPageNumber(1);
     EXPECT_EQ(form->statusPageInfo->text(),
-              QStringLiteral("第1页/共%1页").arg(tab->PageCount()));
+              QStringLiteral("第1页/共%1页").arg(tab->pageCount()));
     form->pageMain->setCurrentIndex(0);
     EXPECT_EQ(form->statusPageInfo->text(), QString());
     form->pageMain->setCurrentIndex(1);
     EXPECT_EQ(form->statusPageInfo->text(),
-              QStringLiteral("第1页/共%1页").arg(tab->PageCount()));
+              QStringLiteral("第1页/共%1页").arg(tab->pageCount()));
 }
 
 TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
@@ -307,7 +307,7 @@ TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
     } workCases[] = {{PageView::WorkMode::Select, false, 11, 18},
                      {PageView::WorkMode::Drag, true, 17, 12}};
     for (const auto &c : workCases) {
-        tab->SetWorkMode(c.workMode);
+        tab->setWorkMode(c.workMode);
         form->UpdateToolButtons();
         EXPECT_EQ(form->toolHand->isChecked(), c.dragDown) << int(c.workMode);
         EXPECT_EQ(form->toolSelect->isChecked(), !c.dragDown) << int(c.workMode);
@@ -318,8 +318,8 @@ TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
         void (BookTab::*fit)();
         bool wholePageDown;
         int windowImage, widthImage;
-    } zoomCases[] = {{&BookTab::FitWindow, true, 19, 5},
-                     {&BookTab::FitWidth, false, 4, 20}};
+    } zoomCases[] = {{&BookTab::fitWindow, true, 19, 5},
+                     {&BookTab::fitWidth, false, 4, 20}};
     for (const auto &c : zoomCases) {
         (tab->*c.fit)();
         form->UpdateToolButtons();

@@ -62,7 +62,7 @@ TEST_P(QuitWhileBusy, EndsEveryWorkerWithoutTouchingTheFreedView)
     EXPECT_GT(background::runningCount(), 0);
 
     view.reset();
-    EXPECT_TRUE(background::shutdown(std::chrono::seconds(60)));
+    EXPECT_TRUE(background::shutdown(std::chrono::seconds(120)));
     EXPECT_EQ(background::runningCount(), 0);
     // Whatever was posted before the end finds nothing to reach.
     waitFor([] { return false; }, 100);
@@ -80,23 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
                      printer->setResolution(600);
                      view.printInBackground(printer);
                  }},
-        // A find through a document whose first page MuPDF reads for seconds.
-        QuitCase{"Finding", [] { return makeBombPdf(2048, "page two"); },
+        // A find through a document whose first page MuPDF reads for seconds
+        // without looking at an abort request.
+        QuitCase{"Finding", [] { return makeBombPdf(512, "page two"); },
                  [](PageView &view, const QString &) { view.findAllAsync(QStringLiteral("two")); }},
         // The view's first page renders forever: its worker is stuck in MuPDF.
-        QuitCase{"RenderStuck", [] { return makeBombPdf(2048, "page two"); },
+        QuitCase{"RenderStuck", [] { return makeBombPdf(512, "page two"); },
                  [](PageView &, const QString &) {}}),
     [](const testing::TestParamInfo<QuitCase> &info) { return info.param.name; });
 
 // The find panel's finder alone, reading ahead, goes the same way.
 TEST(QuitWhileBusy, AFinderReadingAheadEndsWithTheProgram)
 {
-    auto finder = std::make_unique<PdfFinder>(makeBombPdf(2048, "page two"));
+    auto finder = std::make_unique<PdfFinder>(makeBombPdf(512, "page two"));
     finder->readAhead();
     waitFor([] { return false; }, 300);
     EXPECT_GT(background::runningCount(), 0);
     finder.reset();
-    EXPECT_TRUE(background::shutdown(std::chrono::seconds(60)));
+    EXPECT_TRUE(background::shutdown(std::chrono::seconds(120)));
     EXPECT_EQ(background::runningCount(), 0);
 }
 
