@@ -344,6 +344,7 @@ int main(int argc, char **argv)
             viewer->show();
             viewer->openDocument(readDeciphered(standardFile));
             viewer->setZoomMode(PageView::ZoomMode::WholePage);
+            waitFor([&] { return !viewer->isOpening(); });
             waitFor([&] { return viewer->hasPageImage(viewer->renderParams(0)); });
             viewers.push_back(std::move(viewer));
         }
