@@ -92,7 +92,7 @@ QByteArray makeLargePdf(int pages, int megabytes)
 QByteArray encipherDocument(const QByteArray &plain)
 {
     QByteArray out(plain.size(), Qt::Uninitialized);
-    emem(reinterpret_cast<const std::uint8_t *>(plain.constData()),
+    encipherBuffer(reinterpret_cast<const std::uint8_t *>(plain.constData()),
          reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()), kBenchKey);
     return out;
 }

@@ -1,4 +1,4 @@
-// Deciphering 64 MiB: dmem as the reader runs it, the engines underneath it
+// Deciphering 64 MiB: decipherBuffer as the reader runs it, the engines underneath it
 // on one thread, and OpenSSL's DES-ECB for comparison, all in one run.
 //
 //   build/bench/bench_des
@@ -32,12 +32,12 @@ const std::vector<std::uint8_t> &cipherText()
     return bytes;
 }
 
-void BM_dmem(benchmark::State &state)
+void BM_decipherBuffer(benchmark::State &state)
 {
     const auto &input = cipherText();
     std::vector<std::uint8_t> output(input.size());
     for (auto _ : state) {
-        dmem(input.data(), output.data(), kBytes, kKey);
+        decipherBuffer(input.data(), output.data(), kBytes, kKey);
         benchmark::DoNotOptimize(output.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kBytes);
@@ -52,8 +52,8 @@ void BM_engine(benchmark::State &state, DesEngine engine)
     }
     const auto &input = cipherText();
     std::vector<std::uint8_t> output(input.size());
-    _des_ctx ctx;
-    des_setkey(&ctx, kKey.data());
+    DesKeySchedule ctx;
+    setDesKey(&ctx, kKey.data());
     for (auto _ : state) {
         desCryptBlocksWith(engine, ctx, 1, input.data(), output.data(), input.size() / 8);
         benchmark::DoNotOptimize(output.data());
@@ -83,9 +83,9 @@ void BM_openssl_des_ecb(benchmark::State &state)
 
         // Both must have done the same work.
         std::vector<std::uint8_t> ours(input.size());
-        dmem(input.data(), ours.data(), kBytes, kKey);
+        decipherBuffer(input.data(), ours.data(), kBytes, kKey);
         if (ours != output)
-            state.SkipWithError("dmem and OpenSSL disagree");
+            state.SkipWithError("decipherBuffer and OpenSSL disagree");
     }
     EVP_CIPHER_CTX_free(ctx);
     EVP_CIPHER_free(cipher);
@@ -96,7 +96,7 @@ void BM_openssl_des_ecb(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_openssl_des_ecb)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_dmem)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_decipherBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_engine, bitslice_avx2_1thread, DesEngine::BitsliceAvx2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -155,7 +155,7 @@ QByteArray readDeciphered(const QString &path)
     file.open(QIODevice::ReadOnly);
     const QByteArray enciphered = file.readAll();
     QByteArray plain(enciphered.size() + 1, '\0');
-    dmem(reinterpret_cast<const std::uint8_t *>(enciphered.constData()),
+    decipherBuffer(reinterpret_cast<const std::uint8_t *>(enciphered.constData()),
          reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(enciphered.size()), benchKey);
     return plain;
 }
@@ -199,7 +199,7 @@ int main(int argc, char **argv)
     const QString standardFile = dir.filePath(QStringLiteral("standard"));
     {
         QByteArray enciphered(pdf.size(), '\0');
-        emem(reinterpret_cast<const std::uint8_t *>(pdf.constData()),
+        encipherBuffer(reinterpret_cast<const std::uint8_t *>(pdf.constData()),
              reinterpret_cast<std::uint8_t *>(enciphered.data()), std::int32_t(pdf.size()),
              benchKey);
         QFile out(standardFile);

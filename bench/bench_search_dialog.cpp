@@ -13,13 +13,13 @@
 // must keep answering.
 #include "catalogue/Catalogue.h"
 #include "forms/AppLook.h"
-#include "forms/SearchDialog.h"
 #include "forms/MessageBox.h"
+#include "forms/SearchDialog.h"
 #include "platform/Settings.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 
 #include <QApplication>
@@ -181,8 +181,8 @@ DialogRun dialogSearch(const Options &options, bool askForRepaints, QWidget *win
                        QTabWidget *pageLeft, TreeTab *resultTab)
 {
     QPointer<SearchDialog> dialog = new SearchDialog(window, pageLeft, resultTab);
-    dialog->txt_and->setText(options.all);
-    dialog->txt_or->setText(options.any);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txt_and"))->setText(options.all);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txt_or"))->setText(options.any);
     RepaintProbe probe(dialog);
 
     // Shown modal, as the main window shows it: the GUI thread sleeps in
@@ -191,9 +191,9 @@ DialogRun dialogSearch(const Options &options, bool askForRepaints, QWidget *win
     QTimer::singleShot(0, dialog, [&] {
         probe.start(askForRepaints);
         timer.start();
-        dialog->btn_search->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("btn_search"))->click();
     });
-    dialog->ShowModal();
+    dialog->showModal();
     resultTab->TreeView->repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     probe.stop();
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
     auto *layout = new QVBoxLayout(&window);
     auto *pageLeft = new QTabWidget(&window);
     layout->addWidget(pageLeft);
-    MessageBox::Instance().setHost(new MessageBoxHost(&window));
+    MessageBox::instance().setHost(new MessageBoxHost(&window));
     const ImageList images = makeTreeImageList();
     TreeTab *resultTab = BuildTreeTabs(pageLeft, &images, {});
     window.resize(400, 800);

@@ -1,10 +1,9 @@
 #include "app/Startup.h"
 
+#include "app/Application.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
-#include "app/Application.h"
 #include "forms/AppLook.h"
-#include "forms/LinkLabel.h"
 #include "forms/MainWindow.h"
 #include "forms/SplashWindow.h"
 #include "platform/Paths.h"
@@ -42,17 +41,6 @@ void requireCatalogue(const QString &appDir)
 void registerViewerComponent()
 {
     // Nothing to do on Linux: the viewer is part of the executable.
-}
-
-void writeBranding(MainWindow &window, const BrandingTexts &branding)
-{
-    window.setWindowTitle(branding.title);
-    window.AppTitle = branding.title;
-    window.statusAppVersion->setText(branding.appVersion);
-    window.statusDataVersion->setText(branding.dataVersion);
-    window.statusLink->setText(branding.linkText);
-    window.statusLink->URL = branding.linkUrl;
-    window.statusLink->setToolTip(branding.linkUrl);
 }
 
 namespace
@@ -108,7 +96,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
                 .arg(QString::fromUtf8(error.what()), catalogueFileIn(appDir), error.detail())
                 .toStdString());
     }
-    writeBranding(*window, state.branding);
+    window->setBranding(state.branding);
     splash.reset();
     showMaximised(*window);
     if (hooks.windowShown)

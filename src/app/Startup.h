@@ -38,9 +38,6 @@ void requireCatalogue(const QString &appDir);
 // register; the step stays so that start-up keeps its order.
 void registerViewerComponent();
 
-// Every assignment is made: an item the file lacks leaves an empty text.
-void writeBranding(MainWindow &window, const BrandingTexts &branding);
-
 // What the entry does around its windows. Unset members do what the reader
 // does; a test sets them to watch the entry without a person at the screen.
 struct StartupHooks {

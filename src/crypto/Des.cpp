@@ -177,7 +177,7 @@ Word roundFunction(Word right, const Word *subkey)
 
 } // namespace
 
-void des_key_schedule(const std::uint8_t *rawkey, std::uint32_t *subkey)
+void desKeySchedule(const std::uint8_t *rawkey, std::uint32_t *subkey)
 {
     Word columnsHigh = 0;
     Word columnsLow = 0;
@@ -198,9 +198,9 @@ void des_key_schedule(const std::uint8_t *rawkey, std::uint32_t *subkey)
     }
 }
 
-int des_setkey(_des_ctx *ctx, const std::uint8_t *key)
+int setDesKey(DesKeySchedule *ctx, const std::uint8_t *key)
 {
-    des_key_schedule(key, ctx->ekeys);
+    desKeySchedule(key, ctx->ekeys);
     for (int i = 0; i < 16; ++i) {
         ctx->dkeys[2 * i] = ctx->ekeys[30 - 2 * i];
         ctx->dkeys[2 * i + 1] = ctx->ekeys[31 - 2 * i];
@@ -208,7 +208,7 @@ int des_setkey(_des_ctx *ctx, const std::uint8_t *key)
     return 0;
 }
 
-int des_ecb_crypt(const _des_ctx *ctx, const std::uint8_t *from, std::uint8_t *to, int mode)
+int desCryptBlock(const DesKeySchedule *ctx, const std::uint8_t *from, std::uint8_t *to, int mode)
 {
     const Word *keys = mode == 0 ? ctx->ekeys : ctx->dkeys;
     Word left = loadBigEndian(from);
@@ -225,7 +225,7 @@ int des_ecb_crypt(const _des_ctx *ctx, const std::uint8_t *from, std::uint8_t *t
     return 0;
 }
 
-void mydes(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, std::int32_t mode,
+void desCryptBuffer(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, std::int32_t mode,
            const DesKey &key)
 {
     if (length <= 0)
@@ -233,8 +233,8 @@ void mydes(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, std:
     const std::int32_t blocks = length / 8;
     const std::int32_t tail = length % 8;
 
-    _des_ctx ctx;
-    des_setkey(&ctx, key.data());
+    DesKeySchedule ctx;
+    setDesKey(&ctx, key.data());
     desCryptBlocks(ctx, mode, src, dst, std::size_t(blocks));
 
     // The bytes after the last whole block are inverted, alike in both modes.
@@ -242,12 +242,12 @@ void mydes(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, std:
         dst[k] = std::uint8_t(~src[k]);
 }
 
-void emem(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, const DesKey &key)
+void encipherBuffer(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, const DesKey &key)
 {
-    mydes(src, dst, length, 0, key);
+    desCryptBuffer(src, dst, length, 0, key);
 }
 
-void dmem(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, const DesKey &key)
+void decipherBuffer(const std::uint8_t *src, std::uint8_t *dst, std::int32_t length, const DesKey &key)
 {
-    mydes(src, dst, length, 1, key);
+    desCryptBuffer(src, dst, length, 1, key);
 }

@@ -20,7 +20,7 @@
 
 // The entry points, one per instruction set. Each transforms the whole
 // batches at the start of `blocks` 8-byte blocks with the 32 subkey words of
-// a _des_ctx (ekeys to encipher, dkeys to decipher) and returns the number
+// a DesKeySchedule (ekeys to encipher, dkeys to decipher) and returns the number
 // of blocks it transformed; the caller does the rest. src may equal dst.
 std::size_t desBitslice64(const std::uint32_t *subkeys, const std::uint8_t *src, std::uint8_t *dst,
                           std::size_t blocks);

@@ -26,11 +26,11 @@ bool processorHasAvx2()
 #endif
 }
 
-void cryptByTable(const _des_ctx &ctx, int mode, const std::uint8_t *src, std::uint8_t *dst,
+void cryptByTable(const DesKeySchedule &ctx, int mode, const std::uint8_t *src, std::uint8_t *dst,
                   std::size_t blocks)
 {
     for (std::size_t i = 0; i < blocks; ++i)
-        des_ecb_crypt(&ctx, src + 8 * i, dst + 8 * i, mode);
+        desCryptBlock(&ctx, src + 8 * i, dst + 8 * i, mode);
 }
 
 // The whole batches with the bitsliced engine; returns the blocks done.
@@ -77,7 +77,7 @@ const char *desEngineName(DesEngine engine)
     return "?";
 }
 
-void desCryptBlocksWith(DesEngine engine, const _des_ctx &ctx, int mode, const std::uint8_t *src,
+void desCryptBlocksWith(DesEngine engine, const DesKeySchedule &ctx, int mode, const std::uint8_t *src,
                         std::uint8_t *dst, std::size_t blocks)
 {
     if (!desEngineAvailable(engine))
@@ -87,7 +87,7 @@ void desCryptBlocksWith(DesEngine engine, const _des_ctx &ctx, int mode, const s
     cryptByTable(ctx, mode, src + 8 * done, dst + 8 * done, blocks - done);
 }
 
-void desCryptBlocks(const _des_ctx &ctx, int mode, const std::uint8_t *src, std::uint8_t *dst,
+void desCryptBlocks(const DesKeySchedule &ctx, int mode, const std::uint8_t *src, std::uint8_t *dst,
                     std::size_t blocks)
 {
     const DesEngine engine = desFastestEngine();

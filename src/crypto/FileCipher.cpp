@@ -26,9 +26,9 @@ QByteArray transform(const QByteArray &in, const DesKey &key, Mode mode)
     auto *dst = reinterpret_cast<std::uint8_t *>(out.data());
     const auto length = std::int32_t(in.size());
     if (mode == Mode::Encipher)
-        emem(src, dst, length, key);
+        encipherBuffer(src, dst, length, key);
     else
-        dmem(src, dst, length, key);
+        decipherBuffer(src, dst, length, key);
     return out;
 }
 
@@ -73,7 +73,7 @@ QByteArray decipherBytes(const QByteArray &cipher, const DesKey &key)
 void decipherInPlace(std::uint8_t *bytes, qint64 length, const DesKey &key)
 {
     checkLength(length);
-    dmem(bytes, bytes, std::int32_t(length), key);
+    decipherBuffer(bytes, bytes, std::int32_t(length), key);
 }
 
 QByteArray decipherFile(const QString &path, const DesKey &key, qint64 maxSize)

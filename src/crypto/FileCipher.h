@@ -1,6 +1,6 @@
 // The file cipher over whole byte arrays and files, with the size checked.
 //
-// emem and dmem take a signed 32-bit length; a larger buffer handed to them
+// encipherBuffer and decipherBuffer take a signed 32-bit length; a larger buffer handed to them
 // with its size cut to 32 bits would be transformed only in part (or not at
 // all), and the rest read as if the cipher had written it. Every caller goes
 // through these functions, which refuse such a size instead.

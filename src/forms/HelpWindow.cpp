@@ -81,39 +81,41 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 }
 
 HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
-    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::HelpWindow>()),
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::HelpWindow>()),
       m_archive(ChmArchive::open(fileName))
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     if (!m_archive->title().isEmpty())
         setWindowTitle(m_archive->title());
-    ui->browserPage->setArchive(m_archive.get());
+    m_ui->browserPage->setArchive(m_archive.get());
     fillContents();
 
     // The first page must be there, else the file is as good as damaged.
     QString first = m_archive->defaultTopic();
-    if (first.isEmpty() && ui->treeContents->topLevelItemCount() > 0)
-        first = ui->treeContents->topLevelItem(0)->data(0, kTopicUrlRole).toUrl().path();
+    if (first.isEmpty() && m_ui->treeContents->topLevelItemCount() > 0)
+        first = m_ui->treeContents->topLevelItem(0)->data(0, kTopicUrlRole).toUrl().path();
     if (first.isEmpty())
         first = QStringLiteral("index.htm");
     m_home = HelpBrowser::pageUrl(first);
     if (!m_archive->read(pagePath(m_home)))
         throw ChmError("the help file's first page cannot be read");
 
-    connect(ui->treeContents, &QTreeWidget::itemActivated, this, &HelpWindow::showTopic);
-    connect(ui->treeContents, &QTreeWidget::itemClicked, this, &HelpWindow::showTopic);
-    connect(ui->browserPage, &QTextBrowser::sourceChanged, this, &HelpWindow::selectTopicOf);
-    connect(ui->browserPage, &QTextBrowser::backwardAvailable, ui->btnBack, &QWidget::setEnabled);
-    connect(ui->browserPage, &QTextBrowser::forwardAvailable, ui->btnForward, &QWidget::setEnabled);
-    connect(ui->btnBack, &QToolButton::clicked, ui->browserPage, &QTextBrowser::backward);
-    connect(ui->btnForward, &QToolButton::clicked, ui->browserPage, &QTextBrowser::forward);
-    connect(ui->btnHome, &QToolButton::clicked, this,
-            [this] { ui->browserPage->setSource(m_home); });
-    ui->btnBack->setEnabled(false);
-    ui->btnForward->setEnabled(false);
-    ui->splitter->setStretchFactor(1, 1);
-    ui->splitter->setSizes({240, 720});
-    ui->browserPage->setSource(m_home);
+    connect(m_ui->treeContents, &QTreeWidget::itemActivated, this, &HelpWindow::showTopic);
+    connect(m_ui->treeContents, &QTreeWidget::itemClicked, this, &HelpWindow::showTopic);
+    connect(m_ui->browserPage, &QTextBrowser::sourceChanged, this, &HelpWindow::selectTopicOf);
+    connect(m_ui->browserPage, &QTextBrowser::backwardAvailable, m_ui->btnBack,
+            &QWidget::setEnabled);
+    connect(m_ui->browserPage, &QTextBrowser::forwardAvailable, m_ui->btnForward,
+            &QWidget::setEnabled);
+    connect(m_ui->btnBack, &QToolButton::clicked, m_ui->browserPage, &QTextBrowser::backward);
+    connect(m_ui->btnForward, &QToolButton::clicked, m_ui->browserPage, &QTextBrowser::forward);
+    connect(m_ui->btnHome, &QToolButton::clicked, this,
+            [this] { m_ui->browserPage->setSource(m_home); });
+    m_ui->btnBack->setEnabled(false);
+    m_ui->btnForward->setEnabled(false);
+    m_ui->splitter->setStretchFactor(1, 1);
+    m_ui->splitter->setSizes({240, 720});
+    m_ui->browserPage->setSource(m_home);
 
     if (parent && parent->screen())
         move(parent->screen()->availableGeometry().center() - rect().center());
@@ -123,7 +125,7 @@ HelpWindow::~HelpWindow() = default;
 
 HelpBrowser *HelpWindow::browser() const
 {
-    return ui->browserPage;
+    return m_ui->browserPage;
 }
 
 // The sitemap's topics as a tree; the contents pane stays empty when the
@@ -139,7 +141,7 @@ void HelpWindow::fillContents()
     QList<QTreeWidgetItem *> parents; // the last item of each depth
     for (const HelpTopic &topic : parseHelpContents(decodeHelpPage(*sitemap))) {
         const int depth = qMin(topic.depth, int(parents.size()));
-        QTreeWidgetItem *item = depth == 0 ? new QTreeWidgetItem(ui->treeContents)
+        QTreeWidgetItem *item = depth == 0 ? new QTreeWidgetItem(m_ui->treeContents)
                                            : new QTreeWidgetItem(parents.at(depth - 1));
         item->setText(0, topic.name);
         if (!topic.local.isEmpty())
@@ -147,24 +149,24 @@ void HelpWindow::fillContents()
         parents.resize(depth);
         parents.append(item);
     }
-    ui->treeContents->expandAll();
+    m_ui->treeContents->expandAll();
 }
 
 void HelpWindow::showTopic(QTreeWidgetItem *item)
 {
     const QUrl url = item ? item->data(0, kTopicUrlRole).toUrl() : QUrl();
     if (url.isValid() && !url.isEmpty())
-        ui->browserPage->setSource(url);
+        m_ui->browserPage->setSource(url);
 }
 
 // Keeps the contents pane on the page shown, also after a followed link.
 void HelpWindow::selectTopicOf(const QUrl &url)
 {
     const QString path = url.path();
-    for (QTreeWidgetItemIterator it(ui->treeContents); *it; ++it) {
+    for (QTreeWidgetItemIterator it(m_ui->treeContents); *it; ++it) {
         if ((*it)->data(0, kTopicUrlRole).toUrl().path().compare(path, Qt::CaseInsensitive) == 0) {
-            const QSignalBlocker blocker(ui->treeContents);
-            ui->treeContents->setCurrentItem(*it);
+            const QSignalBlocker blocker(m_ui->treeContents);
+            m_ui->treeContents->setCurrentItem(*it);
             return;
         }
     }

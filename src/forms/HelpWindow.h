@@ -54,7 +54,7 @@ private:
     void showTopic(QTreeWidgetItem *item);
     void selectTopicOf(const QUrl &url);
 
-    std::unique_ptr<Ui::HelpWindow> ui;
+    std::unique_ptr<Ui::HelpWindow> m_ui;
     std::unique_ptr<ChmArchive> m_archive;
     QUrl m_home;
 };

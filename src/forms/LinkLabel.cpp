@@ -18,6 +18,6 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        !URL.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromUserInput(URL));
+        !m_url.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromUserInput(m_url));
 }

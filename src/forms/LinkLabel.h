@@ -6,11 +6,17 @@
 
 class LinkLabel : public QLabel
 {
+    Q_OBJECT
 public:
     explicit LinkLabel(QWidget *parent = nullptr);
 
-    QString URL; // opened when non-empty
+    // Opened when non-empty.
+    QString url() const { return m_url; }
+    void setUrl(const QString &url) { m_url = url; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_url;
 };

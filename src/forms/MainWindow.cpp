@@ -1,18 +1,20 @@
+// The main window's parts and its workspace: the standards opened into tabs,
+// the page shown in the status bar, and the order in which it all goes on
+// close. The commands live in MainWindowCommands.cpp.
 #include "forms/MainWindow.h"
 
+#include "catalogue/Branding.h"
 #include "forms/LinkLabel.h"
-#include "forms/ToolBarImages.h"
 #include "forms/MessageBox.h"
 #include "platform/Paths.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
+#include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTabBar>
@@ -20,11 +22,21 @@
 #include <QUrl>
 #include <stdexcept>
 
-MainWindow::MainWindow(QWidget *owner)
-    : WindowBase(owner), treeImages(makeTreeImageList()), InstallDir(executableDir())
+namespace
 {
-    setupUi(this);
-    mainLayout->setMenuBar(menuBar);
+
+// The most pages the workspace may hold (the start page counts) before a
+// standard is opened; one more is refused.
+constexpr int kMaxWorkspacePages = 40;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *owner)
+    : WindowBase(owner), m_ui(std::make_unique<Ui::MainWindow>()),
+      m_treeImages(makeTreeImageList()), m_installDir(executableDir())
+{
+    m_ui->setupUi(this);
+    m_ui->mainLayout->setMenuBar(m_ui->menuBar);
     makeStatusBar();
     makeTabMenu();
     connectCommands();
@@ -32,202 +44,176 @@ MainWindow::MainWindow(QWidget *owner)
 
     // The tree tabs share the narrow left panel: a smaller caption lets the
     // usual three or four fit without scrolling.
-    QFont treeTabFont = pageLeft->tabBar()->font();
+    QFont treeTabFont = m_ui->pageLeft->tabBar()->font();
     treeTabFont.setPixelSize(12);
-    pageLeft->tabBar()->setFont(treeTabFont);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({269, 1000});
+    m_ui->pageLeft->tabBar()->setFont(treeTabFont);
+    m_ui->splitter->setStretchFactor(1, 1);
+    m_ui->splitter->setSizes({269, 1000});
     // The start page is never closed, so its tab shows no close button.
+    QTabBar *tabStrip = m_ui->pageMain->tabBar();
     const auto side = QTabBar::ButtonPosition(
-        style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, pageMain->tabBar()));
-    if (QWidget *button = pageMain->tabBar()->tabButton(0, side))
+        style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, tabStrip));
+    if (QWidget *button = tabStrip->tabButton(0, side))
         button->hide();
-    pageMain->tabBar()->installEventFilter(this);
-    pageMain->installEventFilter(this);
-    connect(pageMain, &QTabWidget::currentChanged, this, &MainWindow::pageMainChange);
-    connect(pageMain, &QTabWidget::tabCloseRequested, this, &MainWindow::pageMainClose);
+    tabStrip->installEventFilter(this);
+    m_ui->pageMain->installEventFilter(this);
+    connect(m_ui->pageMain, &QTabWidget::currentChanged, this,
+            [this] { updatePageInfo(m_ui->pageMain->currentWidget()); });
+    connect(m_ui->pageMain, &QTabWidget::tabCloseRequested, this, &MainWindow::closeWorkspacePage);
 
-    FormCreate();
+    makeTreeTabs();
 
-    toolbar->setFixedHeight(42);
-    messageBoxHost = new MessageBoxHost(this);
-    MessageBox::Instance().setHost(messageBoxHost);
+    m_ui->toolbar->setFixedHeight(42);
+    // Draws every message box of the program.
+    MessageBox::instance().setHost(new MessageBoxHost(this));
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate()
+void MainWindow::makeTreeTabs()
 {
-    SearchResultTab = BuildTreeTabs(
-        pageLeft, &treeImages,
+    m_searchResultTab = BuildTreeTabs(
+        m_ui->pageLeft, &m_treeImages,
         [this](QTreeWidgetItem *node, std::unique_ptr<BookRecord> book, const QString &path,
-               int page) { OpenBook(node, std::move(book), path, page); });
+               int page) { openBook(node, std::move(book), path, page); });
     // Catalogue errors raised while the user works in a tree get the
     // reader's own box, like every other message.
-    for (int index = 0; index < pageLeft->count(); ++index)
-        if (auto *tab = qobject_cast<TreeTab *>(pageLeft->widget(index)))
-            tab->OnError = [](const QString &message) { MessageBox::Instance().ShowError(message); };
+    for (int index = 0; index < m_ui->pageLeft->count(); ++index)
+        if (auto *tab = qobject_cast<TreeTab *>(m_ui->pageLeft->widget(index)))
+            tab->OnError = [](const QString &message) {
+                MessageBox::instance().showError(message);
+            };
 }
 
 void MainWindow::makeStatusBar()
 {
-    statusBar->setFixedHeight(21);
-    auto panel = [this](const char *name) {
-        auto *label = new QLabel(statusBar);
+    QStatusBar *bar = m_ui->statusBar;
+    bar->setFixedHeight(21);
+    auto panel = [bar](const char *name) {
+        auto *label = new QLabel(bar);
         label->setObjectName(QLatin1String(name));
         return label;
     };
-    statusAppVersion = panel("statusAppVersion");
-    statusAppVersion->setText(QStringLiteral(" 主程序版本：2008.11.6 "));
-    statusDataVersion = panel("statusDataVersion");
-    statusDataVersion->setText(QStringLiteral(" 数据版本：2008.10.9 "));
-    statusMessage = panel("statusMessage");
-    statusPageInfo = panel("statusPageInfo");
-    statusLink = new LinkLabel(statusBar);
-    statusLink->setObjectName(QStringLiteral("statusLink"));
+    m_statusAppVersion = panel("statusAppVersion");
+    m_statusAppVersion->setText(QStringLiteral(" 主程序版本：2008.11.6 "));
+    m_statusDataVersion = panel("statusDataVersion");
+    m_statusDataVersion->setText(QStringLiteral(" 数据版本：2008.10.9 "));
+    m_statusMessage = panel("statusMessage");
+    m_statusPageInfo = panel("statusPageInfo");
+    m_statusLink = new LinkLabel(bar);
+    m_statusLink->setObjectName(QStringLiteral("statusLink"));
 
-    statusBar->addWidget(statusAppVersion);
-    statusBar->addWidget(statusDataVersion);
-    statusBar->addWidget(statusMessage, 1);
-    statusBar->addPermanentWidget(statusPageInfo);
-    statusBar->addPermanentWidget(statusLink);
+    bar->addWidget(m_statusAppVersion);
+    bar->addWidget(m_statusDataVersion);
+    bar->addWidget(m_statusMessage, 1);
+    bar->addPermanentWidget(m_statusPageInfo);
+    bar->addPermanentWidget(m_statusLink);
 }
 
-void MainWindow::makeTabMenu()
+// Every assignment is made: an item the branding file lacks leaves an empty
+// text.
+void MainWindow::setBranding(const BrandingTexts &branding)
 {
-    tabMenu = new QMenu(this);
-    tabMenu->setObjectName(QStringLiteral("tabMenu"));
-    menuCloseTab = tabMenu->addAction(QStringLiteral("关闭当前页(&C)"));
-    menuCloseTab->setObjectName(QStringLiteral("menuCloseTab"));
-    menuCloseAllTabs = tabMenu->addAction(QStringLiteral("关闭所有(&A)"));
-    menuCloseAllTabs->setObjectName(QStringLiteral("menuCloseAllTabs"));
-    menuCloseOtherTabs = tabMenu->addAction(QStringLiteral("关闭除此之外的所有页(&O)"));
-    menuCloseOtherTabs->setObjectName(QStringLiteral("menuCloseOtherTabs"));
-    connect(menuCloseTab, &QAction::triggered, this, &MainWindow::menuCloseTabClick);
-    connect(menuCloseAllTabs, &QAction::triggered, this, &MainWindow::menuCloseAllTabsClick);
-    connect(menuCloseOtherTabs, &QAction::triggered, this, &MainWindow::menuCloseOtherTabsClick);
-}
-
-void MainWindow::connectCommands()
-{
-    // One handler serves the menu item and the buttons of a command; the
-    // images are indexes into smallToolImages (smallToolBar) and largeToolImages
-    // (toolbar). A null entry: the command is not on that surface.
-    const struct {
-        void (MainWindow::*handler)();
-        QAction *menuItem;
-        QAction *toolBar1Button;
-        int toolBar1Image;
-        QAction *toolbarButton;
-        int toolbarImage;
-    } commands[] = {
-        {&MainWindow::tbtnSearchClick, mnuSearch, toolSearch, 0, tbtnSearch, 14},
-        {&MainWindow::tbtnPrintClick, mnuPrint, toolPrint, 1, tbtnPrint, 0},
-        {&MainWindow::exitApplication, actionExit, nullptr, 0, nullptr, 0},
-        {&MainWindow::tbtnHandClick, mnuHand, toolHand, 2, tbtnHand, 17},
-        {&MainWindow::tbtnSelectClick, mnuSelect, toolSelect, 3, tbtnSelect, 12},
-        {&MainWindow::tbtnCopyClick, mnuCopy, toolCopy, 19, tbtnCopy, 13},
-        {&MainWindow::tbtnFindClick, mnuFind, toolFind, 20, tbtnFind, 1},
-        {&MainWindow::tbtnZoomInClick, mnuZoomIn, toolZoomIn, 18, tbtnZoomIn, 2},
-        {&MainWindow::tbtnZoomOutClick, mnuZoomOut, toolZoomOut, 17, tbtnZoomOut, 3},
-        {&MainWindow::tbtnFitWindowClick, mnuFitWindow, toolFitWindow, 8, tbtnFitWindow, 4},
-        {&MainWindow::tbtnFitWidthClick, mnuFitWidth, toolFitWidth, 9, tbtnFitWidth, 20},
-        {&MainWindow::tbtnFirstClick, mnuFirst, toolFirst, 10, tbtnFirst, 6},
-        {&MainWindow::tbtnPrevClick, mnuPrev, toolPrev, 11, tbtnPrev, 7},
-        {&MainWindow::tbtnNextClick, mnuNext, toolNext, 12, tbtnNext, 8},
-        {&MainWindow::tbtnLastClick, mnuLast, toolLast, 13, tbtnLast, 9},
-        {&MainWindow::tbtnToPageClick, mnuToPage, toolToPage, 14, tbtnToPage, 10},
-        {&MainWindow::closeAllTabs, nullptr, toolCloseAll, 16, nullptr, 0},
-        {&MainWindow::tbtnHelpClick, mnuHelp, toolHelp, 15, tbtnHelp, 15},
-        {&MainWindow::tbtnAboutClick, mnuAbout, nullptr, 0, tbtnAbout, 16},
-    };
-    for (const auto &command : commands) {
-        for (QAction *action : {command.menuItem, command.toolBar1Button, command.toolbarButton})
-            if (action)
-                connect(action, &QAction::triggered, this, command.handler);
-        if (command.toolBar1Button)
-            setButtonImage(command.toolBar1Button, &smallToolImages, command.toolBar1Image);
-        if (command.toolbarButton)
-            setButtonImage(command.toolbarButton, &largeToolImages, command.toolbarImage);
-    }
-    // Drag and select, whole page and fit width: one of each pair is down.
-    for (const auto &pair : {std::pair{toolHand, toolSelect}, {toolFitWindow, toolFitWidth}}) {
-        auto *group = new QActionGroup(this);
-        group->addAction(pair.first);
-        group->addAction(pair.second);
-    }
-    shortcutFilter->onShortcut = [this](QKeyEvent *key, bool &handled) {
-        handleShortcut(key, handled);
-    };
+    setWindowTitle(branding.title);
+    m_appTitle = branding.title;
+    m_statusAppVersion->setText(branding.appVersion);
+    m_statusDataVersion->setText(branding.dataVersion);
+    m_statusLink->setText(branding.linkText);
+    m_statusLink->setUrl(branding.linkUrl);
+    m_statusLink->setToolTip(branding.linkUrl);
 }
 
 void MainWindow::watchHiddenToolButtons()
 {
-    for (QAction *button : toolbar->actions())
-        if (QWidget *widget = toolbar->widgetForAction(button); widget && !button->isSeparator())
+    for (QAction *button : m_ui->toolbar->actions())
+        if (QWidget *widget = m_ui->toolbar->widgetForAction(button);
+            widget && !button->isSeparator())
             widget->installEventFilter(this);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onTabStrip = watched == pageMain->tabBar() || watched == pageMain;
+    QTabBar *tabStrip = m_ui->pageMain->tabBar();
+    const bool onTabStrip = watched == tabStrip || watched == m_ui->pageMain;
     if (onTabStrip && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint tabBarPos =
-            pageMain->tabBar()->mapFromGlobal(mouse->globalPosition().toPoint());
-        // Clicks on pageMain itself count only on the strip beside the tabs.
-        if (watched == pageMain->tabBar() || tabBarPos.y() < pageMain->tabBar()->height())
-            pageMainMouseUp(mouse, tabBarPos);
+        const QPoint tabBarPos = tabStrip->mapFromGlobal(mouse->globalPosition().toPoint());
+        // Clicks on the tab widget itself count only on the strip beside the tabs.
+        if (watched == tabStrip || tabBarPos.y() < tabStrip->height())
+            showTabMenu(mouse, tabBarPos);
     }
-    if (watched->parent() == toolbar) {
+    if (watched->parent() == m_ui->toolbar) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
             QAction *button = static_cast<QToolButton *>(watched)->defaultAction();
             if (event->type() == QEvent::Enter)
-                toolButtonMouseEnter(button);
+                showHintInTitle(button);
             else
-                toolButtonMouseLeave(button);
+                restoreTitle();
         }
     }
     return WindowBase::eventFilter(watched, event);
 }
 
+void MainWindow::showHintInTitle(QAction *button)
+{
+    if (button)
+        setWindowTitle(m_appTitle + QStringLiteral("  —  ") + button->toolTip());
+}
+
+void MainWindow::restoreTitle()
+{
+    setWindowTitle(m_appTitle);
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     WindowBase::showEvent(event);
-    if (!startPageShown) {
-        startPageShown = true;
-        FormShow();
+    if (!m_startPageShown) {
+        m_startPageShown = true;
+        showStartPage();
     }
 }
 
-void MainWindow::FormShow()
+void MainWindow::showStartPage()
 {
-    if (startPageBrowser)
-        startPageBrowser->setSource(
-            QUrl::fromLocalFile(InstallDir + QStringLiteral("/splash/index.html")));
+    if (m_ui->startPageBrowser)
+        m_ui->startPageBrowser->setSource(
+            QUrl::fromLocalFile(m_installDir + QStringLiteral("/splash/index.html")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    FormCloseQuery();
+    freePages();
     WindowBase::closeEvent(event);
 }
 
 // Workspace pages go first (the start page with them), then the tree tabs.
-void MainWindow::FormCloseQuery()
+void MainWindow::freePages()
 {
-    for (int i = pageMain->count() - 1; i >= 0; --i)
-        delete pageMain->widget(i);
-    for (int i = pageLeft->count() - 1; i >= 0; --i)
-        delete pageLeft->widget(i);
-    SearchResultTab = nullptr;
-    tabStart = nullptr;
-    startPageBrowser = nullptr;
+    for (int i = m_ui->pageMain->count() - 1; i >= 0; --i)
+        delete m_ui->pageMain->widget(i);
+    for (int i = m_ui->pageLeft->count() - 1; i >= 0; --i)
+        delete m_ui->pageLeft->widget(i);
+    m_searchResultTab = nullptr;
+    m_ui->tabStart = nullptr;
+    m_ui->startPageBrowser = nullptr;
+}
+
+bool MainWindow::isStartPage(const QWidget *page) const
+{
+    return page && page == m_ui->tabStart;
+}
+
+void MainWindow::closeWorkspacePage(int index)
+{
+    QWidget *page = m_ui->pageMain->widget(index);
+    if (page && !isStartPage(page))
+        delete page;
 }
 
 QString MainWindow::documentToShow(const QString &fileName) const
 {
-    const QString dataDir = InstallDir + QStringLiteral("/data");
+    const QString dataDir = m_installDir + QStringLiteral("/data");
     if (!fileName.isEmpty()) {
         if (QFileInfo(fileName).isFile())
             return fileName;
@@ -241,8 +227,8 @@ QString MainWindow::documentToShow(const QString &fileName) const
 
 BookTab *MainWindow::openTabOf(qint32 bookID) const
 {
-    for (int i = 0; i < pageMain->count(); ++i) {
-        auto *tab = qobject_cast<BookTab *>(pageMain->widget(i));
+    for (int i = 0; i < m_ui->pageMain->count(); ++i) {
+        auto *tab = qobject_cast<BookTab *>(m_ui->pageMain->widget(i));
         if (tab && tab->bookData() && tab->bookData()->ID == bookID)
             return tab;
     }
@@ -253,38 +239,38 @@ BookTab *MainWindow::newBookTab(const QString &caption)
 {
     auto *tab = new BookTab(this);
     tab->setWindowTitle(caption);
-    tab->OnPageChanged = [this](QObject *sender) { UpdatePageInfo(sender); };
-    tab->OnWorkModeChanged = [this](QObject *sender) { BookWorkModeChanged(sender); };
+    tab->OnPageChanged = [this](QObject *sender) { updatePageInfo(sender); };
+    tab->OnWorkModeChanged = [this](QObject *) { updateToolButtons(); };
     // Scrolling to another page shows it in the status bar too.
     tab->OnPageShown = [this](QObject *sender) {
-        if (sender == ActiveBookTab())
-            UpdatePageInfo(sender);
+        if (sender == activeBookTab())
+            updatePageInfo(sender);
     };
     connect(tab, &BookTab::informationMessage, this,
-            [](const QString &text) { MessageBox::Instance().ShowInfo(text); });
+            [](const QString &text) { MessageBox::instance().showInfo(text); });
     connect(tab, &BookTab::errorMessage, this,
-            [](const QString &text) { MessageBox::Instance().ShowError(text); });
-    tab->attachTo(pageMain);
+            [](const QString &text) { MessageBox::instance().showError(text); });
+    tab->attachTo(m_ui->pageMain);
     return tab;
 }
 
-void MainWindow::OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> book, QString fileName,
-                         int page)
+void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> book,
+                          const QString &fileName, int page)
 {
     if (!book)
         return;
-    if (pageMain->count() > MaxWorkspacePages) {
-        MessageBox::Instance().ShowInfo(
+    if (m_ui->pageMain->count() > kMaxWorkspacePages) {
+        MessageBox::instance().showInfo(
             QStringLiteral("您打开的标准太多了，为保证程序性能，建议先关闭不用的标准！"));
         return;
     }
     BookTab *tab = openTabOf(book->ID);
     if (tab) {
-        pageMain->setCurrentWidget(tab);
+        m_ui->pageMain->setCurrentWidget(tab);
     } else {
         const QString document = documentToShow(fileName);
         if (document.isEmpty()) {
-            MessageBox::Instance().ShowError(fileName + QStringLiteral("不存在！"));
+            MessageBox::instance().showError(fileName + QStringLiteral("不存在！"));
             return;
         }
         tab = newBookTab(book->Name);
@@ -293,117 +279,24 @@ void MainWindow::OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         } catch (const std::exception &error) {
             // A document that cannot be read leaves no empty tab behind.
             delete tab;
-            MessageBox::Instance().ShowError(QString::fromUtf8(error.what()));
+            MessageBox::instance().showError(QString::fromUtf8(error.what()));
             return;
         }
     }
     tab->setBookData(std::move(book));
     tab->setPageNumber(page);
-    if (node && pageLeft->currentWidget() == SearchResultTab && SearchResultTab)
+    if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)
         if (const TreeNodeRecord *data = nodeData(node); data && data->TreeNodeTypeID == 2)
             tab->markKeyword(data->Keywords);
 }
 
-void MainWindow::UpdatePageInfo(QObject *sender)
+void MainWindow::updatePageInfo(QObject *sender)
 {
     if (auto *tab = qobject_cast<BookTab *>(sender)) {
-        statusPageInfo->setText(
+        m_statusPageInfo->setText(
             QStringLiteral("第%1页/共%2页").arg(tab->pageNumber()).arg(tab->pageCount()));
-        UpdateToolButtons();
+        updateToolButtons();
     } else {
-        statusPageInfo->clear();
+        m_statusPageInfo->clear();
     }
-}
-
-void MainWindow::BookWorkModeChanged(QObject *)
-{
-    UpdateToolButtons();
-}
-
-void MainWindow::UpdateToolButtons()
-{
-    const BookTab *tab = ActiveBookTab();
-    if (!tab)
-        return;
-    switch (tab->workMode()) {
-    case PageView::WorkMode::Drag:
-        toolHand->setChecked(true);
-        setButtonImage(tbtnHand, &largeToolImages, 17);
-        setButtonImage(tbtnSelect, &largeToolImages, 12);
-        break;
-    case PageView::WorkMode::Select:
-        toolSelect->setChecked(true);
-        setButtonImage(tbtnHand, &largeToolImages, 11);
-        setButtonImage(tbtnSelect, &largeToolImages, 18);
-        break;
-    }
-    switch (tab->zoomMode()) {
-    case PageView::ZoomMode::WholePage:
-        toolFitWindow->setChecked(true);
-        setButtonImage(tbtnFitWindow, &largeToolImages, 19);
-        setButtonImage(tbtnFitWidth, &largeToolImages, 5);
-        break;
-    case PageView::ZoomMode::FitWidth:
-        toolFitWidth->setChecked(true);
-        setButtonImage(tbtnFitWindow, &largeToolImages, 4);
-        setButtonImage(tbtnFitWidth, &largeToolImages, 20);
-        break;
-    case PageView::ZoomMode::Custom:
-        break;
-    }
-}
-
-BookTab *MainWindow::ActiveBookTab() const
-{
-    return qobject_cast<BookTab *>(pageMain->currentWidget());
-}
-
-void MainWindow::pageMainChange(int)
-{
-    UpdatePageInfo(pageMain->currentWidget());
-}
-
-void MainWindow::pageMainClose(int index)
-{
-    QWidget *page = pageMain->widget(index);
-    if (!page || page->property("Tag").toInt() == kStartPageTag)
-        return;
-    delete page;
-}
-
-void MainWindow::pageMainMouseUp(QMouseEvent *event, const QPoint &tabBarPos)
-{
-    if (event->button() != Qt::RightButton)
-        return;
-    const int index = pageMain->tabBar()->tabAt(tabBarPos);
-    PopupTab = index < 0 ? nullptr : qobject_cast<BookTab *>(pageMain->widget(index));
-    tabMenu->popup(event->globalPosition().toPoint());
-}
-
-void MainWindow::menuCloseTabClick()
-{
-    if (PopupTab) {
-        delete PopupTab.data();
-        PopupTab = nullptr;
-    }
-}
-
-void MainWindow::closeBookTabs(const BookTab *keep)
-{
-    for (int i = pageMain->count() - 1; i >= 0; --i) {
-        auto *tab = qobject_cast<BookTab *>(pageMain->widget(i));
-        if (tab && tab != keep)
-            delete tab;
-    }
-}
-
-void MainWindow::menuCloseAllTabsClick()
-{
-    closeBookTabs(nullptr);
-    PopupTab = nullptr;
-}
-
-void MainWindow::menuCloseOtherTabsClick()
-{
-    closeBookTabs(PopupTab);
 }

@@ -5,22 +5,29 @@
 
 #include "forms/WindowBase.h"
 #include "tree/ImageList.h"
-#include "ui_MainWindow.h"
 
 #include <QPointer>
 #include <QString>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QTreeWidgetItem;
 class BookTab;
 class LinkLabel;
-class MessageBoxHost;
+class SearchDialog;
 class TreeTab;
 struct BookRecord;
+struct BrandingTexts;
 
-class MainWindow : public WindowBase, public Ui::MainWindow
+namespace Ui
+{
+class MainWindow;
+}
+
+class MainWindow : public WindowBase
 {
     Q_OBJECT
 public:
@@ -28,76 +35,61 @@ public:
     ~MainWindow() override;
 
     // The tree tabs' request to show a standard (ownership of book passes).
-    void OpenBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> book, QString fileName,
+    void openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> book, const QString &fileName,
                   int page);
-    void UpdatePageInfo(QObject *sender);
-    void BookWorkModeChanged(QObject *sender);
-    void UpdateToolButtons();
-    // The active page of pageMain when it is a viewer tab, else null.
-    BookTab *ActiveBookTab() const;
+    // The active page of the workspace when it is a viewer tab, else null:
+    // the standard the document commands act on.
+    BookTab *activeBookTab() const;
+    // The drag/select and fit buttons show the modes of the active standard.
+    void updateToolButtons();
 
-    // The most pages pageMain may hold (the start page counts) before a
-    // standard is opened; one more is refused.
-    static constexpr int MaxWorkspacePages = 40;
-    // The Tag of the start page, which is never closed.
-    static constexpr int kStartPageTag = 99999999;
+    // The title and the status bar's versions and link.
+    void setBranding(const BrandingTexts &branding);
+    QString appTitle() const { return m_appTitle; }
 
-    // Status bar, from the left, then from the right.
-    QLabel *statusAppVersion;
-    QLabel *statusDataVersion;
-    QLabel *statusMessage;
-    QLabel *statusPageInfo;
-    LinkLabel *statusLink;
+    // The installation the window finds data/default, the start page and the
+    // help file in.
+    QString installDir() const { return m_installDir; }
+    void setInstallDir(const QString &dir) { m_installDir = dir; }
 
-    // The tab menu of pageMain.
-    QMenu *tabMenu;
-    QAction *menuCloseTab;
-    QAction *menuCloseAllTabs;
-    QAction *menuCloseOtherTabs;
-
-    MessageBoxHost *messageBoxHost; // draws every message box of the program
-    ImageList treeImages;        // the tree nodes' images
-
-    // The installation the window finds data/default and the start page in.
-    QString InstallDir;
-
-    TreeTab *SearchResultTab = nullptr; // "检索结果", made by the tree builder
-    QString AppTitle;
+    // "检索结果", made by the tree builder; null once the window has closed.
+    TreeTab *searchResultTab() const { return m_searchResultTab; }
     // The viewer tab under the pointer at the last right click on the tab
-    // strip; becomes null when that tab goes.
-    QPointer<BookTab> PopupTab;
-    // The search dialog while it is shown.
-    QPointer<WindowBase> searchDialog;
+    // strip; null when there was none or it has gone.
+    BookTab *contextMenuTab() const;
+    // The search dialog while it is shown, else null.
+    SearchDialog *searchDialog() const;
+
+    // The hidden tool bar's buttons show their hint in the window's caption
+    // while the pointer is over them.
+    void showHintInTitle(QAction *button);
+    void restoreTitle();
 
 public slots:
     // Commands of the menu, the tool bars and the keyboard.
-    void tbtnSearchClick();
-    void tbtnPrintClick();
+    void showSearchDialog();
+    void printDocument();
     void exitApplication();
-    void tbtnHandClick();
-    void tbtnSelectClick();
-    void tbtnCopyClick();
-    void tbtnFindClick();
-    void tbtnZoomInClick();
-    void tbtnZoomOutClick();
-    void tbtnFitWindowClick();
-    void tbtnFitWidthClick();
-    void tbtnFirstClick();
-    void tbtnPrevClick();
-    void tbtnNextClick();
-    void tbtnLastClick();
-    void tbtnToPageClick();
+    void useDragMode();
+    void useSelectMode();
+    void copySelection();
+    void showFindPanel();
+    void zoomIn();
+    void zoomOut();
+    void fitWindow();
+    void fitWidth();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void goToPage();
     void closeAllTabs();
-    void tbtnHelpClick();
-    void tbtnAboutClick();
-    void toolButtonMouseEnter(QObject *sender);
-    void toolButtonMouseLeave(QObject *sender);
-    void handleShortcut(QKeyEvent *key, bool &handled);
+    void showHelp();
+    void showAbout();
 
-    // The tab menu.
-    void menuCloseTabClick();
-    void menuCloseAllTabsClick();
-    void menuCloseOtherTabsClick();
+    // The tab menu, on the tab under the last right click.
+    void closeContextMenuTab();
+    void closeOtherTabs();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,24 +97,46 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void FormCloseQuery();
-    void pageMainChange(int index);
-    void pageMainMouseUp(QMouseEvent *event, const QPoint &tabBarPos);
-    void pageMainClose(int index);
-
+    // The window and its workspace (MainWindow.cpp).
     void makeStatusBar();
-    void makeTabMenu();
-    void connectCommands();
+    void makeTreeTabs();
     void watchHiddenToolButtons();
+    void showStartPage();
+    void freePages();
+    bool isStartPage(const QWidget *page) const;
+    void closeWorkspacePage(int index);
+    void updatePageInfo(QObject *sender);
     BookTab *openTabOf(qint32 bookID) const;
     // The document to show for fileName: the file, one that differs only in
     // letter case, else data/default; empty when none exists.
     QString documentToShow(const QString &fileName) const;
     BookTab *newBookTab(const QString &caption);
-    // Frees every viewer tab of pageMain, last to first, except keep.
-    void closeBookTabs(const BookTab *keep);
 
-    bool startPageShown = false;
+    // The commands and their surfaces (MainWindowCommands.cpp).
+    void connectCommands();
+    void makeTabMenu();
+    void showTabMenu(QMouseEvent *event, const QPoint &tabBarPos);
+    // Frees every viewer tab of the workspace, last to first, except keep.
+    void closeBookTabs(const BookTab *keep);
+    void handleShortcut(QKeyEvent *key, bool &handled);
+    bool handleReaderKey(const QKeyEvent &key);
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    ImageList m_treeImages; // the tree nodes' images
+    QString m_installDir;
+    QString m_appTitle;
+    TreeTab *m_searchResultTab = nullptr;
+    QPointer<BookTab> m_contextMenuTab;
+    QPointer<SearchDialog> m_searchDialog; // while it is shown
+    bool m_startPageShown = false;
+
+    // Status bar, from the left, then from the right.
+    QLabel *m_statusAppVersion = nullptr;
+    QLabel *m_statusDataVersion = nullptr;
+    QLabel *m_statusMessage = nullptr;
+    QLabel *m_statusPageInfo = nullptr;
+    LinkLabel *m_statusLink = nullptr;
+
+    // The tab menu of the workspace.
+    QMenu *m_tabMenu = nullptr;
 };

@@ -4,32 +4,32 @@
 
 #include <QApplication>
 
-const QString MsgBoxCaption = QStringLiteral("PELK");
-
 namespace
 {
 
-MessageBoxHost::TPresenter &presenter()
+const QString kCaption = QStringLiteral("PELK");
+
+MessageBoxHost::Presenter &presenter()
 {
-    static MessageBoxHost::TPresenter instance;
+    static MessageBoxHost::Presenter instance;
     return instance;
 }
 
 } // namespace
 
-MessageBoxHost::MessageBoxHost(QWidget *owner) : QObject(owner), ownerWindow(owner) {}
+MessageBoxHost::MessageBoxHost(QWidget *owner) : QObject(owner), m_owner(owner) {}
 
-void MessageBoxHost::SetPresenter(TPresenter newPresenter)
+void MessageBoxHost::setPresenter(Presenter newPresenter)
 {
     presenter() = std::move(newPresenter);
 }
 
-void MessageBoxHost::MessageDlg(const QString &text, const QString &caption, QMessageBox::Icon icon,
-                              QMessageBox::StandardButtons buttons)
+void MessageBoxHost::showMessage(const QString &text, const QString &caption,
+                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
-        parent = ownerWindow;
+        parent = m_owner;
     QMessageBox box(icon, caption, text, buttons, parent);
     if (presenter())
         presenter()(box);
@@ -37,7 +37,7 @@ void MessageBoxHost::MessageDlg(const QString &text, const QString &caption, QMe
         box.exec();
 }
 
-MessageBox &MessageBox::Instance()
+MessageBox &MessageBox::instance()
 {
     static MessageBox instance;
     return instance;
@@ -48,20 +48,20 @@ void MessageBox::setHost(MessageBoxHost *box)
     m_host = box;
 }
 
-void MessageBox::ShowInfo(const QString &text)
+void MessageBox::showInfo(const QString &text)
 {
     show(text, QMessageBox::Information, QMessageBox::Yes);
 }
 
-void MessageBox::ShowError(const QString &text)
+void MessageBox::showError(const QString &text)
 {
     show(text, QMessageBox::Critical, QMessageBox::Ok | QMessageBox::Cancel);
 }
 
 void MessageBox::show(const QString &text, QMessageBox::Icon icon,
-                   QMessageBox::StandardButtons buttons)
+                      QMessageBox::StandardButtons buttons)
 {
     // A box before the main window has bound its dialog is a programming error.
     PELK_ASSERT(!m_host.isNull());
-    m_host->MessageDlg(text, MsgBoxCaption, icon, buttons);
+    m_host->showMessage(text, kCaption, icon, buttons);
 }

@@ -9,38 +9,38 @@
 #include <functional>
 
 // The component of a window that draws its message boxes (the main window's
-// messageBoxHost): boxes are parented to the window that is modal at that
-// moment, else to the owner.
+// host): boxes are parented to the window that is modal at that moment,
+// else to the owner.
 class MessageBoxHost : public QObject
 {
 public:
     explicit MessageBoxHost(QWidget *owner);
 
     // A modal box; returns when it has been closed.
-    void MessageDlg(const QString &text, const QString &caption, QMessageBox::Icon icon,
-                    QMessageBox::StandardButtons buttons);
+    void showMessage(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                     QMessageBox::StandardButtons buttons);
 
     // How a finished box is shown; the default runs it modally. Tests put a
     // presenter here that records the box instead (tests/support/MsgBoxRecorder).
-    using TPresenter = std::function<void(QMessageBox &box)>;
-    static void SetPresenter(TPresenter presenter);
+    using Presenter = std::function<void(QMessageBox &box)>;
+    static void setPresenter(Presenter presenter);
 
 private:
-    QWidget *ownerWindow;
+    QWidget *m_owner;
 };
 
 class MessageBox
 {
 public:
-    static MessageBox &Instance();
+    static MessageBox &instance();
 
     void setHost(MessageBoxHost *box);
     MessageBoxHost *host() const { return m_host; }
 
     // Information icon, one Yes button.
-    void ShowInfo(const QString &text);
+    void showInfo(const QString &text);
     // Error icon, OK and Cancel.
-    void ShowError(const QString &text);
+    void showError(const QString &text);
 
 private:
     MessageBox() = default;
@@ -49,5 +49,3 @@ private:
     // Not owned; becomes null when its window goes.
     QPointer<MessageBoxHost> m_host;
 };
-
-extern const QString MsgBoxCaption;

@@ -8,6 +8,7 @@
 #include "ui_SearchDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QPromise>
@@ -30,24 +31,31 @@ bool isDialogKey(int key)
            key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
+// The full-text boxes take no ASCII letters, digits, symbols or control
+// characters: the words are Chinese, separated by spaces.
+bool acceptsWordCharacter(QChar typed)
+{
+    const char16_t code = typed.unicode();
+    return code > 126 || code == u' ' || code == u'\b';
+}
+
+// The value boxes take anything printable but the apostrophe and the percent
+// sign.
+bool acceptsValueCharacter(QChar typed)
+{
+    const char16_t code = typed.unicode();
+    return (code > 31 || code == u'\b') && code != u'\'' && code != u'%';
+}
+
 } // namespace
 
 SearchDialog::SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *resultTab)
-    : WindowBase(owner), ui(std::make_unique<Ui::SearchDialog>()), pageLeft(pageLeft),
-      resultTab(resultTab), busyDelay(new QTimer(this)), runner(new CatalogueSearchRunner(this))
+    : WindowBase(owner), m_ui(std::make_unique<Ui::SearchDialog>()), m_pageLeft(pageLeft),
+      m_resultTab(resultTab), m_busyDelay(new QTimer(this)),
+      m_runner(new CatalogueSearchRunner(this))
 {
     setObjectName(QStringLiteral("SearchDialog"));
-    ui->setupUi(this);
-    grp_fulltext = ui->grp_fulltext;
-    grp_info = ui->grp_info;
-    txt_and = ui->txt_and;
-    txt_or = ui->txt_or;
-    cbx_info = ui->cbx_info;
-    txt_info = ui->txt_info;
-    btn_search = ui->btn_search;
-    btn_cancel = ui->btn_cancel;
-    progressSearch = ui->progressSearch;
-    lbl_busy = ui->lbl_busy;
+    m_ui->setupUi(this);
 
     // A fixed dialog, centred on the screen.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -56,149 +64,131 @@ SearchDialog::SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *result
     if (QScreen *screen = (owner ? owner->screen() : this->screen()))
         move(screen->availableGeometry().center() - rect().center());
 
-    grp_fulltext->setChecked(true);
-    grp_info->setChecked(false);
+    m_ui->grp_fulltext->setChecked(true);
+    m_ui->grp_info->setChecked(false);
     fillFieldRows();
 
-    connect(grp_fulltext, &QGroupBox::toggled, this, [this] { grp_Checked(grp_fulltext); });
-    connect(grp_info, &QGroupBox::toggled, this, [this] { grp_Checked(grp_info); });
-    connect(btn_search, &QPushButton::clicked, this, [this] { btn_searchClick(btn_search); });
-    connect(btn_cancel, &QPushButton::clicked, this, [this] { finishWith(mrCancel); });
-    connect(runner, &CatalogueSearchRunner::fullTextFinished, this,
+    for (QGroupBox *group : {m_ui->grp_fulltext, m_ui->grp_info})
+        connect(group, &QGroupBox::toggled, this, [this, group] { groupToggled(group); });
+    connect(m_ui->btn_search, &QPushButton::clicked, this, &SearchDialog::search);
+    connect(m_ui->btn_cancel, &QPushButton::clicked, this, [this] { finishWith(Cancelled); });
+    connect(m_runner, &CatalogueSearchRunner::fullTextFinished, this,
             &SearchDialog::showFullTextResults);
-    connect(runner, &CatalogueSearchRunner::catalogueFinished, this,
+    connect(m_runner, &CatalogueSearchRunner::catalogueFinished, this,
             &SearchDialog::showCatalogueResults);
-    connect(runner, &CatalogueSearchRunner::failed, this, &SearchDialog::searchFailed);
+    connect(m_runner, &CatalogueSearchRunner::failed, this, &SearchDialog::searchFailed);
 
-    txt_and->installEventFilter(this);
-    txt_or->installEventFilter(this);
-    for (const FieldRowControls &row : FieldRows)
-        row.Value->installEventFilter(this);
+    m_ui->txt_and->installEventFilter(this);
+    m_ui->txt_or->installEventFilter(this);
+    for (const FieldRowControls &row : m_fieldRows)
+        row.value->installEventFilter(this);
 
-    busyDelay->setSingleShot(true);
-    busyDelay->setInterval(kBusyIndicatorDelayMs);
-    connect(busyDelay, &QTimer::timeout, this, [this] {
-        progressSearch->setVisible(true);
-        lbl_busy->setVisible(true);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(kBusyIndicatorDelayMs);
+    connect(m_busyDelay, &QTimer::timeout, this, [this] {
+        m_ui->progressSearch->setVisible(true);
+        m_ui->lbl_busy->setVisible(true);
     });
-    txt_and->setFocus();
+    m_ui->txt_and->setFocus();
 }
 
 SearchDialog::~SearchDialog()
 {
-    runner->cancel();
-    delete building;
-    building = nullptr;
+    m_runner->cancel();
+    delete m_building;
+    m_building = nullptr;
     setSearching(false);
 }
 
 // Every selector lists the twelve fields and starts on its own row's field.
 void SearchDialog::fillFieldRows()
 {
-    FieldRows = {{
-        {ui->cbx_info, ui->txt_info},
-        {ui->spSkinComboBox1, ui->spSkinEdit1},
-        {ui->spSkinComboBox2, ui->spSkinEdit2},
-        {ui->spSkinComboBox3, ui->spSkinEdit3},
-        {ui->spSkinComboBox4, ui->spSkinEdit4},
-        {ui->spSkinComboBox5, ui->spSkinEdit5},
+    m_fieldRows = {{
+        {m_ui->cbx_info, m_ui->txt_info},
+        {m_ui->spSkinComboBox1, m_ui->spSkinEdit1},
+        {m_ui->spSkinComboBox2, m_ui->spSkinEdit2},
+        {m_ui->spSkinComboBox3, m_ui->spSkinEdit3},
+        {m_ui->spSkinComboBox4, m_ui->spSkinEdit4},
+        {m_ui->spSkinComboBox5, m_ui->spSkinEdit5},
     }};
-    for (size_t row = 0; row < FieldRows.size(); ++row) {
-        QComboBox *field = FieldRows[row].Field;
+    for (size_t row = 0; row < m_fieldRows.size(); ++row) {
+        QComboBox *field = m_fieldRows[row].field;
         for (const FieldCondition &condition : FieldConditions)
             field->addItem(QString::fromUtf8(condition.caption));
         field->setCurrentIndex(int(row));
     }
 }
 
-void SearchDialog::grp_Checked(QObject *Sender)
+// Checking one group unchecks the other; both may end unchecked.
+void SearchDialog::groupToggled(QGroupBox *group)
 {
-    if (Sender == grp_fulltext && grp_fulltext->isChecked())
-        grp_info->setChecked(false);
-    else if (Sender == grp_info && grp_info->isChecked())
-        grp_fulltext->setChecked(false);
+    QGroupBox *other = group == m_ui->grp_fulltext ? m_ui->grp_info : m_ui->grp_fulltext;
+    if (group->isChecked())
+        other->setChecked(false);
 }
 
-void SearchDialog::btn_searchClick(QObject *)
+void SearchDialog::search()
 {
-    if (Searching())
+    if (isSearching())
         return;
-    if (grp_fulltext->isChecked())
-        SearchFullText();
-    else if (grp_info->isChecked())
-        SearchCatalogue();
+    if (m_ui->grp_fulltext->isChecked())
+        searchFullText();
+    else if (m_ui->grp_info->isChecked())
+        searchCatalogue();
     else
-        MessageBox::Instance().ShowInfo(kChooseSearchMode);
+        MessageBox::instance().showInfo(kChooseSearchMode);
 }
 
-// The full-text boxes take no ASCII letters, digits, symbols or control
-// characters: the words are Chinese, separated by spaces.
-void SearchDialog::txtKeyPress(QObject *, QChar &Key)
-{
-    const char16_t code = Key.unicode();
-    if (code <= 126 && code != u' ' && code != u'\b')
-        Key = QChar();
-}
-
-// The value boxes take anything printable but the apostrophe and the percent
-// sign.
-void SearchDialog::txtKeyPress2(QObject *, QChar &Key)
-{
-    const char16_t code = Key.unicode();
-    if ((code <= 31 && code != u'\b') || code == u'\'' || code == u'%')
-        Key = QChar();
-}
-
-void SearchDialog::SearchFullText()
+void SearchDialog::searchFullText()
 {
     const std::optional<FullTextSearch> search =
-        buildFullTextSearch(txt_and->text(), txt_or->text());
+        buildFullTextSearch(m_ui->txt_and->text(), m_ui->txt_or->text());
     if (!search) {
-        MessageBox::Instance().ShowInfo(kEnterCondition);
-        txt_and->setFocus();
+        MessageBox::instance().showInfo(kEnterCondition);
+        m_ui->txt_and->setFocus();
         return;
     }
     startFullTextSearch(*search);
 }
 
-void SearchDialog::SearchCatalogue()
+void SearchDialog::searchCatalogue()
 {
     QList<FieldRow> rows;
-    for (const FieldRowControls &row : FieldRows)
-        rows.append({row.Field->currentIndex(), row.Value->text()});
+    for (const FieldRowControls &row : m_fieldRows)
+        rows.append({row.field->currentIndex(), row.value->text()});
     const std::optional<CatalogueSearch> search = buildCatalogueSearch(rows);
     if (!search) {
-        MessageBox::Instance().ShowInfo(kEnterCondition);
-        txt_info->setFocus();
+        MessageBox::instance().showInfo(kEnterCondition);
+        m_ui->txt_info->setFocus();
         return;
     }
     startCatalogueSearch(*search);
 }
 
-bool SearchDialog::Searching() const
+bool SearchDialog::isSearching() const
 {
-    return runner->isRunning() || building;
+    return m_runner->isRunning() || m_building;
 }
 
 // The search runs beside the window; the dialog closes once the result tree
 // is shown, or stays open with the message when the catalogue fails.
 void SearchDialog::startFullTextSearch(const FullTextSearch &search)
 {
-    running = search;
+    m_lastSearch = search;
     setSearching(true);
-    runner->start(search);
+    m_runner->start(search);
 }
 
 void SearchDialog::startCatalogueSearch(const CatalogueSearch &search)
 {
-    running = search;
+    m_lastSearch = search;
     setSearching(true);
-    runner->start(search);
+    m_runner->start(search);
 }
 
 void SearchDialog::showFullTextResults(const FullTextResults &results)
 {
-    const FullTextSearch search = std::get<FullTextSearch>(running);
+    const FullTextSearch search = std::get<FullTextSearch>(m_lastSearch);
     buildResultTree([search, results](const ImageList *images) {
         return makeFullTextResultTree(search, results, images);
     });
@@ -206,7 +196,7 @@ void SearchDialog::showFullTextResults(const FullTextResults &results)
 
 void SearchDialog::showCatalogueResults(const CatalogueResults &results)
 {
-    const CatalogueSearch search = std::get<CatalogueSearch>(running);
+    const CatalogueSearch search = std::get<CatalogueSearch>(m_lastSearch);
     buildResultTree([search, results](const ImageList *images) {
         return makeCatalogueResultTree(search, results, images);
     });
@@ -217,15 +207,15 @@ void SearchDialog::showCatalogueResults(const CatalogueResults &results)
 // only put in place on the GUI thread.
 void SearchDialog::buildResultTree(std::function<NodeSet(const ImageList *images)> build)
 {
-    if (!resultTab) {
-        finishWith(mrOk);
+    if (!m_resultTab) {
+        finishWith(Searched);
         return;
     }
     auto promise = std::make_shared<QPromise<std::shared_ptr<NodeSet>>>();
-    building = new QFutureWatcher<std::shared_ptr<NodeSet>>(this);
-    connect(building, &QFutureWatcherBase::finished, this, &SearchDialog::showResultTree);
-    building->setFuture(promise->future());
-    const ImageList images = resultTab->images() ? *resultTab->images() : ImageList();
+    m_building = new QFutureWatcher<std::shared_ptr<NodeSet>>(this);
+    connect(m_building, &QFutureWatcherBase::finished, this, &SearchDialog::showResultTree);
+    m_building->setFuture(promise->future());
+    const ImageList images = m_resultTab->images() ? *m_resultTab->images() : ImageList();
     QThreadPool::globalInstance()->start([promise, build, images] {
         promise->start();
         promise->addResult(std::make_shared<NodeSet>(build(&images)));
@@ -235,26 +225,27 @@ void SearchDialog::buildResultTree(std::function<NodeSet(const ImageList *images
 
 void SearchDialog::showResultTree()
 {
-    const std::shared_ptr<NodeSet> tree = building->result();
-    building->deleteLater();
-    building = nullptr;
+    const std::shared_ptr<NodeSet> tree = m_building->result();
+    m_building->deleteLater();
+    m_building = nullptr;
     setSearching(false);
-    if (resultTab)
-        ShowResultTree(pageLeft, resultTab, std::move(*tree));
-    finishWith(mrOk);
+    if (m_resultTab)
+        ShowResultTree(m_pageLeft, m_resultTab, std::move(*tree));
+    finishWith(Searched);
 }
 
 void SearchDialog::searchFailed(const QString &message)
 {
     setSearching(false);
-    MessageBox::Instance().ShowError(message);
+    MessageBox::instance().showError(message);
 }
 
 // Closing the dialog frees it; whoever showed it may free it first, which
 // drops this pending release.
-void SearchDialog::FormClose()
+void SearchDialog::closeEvent(QCloseEvent *event)
 {
     deleteLater();
+    WindowBase::closeEvent(event);
 }
 
 // Enter presses the search button, Escape the cancel button, whichever
@@ -268,11 +259,11 @@ void SearchDialog::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (btn_search->isEnabled())
-            btn_search->click();
+        if (m_ui->btn_search->isEnabled())
+            m_ui->btn_search->click();
         break;
     case Qt::Key_Escape:
-        btn_cancel->click();
+        m_ui->btn_cancel->click();
         break;
     default:
         WindowBase::keyPressEvent(event);
@@ -288,40 +279,37 @@ bool SearchDialog::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->text().isEmpty() || isDialogKey(key->key()))
         return false;
-    QChar typed = key->text().at(0);
-    if (watched == txt_and || watched == txt_or)
-        txtKeyPress(watched, typed);
-    else
-        txtKeyPress2(watched, typed);
-    return typed.isNull();
+    const QChar typed = key->text().at(0);
+    const bool wordBox = watched == m_ui->txt_and || watched == m_ui->txt_or;
+    return wordBox ? !acceptsWordCharacter(typed) : !acceptsValueCharacter(typed);
 }
 
 void SearchDialog::setSearching(bool searching)
 {
-    grp_fulltext->setEnabled(!searching);
-    grp_info->setEnabled(!searching);
-    btn_search->setEnabled(!searching);
-    if (searching && !cursorOverridden)
+    m_ui->grp_fulltext->setEnabled(!searching);
+    m_ui->grp_info->setEnabled(!searching);
+    m_ui->btn_search->setEnabled(!searching);
+    if (searching && !m_cursorOverridden)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (!searching && cursorOverridden)
+    else if (!searching && m_cursorOverridden)
         QApplication::restoreOverrideCursor();
-    cursorOverridden = searching;
+    m_cursorOverridden = searching;
     if (searching) {
-        busyDelay->start();
+        m_busyDelay->start();
     } else {
-        busyDelay->stop();
-        progressSearch->setVisible(false);
-        lbl_busy->setVisible(false);
+        m_busyDelay->stop();
+        m_ui->progressSearch->setVisible(false);
+        m_ui->lbl_busy->setVisible(false);
     }
 }
 
 // Cancelling abandons a running search: no result tree comes of it.
-void SearchDialog::finishWith(int modalResult)
+void SearchDialog::finishWith(Result result)
 {
-    runner->cancel();
-    delete building;
-    building = nullptr;
+    m_runner->cancel();
+    delete m_building;
+    m_building = nullptr;
     setSearching(false);
-    ModalResult = modalResult;
+    setModalResult(result);
     close();
 }

@@ -14,10 +14,7 @@
 
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QTabWidget;
 class QTimer;
 class TreeTab;
@@ -35,8 +32,8 @@ class SearchDialog;
 
 // One row of the catalogue search: which field, and the value it must hold.
 struct FieldRowControls {
-    QComboBox *Field;
-    QLineEdit *Value;
+    QComboBox *field;
+    QLineEdit *value;
 };
 
 class SearchDialog : public WindowBase
@@ -47,47 +44,30 @@ public:
     SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *resultTab);
     ~SearchDialog() override;
 
-    // How the dialog ended (ModalResult): searched, or cancelled.
-    static constexpr int mrOk = 1;
-    static constexpr int mrCancel = 2;
-
-    void grp_Checked(QObject *Sender);
-    void btn_searchClick(QObject *Sender);
-    // Key filters of the typed characters: Key becomes 0 when the character
-    // must not reach the box.
-    void txtKeyPress(QObject *Sender, QChar &Key);
-    void txtKeyPress2(QObject *Sender, QChar &Key);
-    void SearchFullText();
-    void SearchCatalogue();
+    // How the dialog ended (modalResult()): searched, or cancelled.
+    enum Result { Searched = 1, Cancelled = 2 };
 
     // While a search runs: the inputs are locked, the cursor is busy.
-    bool Searching() const;
+    bool isSearching() const;
     // The search last started (an empty full-text search before the first).
-    const std::variant<FullTextSearch, CatalogueSearch> &LastSearch() const { return running; }
-
-    // The controls, named as in the form.
-    QGroupBox *grp_fulltext;
-    QGroupBox *grp_info;
-    QLineEdit *txt_and;
-    QLineEdit *txt_or;
-    QComboBox *cbx_info;
-    QLineEdit *txt_info;
-    QPushButton *btn_search;
-    QPushButton *btn_cancel;
-    QProgressBar *progressSearch;
-    QLabel *lbl_busy;
-    std::array<FieldRowControls, kFieldRowCount> FieldRows;
+    const std::variant<FullTextSearch, CatalogueSearch> &lastSearch() const { return m_lastSearch; }
+    // The rows of the catalogue search, from the top.
+    const std::array<FieldRowControls, kFieldRowCount> &fieldRows() const { return m_fieldRows; }
 
     // How long a search runs before the dialog shows that it is busy.
     static constexpr int kBusyIndicatorDelayMs = 300;
 
 protected:
-    void FormClose() override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillFieldRows();
+    void groupToggled(QGroupBox *group);
+    void search();
+    void searchFullText();
+    void searchCatalogue();
     void startFullTextSearch(const FullTextSearch &search);
     void startCatalogueSearch(const CatalogueSearch &search);
     void setSearching(bool searching);
@@ -96,15 +76,16 @@ private:
     void buildResultTree(std::function<NodeSet(const ImageList *images)> build);
     void showResultTree();
     void searchFailed(const QString &message);
-    void finishWith(int modalResult);
+    void finishWith(Result result);
 
-    std::unique_ptr<Ui::SearchDialog> ui;
-    QPointer<QTabWidget> pageLeft;
-    QPointer<TreeTab> resultTab;
-    QTimer *busyDelay;
-    CatalogueSearchRunner *runner; // child
+    std::unique_ptr<Ui::SearchDialog> m_ui;
+    std::array<FieldRowControls, kFieldRowCount> m_fieldRows{};
+    QPointer<QTabWidget> m_pageLeft;
+    QPointer<TreeTab> m_resultTab;
+    QTimer *m_busyDelay;
+    CatalogueSearchRunner *m_runner; // child
     // While the result tree is built.
-    QFutureWatcher<std::shared_ptr<NodeSet>> *building = nullptr;
-    std::variant<FullTextSearch, CatalogueSearch> running; // the last search started
-    bool cursorOverridden = false;
+    QFutureWatcher<std::shared_ptr<NodeSet>> *m_building = nullptr;
+    std::variant<FullTextSearch, CatalogueSearch> m_lastSearch; // the last search started
+    bool m_cursorOverridden = false;
 };

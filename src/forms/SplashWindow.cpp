@@ -18,17 +18,17 @@ SplashWindow::SplashWindow(QWidget *owner)
 
 SplashWindow::SplashWindow(QWidget *owner, const QImage &picture)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      Picture(picture)
+      m_picture(picture)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QGuiApplication::applicationDisplayName());
     // The window is exactly as large as the picture. Sizes are in device-
     // independent pixels, so the picture keeps its size on a scaled screen.
-    setFixedSize(Picture.isNull() ? FallbackSize() : Picture.size());
+    setFixedSize(m_picture.isNull() ? fallbackSize() : m_picture.size());
     centreOnScreen();
 }
 
-QSize SplashWindow::FallbackSize()
+QSize SplashWindow::fallbackSize()
 {
     return {400, 240};
 }
@@ -43,7 +43,7 @@ void SplashWindow::centreOnScreen()
     move(frame.topLeft());
 }
 
-void SplashWindow::ShowModal()
+void SplashWindow::showModal()
 {
     setWindowModality(Qt::ApplicationModal);
     QPointer<SplashWindow> self(this);
@@ -58,16 +58,15 @@ void SplashWindow::ShowModal()
 void SplashWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    FormPaint(painter);
+    if (m_picture.isNull())
+        paintTitleCard(painter);
+    else
+        painter.drawImage(QPoint(0, 0), m_picture);
 }
 
-void SplashWindow::FormPaint(QPainter &painter)
+// No picture in the catalogue: a plain card with the application's title.
+void SplashWindow::paintTitleCard(QPainter &painter)
 {
-    if (!Picture.isNull()) {
-        painter.drawImage(QPoint(0, 0), Picture);
-        return;
-    }
-    // No picture in the catalogue: a plain card with the application's title.
     QLinearGradient background(0, 0, 0, height());
     background.setColorAt(0, QColor(0x2f, 0x6f, 0xb8));
     background.setColorAt(1, QColor(0x1b, 0x45, 0x7a));
@@ -83,12 +82,7 @@ void SplashWindow::FormPaint(QPainter &painter)
 
 void SplashWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        FormClick();
-}
-
-void SplashWindow::FormClick()
-{
-    if (CloseOnClick)
+    if (m_closesOnClick && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
         close();
 }

@@ -14,22 +14,23 @@ public:
     SplashWindow(QWidget *owner, const QImage &picture);
 
     // About window: a click closes it. False after construction.
-    bool CloseOnClick = false;
+    bool closesOnClick() const { return m_closesOnClick; }
+    void setClosesOnClick(bool closes) { m_closesOnClick = closes; }
 
     // Shows the window modal and returns when it has closed.
-    void ShowModal();
+    void showModal();
 
     // The size of a window for a catalogue without a usable picture.
-    static QSize FallbackSize();
+    static QSize fallbackSize();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void FormPaint(QPainter &painter);
-    void FormClick();
+    void paintTitleCard(QPainter &painter);
     void centreOnScreen();
 
-    QImage Picture;
+    QImage m_picture;
+    bool m_closesOnClick = false;
 };

@@ -17,56 +17,56 @@ QIcon toolbarIcon(const char *name)
 }
 
 // smallToolImages keeps four images (4 to 7) that no button uses.
-constexpr const char *imageList2Names[ImageList2Count] = {
+constexpr const char *smallImageNames[kSmallToolImageCount] = {
     "search",  "print",      "hand",      "select",   "",        "",     "",
     "",        "fit-window", "fit-width", "first",    "prev",    "next", "last",
     "to-page", "help",       "close-all", "zoom-out", "zoom-in", "copy", "find"};
 
-constexpr const char *pngImageListNames[spPngImageList1Count] = {"print",
-                                                                 "find",
-                                                                 "zoom-in",
-                                                                 "zoom-out",
-                                                                 "fit-window",
-                                                                 "fit-width",
-                                                                 "first",
-                                                                 "prev",
-                                                                 "next",
-                                                                 "last",
-                                                                 "to-page",
-                                                                 "hand",
-                                                                 "select",
-                                                                 "copy",
-                                                                 "search",
-                                                                 "help",
-                                                                 "about",
-                                                                 "hand-active",
-                                                                 "select-active",
-                                                                 "fit-window-active",
-                                                                 "fit-width-active"};
+constexpr const char *largeImageNames[kLargeToolImageCount] = {"print",
+                                                               "find",
+                                                               "zoom-in",
+                                                               "zoom-out",
+                                                               "fit-window",
+                                                               "fit-width",
+                                                               "first",
+                                                               "prev",
+                                                               "next",
+                                                               "last",
+                                                               "to-page",
+                                                               "hand",
+                                                               "select",
+                                                               "copy",
+                                                               "search",
+                                                               "help",
+                                                               "about",
+                                                               "hand-active",
+                                                               "select-active",
+                                                               "fit-window-active",
+                                                               "fit-width-active"};
 
 } // namespace
 
 QIcon smallToolImages(int index)
 {
-    if (index < 0 || index >= ImageList2Count)
+    if (index < 0 || index >= kSmallToolImageCount)
         return {};
-    return toolbarIcon(imageList2Names[index]);
+    return toolbarIcon(smallImageNames[index]);
 }
 
 QIcon largeToolImages(int index)
 {
-    if (index < 0 || index >= spPngImageList1Count)
+    if (index < 0 || index >= kLargeToolImageCount)
         return {};
-    return toolbarIcon(pngImageListNames[index]);
+    return toolbarIcon(largeImageNames[index]);
 }
 
 void setButtonImage(QAction *button, QIcon (*imageList)(int), int index)
 {
     button->setIcon(imageList(index));
-    button->setProperty("ImageIndex", index);
+    button->setProperty("imageIndex", index);
 }
 
 int buttonImageIndex(const QAction *button)
 {
-    return button->property("ImageIndex").toInt();
+    return button->property("imageIndex").toInt();
 }

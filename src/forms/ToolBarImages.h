@@ -1,6 +1,6 @@
 // The images of the main window's two tool bars, by the index the command
-// table gives them: smallToolImages for smallToolBar, largeToolImages for the hidden
-// toolbar (whose last four are the pressed drag, select and fit images).
+// table gives them: smallToolImages for smallToolBar, largeToolImages for the
+// hidden toolbar (whose last four are the pressed drag, select and fit images).
 #pragma once
 
 #include <QIcon>
@@ -9,9 +9,9 @@ class QAction;
 
 QIcon smallToolImages(int index);
 QIcon largeToolImages(int index);
-inline constexpr int ImageList2Count = 21;
-inline constexpr int spPngImageList1Count = 21;
+inline constexpr int kSmallToolImageCount = 21;
+inline constexpr int kLargeToolImageCount = 21;
 
-// Gives the button the image and remembers its index (property "ImageIndex").
+// Gives the button the image and remembers its index (property "imageIndex").
 void setButtonImage(QAction *button, QIcon (*imageList)(int), int index);
 int buttonImageIndex(const QAction *button);

@@ -2,8 +2,8 @@
 #include "ui_WindowBase.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -35,42 +35,36 @@ bool ShortcutFilter::eventFilter(QObject *watched, QEvent *event)
 
 WindowBase::WindowBase(QWidget *owner)
     : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags()),
-      shortcutFilter(new ShortcutFilter(this)), baseUi(std::make_unique<Ui::WindowBase>())
+      m_shortcutFilter(new ShortcutFilter(this)), m_ui(std::make_unique<Ui::WindowBase>())
 {
-    baseUi->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 WindowBase::~WindowBase()
 {
-    if (endModal)
-        endModal();
+    if (m_endModal)
+        m_endModal();
 }
 
-int WindowBase::ShowModal()
+int WindowBase::showModal()
 {
-    ModalResult = 0;
+    m_modalResult = 0;
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
-    endModal = [&loop] { loop.quit(); };
+    m_endModal = [&loop] { loop.quit(); };
     QPointer<WindowBase> self(this);
     show();
     loop.exec(QEventLoop::DialogExec);
     if (!self)
         return 0;
-    endModal = nullptr;
+    m_endModal = nullptr;
     setWindowModality(Qt::NonModal);
-    return ModalResult;
-}
-
-void WindowBase::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
+    return m_modalResult;
 }
 
 void WindowBase::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (endModal && !event->spontaneous())
-        endModal();
+    if (m_endModal && !event->spontaneous())
+        m_endModal();
 }

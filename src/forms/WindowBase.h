@@ -38,18 +38,19 @@ public:
     ~WindowBase() override;
 
     // Shows the window modal to the application and returns when it has been
-    // closed or hidden; returns ModalResult as set by the window.
-    int ShowModal();
-    int ModalResult = 0;
+    // closed or hidden; returns modalResult() as set by the window.
+    int showModal();
+    int modalResult() const { return m_modalResult; }
+    void setModalResult(int result) { m_modalResult = result; }
 
-    ShortcutFilter *shortcutFilter; // owned (child)
+    ShortcutFilter *shortcutFilter() const { return m_shortcutFilter; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    virtual void FormClose() {}
 
 private:
-    std::unique_ptr<Ui::WindowBase> baseUi;
-    std::function<void()> endModal;
+    int m_modalResult = 0;
+    ShortcutFilter *m_shortcutFilter; // owned (child)
+    std::unique_ptr<Ui::WindowBase> m_ui;
+    std::function<void()> m_endModal;
 };

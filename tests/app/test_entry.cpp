@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -43,10 +44,26 @@ void report(const QString &key, const QString &value)
     std::fflush(stdout);
 }
 
+// The window's parts by their object names in MainWindow.ui.
+template <typename T> T *part(const MainWindow &window, const char *name)
+{
+    return window.findChild<T *>(QLatin1String(name));
+}
+
+QTabWidget *pageMain(const MainWindow &window)
+{
+    return part<QTabWidget>(window, "pageMain");
+}
+
+QTabWidget *pageLeft(const MainWindow &window)
+{
+    return part<QTabWidget>(window, "pageLeft");
+}
+
 // Opens the first standard of the first tree the way a double-click does.
 void openFirstStandard(MainWindow &window)
 {
-    auto *tab = qobject_cast<TreeTab *>(window.pageLeft->widget(0));
+    auto *tab = qobject_cast<TreeTab *>(pageLeft(window)->widget(0));
     if (!tab)
         return;
     std::function<QTreeWidgetItem *(QTreeWidgetItem *)> firstBook =
@@ -67,33 +84,36 @@ void openFirstStandard(MainWindow &window)
             report(QStringLiteral("NODE"), node->text(0));
             break;
         }
-    if (BookTab *opened = window.ActiveBookTab())
-        report(QStringLiteral("OPENED"), window.pageMain->tabText(window.pageMain->currentIndex()) +
-                                             QLatin1Char('|') + opened->fileName());
+    if (BookTab *opened = window.activeBookTab())
+        report(QStringLiteral("OPENED"),
+               pageMain(window)->tabText(pageMain(window)->currentIndex()) + QLatin1Char('|') +
+                   opened->fileName());
 }
 
 void reportWindow(MainWindow &window)
 {
     report(QStringLiteral("TITLE"), window.windowTitle());
-    report(QStringLiteral("APPTITLE"), window.AppTitle);
+    report(QStringLiteral("APPTITLE"), window.appTitle());
     report(QStringLiteral("MAXIMISED"), QString::number(window.isMaximized()));
     report(QStringLiteral("FILLS"),
            QString::number(window.frameGeometry().contains(window.screen()->availableGeometry())));
-    for (int i = 0; i < window.pageLeft->count(); ++i) {
-        auto *tab = qobject_cast<TreeTab *>(window.pageLeft->widget(i));
+    QTabWidget *trees = pageLeft(window);
+    for (int i = 0; i < trees->count(); ++i) {
+        auto *tab = qobject_cast<TreeTab *>(trees->widget(i));
         report(QStringLiteral("TREE"),
-               window.pageLeft->tabText(i) + QLatin1Char('|') +
+               trees->tabText(i) + QLatin1Char('|') +
                    QString::number(tab ? tab->TreeView->topLevelItemCount() : -1));
     }
-    report(QStringLiteral("PAGE"), window.pageMain->tabText(0));
-    report(QStringLiteral("START"), window.startPageBrowser->source().toLocalFile());
+    report(QStringLiteral("PAGE"), pageMain(window)->tabText(0));
+    const auto *startPage = part<QTextBrowser>(window, "startPageBrowser");
+    report(QStringLiteral("START"), startPage->source().toLocalFile());
     report(QStringLiteral("STARTTEXT"),
-           QString::number(!window.startPageBrowser->toPlainText().trimmed().isEmpty()));
-    report(QStringLiteral("APPVERSION"), window.statusAppVersion->text());
-    report(QStringLiteral("DATAVERSION"), window.statusDataVersion->text());
-    report(QStringLiteral("LINK"), window.statusLink->text() + QLatin1Char('|') +
-                                       window.statusLink->URL + QLatin1Char('|') +
-                                       window.statusLink->toolTip());
+           QString::number(!startPage->toPlainText().trimmed().isEmpty()));
+    report(QStringLiteral("APPVERSION"), part<QLabel>(window, "statusAppVersion")->text());
+    report(QStringLiteral("DATAVERSION"), part<QLabel>(window, "statusDataVersion")->text());
+    const auto *link = part<LinkLabel>(window, "statusLink");
+    report(QStringLiteral("LINK"),
+           link->text() + QLatin1Char('|') + link->url() + QLatin1Char('|') + link->toolTip());
     openFirstStandard(window);
 }
 

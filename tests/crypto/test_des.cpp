@@ -72,7 +72,7 @@ Bytes nettleCipher(const DesKey &key, const Bytes &input, bool encipher)
 Bytes runMydes(const DesKey &key, const Bytes &input, int mode)
 {
     Bytes output(input.size());
-    mydes(input.data(), output.data(), std::int32_t(input.size()), mode, key);
+    desCryptBuffer(input.data(), output.data(), std::int32_t(input.size()), mode, key);
     return output;
 }
 
@@ -109,18 +109,18 @@ class DesKnownAnswer : public testing::TestWithParam<KnownAnswer>
 TEST_P(DesKnownAnswer, SingleBlockBothWays)
 {
     const KnownAnswer &vector = GetParam();
-    _des_ctx ctx;
-    EXPECT_EQ(des_setkey(&ctx, keyFromHex(vector.key).data()), 0);
+    DesKeySchedule ctx;
+    EXPECT_EQ(setDesKey(&ctx, keyFromHex(vector.key).data()), 0);
     const Bytes plain = fromHex(vector.plain);
     const Bytes cipher = fromHex(vector.cipher);
 
     Bytes block(8);
-    EXPECT_EQ(des_ecb_crypt(&ctx, plain.data(), block.data(), 0), 0);
+    EXPECT_EQ(desCryptBlock(&ctx, plain.data(), block.data(), 0), 0);
     EXPECT_EQ(block, cipher);
-    EXPECT_EQ(des_ecb_crypt(&ctx, cipher.data(), block.data(), 1), 0);
+    EXPECT_EQ(desCryptBlock(&ctx, cipher.data(), block.data(), 1), 0);
     EXPECT_EQ(block, plain);
     // Any mode but 0 deciphers.
-    des_ecb_crypt(&ctx, cipher.data(), block.data(), -7);
+    desCryptBlock(&ctx, cipher.data(), block.data(), -7);
     EXPECT_EQ(block, plain);
 }
 
@@ -129,8 +129,8 @@ TEST_P(DesKnownAnswer, SingleBlockBothWays)
 TEST_P(DesKnownAnswer, RepeatedThroughEveryEngine)
 {
     const KnownAnswer &vector = GetParam();
-    _des_ctx ctx;
-    des_setkey(&ctx, keyFromHex(vector.key).data());
+    DesKeySchedule ctx;
+    setDesKey(&ctx, keyFromHex(vector.key).data());
     const Bytes plain = fromHex(vector.plain);
     const Bytes cipher = fromHex(vector.cipher);
     const std::size_t blocks = 256 * 3 + 77;
@@ -182,8 +182,8 @@ TEST_P(DesEngineTest, MatchesNettleForBatchBoundaries)
         SCOPED_TRACE(blocks);
         const DesKey key = randomKey(seed++);
         const Bytes plain = randomBytes(8 * blocks, seed++);
-        _des_ctx ctx;
-        des_setkey(&ctx, key.data());
+        DesKeySchedule ctx;
+        setDesKey(&ctx, key.data());
 
         Bytes cipher(plain.size());
         desCryptBlocksWith(GetParam(), ctx, 0, plain.data(), cipher.data(), blocks);
@@ -216,20 +216,20 @@ TEST_P(MydesLength, MatchesNettleAndRoundTrips)
     const Bytes plain = randomBytes(std::size_t(length), std::uint32_t(length));
 
     Bytes cipher(plain.size());
-    emem(plain.data(), cipher.data(), length, kDocumentKey);
+    encipherBuffer(plain.data(), cipher.data(), length, kDocumentKey);
     ASSERT_EQ(cipher, nettleCipher(kDocumentKey, plain, true));
 
     Bytes deciphered(plain.size());
-    dmem(cipher.data(), deciphered.data(), length, kDocumentKey);
+    decipherBuffer(cipher.data(), deciphered.data(), length, kDocumentKey);
     ASSERT_EQ(deciphered, plain);
     // The cipher text read as plain text deciphers as nettle does.
     ASSERT_EQ(runMydes(kDocumentKey, plain, 1), nettleCipher(kDocumentKey, plain, false));
 
     // In place, both ways.
     Bytes buffer = plain;
-    emem(buffer.data(), buffer.data(), length, kDocumentKey);
+    encipherBuffer(buffer.data(), buffer.data(), length, kDocumentKey);
     ASSERT_EQ(buffer, cipher);
-    dmem(buffer.data(), buffer.data(), length, kDocumentKey);
+    decipherBuffer(buffer.data(), buffer.data(), length, kDocumentKey);
     ASSERT_EQ(buffer, plain);
 }
 
@@ -247,7 +247,7 @@ TEST(Mydes, WritesExactlyLengthBytes)
         SCOPED_TRACE(length);
         for (int mode : {0, 1}) {
             Bytes output(plain.size(), 0xa5);
-            mydes(plain.data(), output.data(), length, mode, kDocumentKey);
+            desCryptBuffer(plain.data(), output.data(), length, mode, kDocumentKey);
             const std::size_t written = std::size_t(std::max(length, 0));
             const Bytes expected = nettleCipher(
                 kDocumentKey, Bytes(plain.begin(), plain.begin() + long(written)), mode == 0);
@@ -265,16 +265,16 @@ TEST(Mydes, TailIsInvertedAloneInBothModes)
         SCOPED_TRACE(mode);
         // Five bytes: no block, just the inverted bytes.
         Bytes five(5);
-        mydes(plain.data(), five.data(), 5, mode, kDocumentKey);
+        desCryptBuffer(plain.data(), five.data(), 5, mode, kDocumentKey);
         EXPECT_EQ(five, fromHex("fedcba9876"));
 
         // Thirteen bytes: one DES block, then the last five inverted.
         Bytes thirteen(13);
-        mydes(plain.data(), thirteen.data(), 13, mode, kDocumentKey);
+        desCryptBuffer(plain.data(), thirteen.data(), 13, mode, kDocumentKey);
         Bytes block(8);
-        _des_ctx ctx;
-        des_setkey(&ctx, kDocumentKey.data());
-        des_ecb_crypt(&ctx, plain.data(), block.data(), mode);
+        DesKeySchedule ctx;
+        setDesKey(&ctx, kDocumentKey.data());
+        desCryptBlock(&ctx, plain.data(), block.data(), mode);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), thirteen.begin()));
         EXPECT_EQ(Bytes(thirteen.begin() + 8, thirteen.end()), fromHex("bebdbcbbba"));
     }

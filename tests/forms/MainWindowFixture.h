@@ -12,8 +12,10 @@
 #include "tree/TreeCatalogue.h"
 #include "viewer/BookTab.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -40,7 +42,7 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(install.path() + QStringLiteral("/data")));
         form = std::make_unique<MainWindow>();
-        form->InstallDir = install.path();
+        form->setInstallDir(install.path());
         form->resize(1200, 800);
         form->show();
         QApplication::processEvents();
@@ -51,17 +53,30 @@ protected:
         QApplication::processEvents();
     }
 
+    // The window's parts by their object names in MainWindow.ui (the status
+    // bar's labels and the tab menu are named where they are made).
+    template <typename T> T *part(const char *name) const
+    {
+        T *found = form->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QAction *action(const char *name) const { return part<QAction>(name); }
+    // The workspace of opened standards and the tree tabs.
+    QTabWidget *pageMain() const { return part<QTabWidget>("pageMain"); }
+
     // Every standard's tab shows its document: the viewer opens it on a worker.
     void waitForDocuments()
     {
         ASSERT_TRUE(waitFor([this] {
-            for (int i = 0; i < form->pageMain->count(); ++i)
-                if (auto *tab = qobject_cast<BookTab *>(form->pageMain->widget(i));
+            for (int i = 0; i < pageMain()->count(); ++i)
+                if (auto *tab = qobject_cast<BookTab *>(pageMain()->widget(i));
                     tab && tab->isOpening())
                     return false;
             return true;
         }));
     }
+    QTabWidget *pageLeft() const { return part<QTabWidget>("pageLeft"); }
 
     static inline Catalogue *catalogue = nullptr;
     QTemporaryDir install;

@@ -42,7 +42,7 @@ TEST(LinkLabel, AClickOpensANonEmptyUrlThroughTheDesktop)
     click(&label, Qt::LeftButton);
     EXPECT_TRUE(browser.opened.isEmpty()) << "no URL: nothing is opened";
 
-    label.URL = QStringLiteral("https://example.org/pelk");
+    label.setUrl(QStringLiteral("https://example.org/pelk"));
     click(&label, Qt::RightButton);
     EXPECT_TRUE(browser.opened.isEmpty()) << "only the left button opens";
     click(&label, Qt::LeftButton);

@@ -1,7 +1,6 @@
 // The main window over the sample catalogue: opening standards into the
 // workspace, the tab menu, closing, the status bar and the tool buttons.
 #include "catalogue/Catalogue.h"
-#include "forms/MainWindow.h"
 #include "forms/MainWindowFixture.h"
 #include "forms/ToolBarImages.h"
 #include "support/MessageBoxRecorder.h"
@@ -24,6 +23,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -40,53 +40,50 @@ protected:
     }
     QString dataDir() const { return install.path() + QStringLiteral("/data"); }
 
-    BookTab *tabAt(int index) const
-    {
-        return qobject_cast<BookTab *>(form->pageMain->widget(index));
-    }
+    BookTab *tabAt(int index) const { return qobject_cast<BookTab *>(pageMain()->widget(index)); }
     QStringList captions() const
     {
         QStringList result;
-        for (int i = 0; i < form->pageMain->count(); ++i)
-            result.append(form->pageMain->tabText(i));
+        for (int i = 0; i < pageMain()->count(); ++i)
+            result.append(pageMain()->tabText(i));
         return result;
     }
     void openBooks(int count)
     {
         for (int id = 1; id <= count; ++id)
-            form->OpenBook(nullptr, bookData(id, QString::number(id)), sampleDocument(), 1);
+            form->openBook(nullptr, bookData(id, QString::number(id)), sampleDocument(), 1);
     }
     // A right button released at pos of the tab bar (local coordinates).
     void rightClickTabBar(const QPoint &pos)
     {
-        QTabBar *bar = form->pageMain->tabBar();
+        QTabBar *bar = pageMain()->tabBar();
         QMouseEvent release(QEvent::MouseButtonRelease, pos, bar->mapToGlobal(pos), Qt::RightButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(bar, &release);
-        form->tabMenu->hide();
+        part<QMenu>("tabMenu")->hide();
     }
 };
 
 TEST_F(MainForm, StartsWithTheStartPageAndTheCatalogueTrees)
 {
-    ASSERT_EQ(form->pageMain->count(), 1);
-    EXPECT_EQ(form->pageMain->tabText(0), QStringLiteral("起始页"));
-    EXPECT_EQ(form->pageMain->widget(0)->property("Tag").toInt(), 99999999);
-    ASSERT_GE(form->pageLeft->count(), 2);
-    EXPECT_EQ(form->pageLeft->widget(form->pageLeft->count() - 1),
-              static_cast<QWidget *>(form->SearchResultTab));
-    EXPECT_EQ(form->pageLeft->tabText(form->pageLeft->count() - 1), QStringLiteral("检索结果"));
-    EXPECT_EQ(form->panelLeft->width(), 269);
-    EXPECT_TRUE(form->smallToolBar->isVisible());
-    EXPECT_FALSE(form->toolbar->isVisible());
-    EXPECT_TRUE(form->toolHand->isChecked());
-    EXPECT_TRUE(form->toolFitWidth->isChecked());
+    ASSERT_EQ(pageMain()->count(), 1);
+    EXPECT_EQ(pageMain()->tabText(0), QStringLiteral("起始页"));
+    EXPECT_EQ(pageMain()->widget(0), part<QWidget>("tabStart"));
+    ASSERT_GE(pageLeft()->count(), 2);
+    EXPECT_EQ(pageLeft()->widget(pageLeft()->count() - 1),
+              static_cast<QWidget *>(form->searchResultTab()));
+    EXPECT_EQ(pageLeft()->tabText(pageLeft()->count() - 1), QStringLiteral("检索结果"));
+    EXPECT_EQ(part<QWidget>("panelLeft")->width(), 269);
+    EXPECT_TRUE(part<QToolBar>("smallToolBar")->isVisible());
+    EXPECT_FALSE(part<QToolBar>("toolbar")->isVisible());
+    EXPECT_TRUE(action("toolHand")->isChecked());
+    EXPECT_TRUE(action("toolFitWidth")->isChecked());
 }
 
 TEST_F(MainForm, MenusHoldEveryCommandInOrder)
 {
     QStringList menus;
-    for (QAction *menu : form->menuBar->actions()) {
+    for (QAction *menu : part<QMenuBar>("menuBar")->actions()) {
         QStringList items;
         for (QAction *item : menu->menu()->actions())
             items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
@@ -99,14 +96,14 @@ TEST_F(MainForm, MenusHoldEveryCommandInOrder)
                          "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T)",
                          "帮助(&H): 帮助(&H),-,关于(&A)...",
                      }));
-    for (QAction *menu : form->menuBar->actions())
+    for (QAction *menu : part<QMenuBar>("menuBar")->actions())
         for (QAction *item : menu->menu()->actions())
             EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
 }
 
 TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
 {
-    for (QToolBar *bar : {form->smallToolBar, form->toolbar})
+    for (QToolBar *bar : {part<QToolBar>("smallToolBar"), part<QToolBar>("toolbar")})
         for (QAction *button : bar->actions()) {
             if (button->isSeparator())
                 continue;
@@ -115,20 +112,20 @@ TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
             EXPECT_FALSE(button->icon().pixmap(QSize(42, 42)).isNull())
                 << button->objectName().toStdString();
         }
-    EXPECT_EQ(form->toolCloseAll->toolTip(), QStringLiteral("关闭所有窗口"));
-    EXPECT_EQ(buttonImageIndex(form->toolZoomOut), 17);
-    EXPECT_EQ(buttonImageIndex(form->tbtnSearch), 14);
+    EXPECT_EQ(action("toolCloseAll")->toolTip(), QStringLiteral("关闭所有窗口"));
+    EXPECT_EQ(buttonImageIndex(action("toolZoomOut")), 17);
+    EXPECT_EQ(buttonImageIndex(action("tbtnSearch")), 14);
 }
 
 TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
 {
-    form->OpenBook(nullptr, bookData(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(),
+    form->openBook(nullptr, bookData(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(),
                    2);
     waitForDocuments();
-    ASSERT_EQ(form->pageMain->count(), 2);
-    BookTab *tab = form->ActiveBookTab();
+    ASSERT_EQ(pageMain()->count(), 2);
+    BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(form->pageMain->tabText(1), QStringLiteral("混凝土结构构件设计规范"));
+    EXPECT_EQ(pageMain()->tabText(1), QStringLiteral("混凝土结构构件设计规范"));
     ASSERT_TRUE(tab->bookData());
     EXPECT_EQ(tab->bookData()->ID, 7);
     EXPECT_EQ(tab->pageNumber(), 2);
@@ -138,15 +135,15 @@ TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
 
 TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
 {
-    form->OpenBook(nullptr, bookData(7, QStringLiteral("A")), sampleDocument(), 1);
-    form->OpenBook(nullptr, bookData(8, QStringLiteral("B")), sampleDocument("GB59002-2020.pdf"),
+    form->openBook(nullptr, bookData(7, QStringLiteral("A")), sampleDocument(), 1);
+    form->openBook(nullptr, bookData(8, QStringLiteral("B")), sampleDocument("GB59002-2020.pdf"),
                    1);
     BookTab *first = tabAt(1);
-    form->OpenBook(nullptr, bookData(7, QStringLiteral("A again")),
+    form->openBook(nullptr, bookData(7, QStringLiteral("A again")),
                    sampleDocument("GB59002-2020.pdf"), 3);
     waitForDocuments();
     EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
-    EXPECT_EQ(form->ActiveBookTab(), first);
+    EXPECT_EQ(form->activeBookTab(), first);
     EXPECT_EQ(first->bookData()->Name, QStringLiteral("A again")) << "the record is replaced";
     EXPECT_EQ(first->fileName(), sampleDocument()) << "the document is not loaded again";
     EXPECT_EQ(first->pageNumber(), 3);
@@ -155,16 +152,16 @@ TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
 TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
 {
     const QString missing = dataDir() + QStringLiteral("/books/none.pdf");
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
-    EXPECT_EQ(form->pageMain->count(), 1);
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    EXPECT_EQ(pageMain()->count(), 1);
     EXPECT_EQ(boxes.texts(), QStringList({missing + QStringLiteral("不存在！")}));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
 
     boxes.clear();
     withFallback();
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     EXPECT_EQ(captions(), QStringList({"起始页", "A"})) << "the fallback tab is reused";
     EXPECT_EQ(tabAt(1)->fileName(), dataDir() + QStringLiteral("/default"));
     EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -175,9 +172,9 @@ TEST_F(MainForm, APathThatLeavesTheDataDirectoryIsAMissingDocument)
     withFallback();
     ASSERT_TRUE(QFile::copy(sampleDocument(), install.path() + QStringLiteral("/secret.pdf")));
     const QString path = documentPathIn(dataDir(), QStringLiteral("\\..\\secret.pdf"));
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
-    ASSERT_NE(form->ActiveBookTab(), nullptr);
-    EXPECT_EQ(form->ActiveBookTab()->fileName(), dataDir() + QStringLiteral("/default"));
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
+    ASSERT_NE(form->activeBookTab(), nullptr);
+    EXPECT_EQ(form->activeBookTab()->fileName(), dataDir() + QStringLiteral("/default"));
 }
 
 TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
@@ -186,25 +183,25 @@ TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
     ASSERT_TRUE(QDir().mkpath(dataDir() + QStringLiteral("/Books")));
     const QString onDisk = dataDir() + QStringLiteral("/Books/GB59001-2021.PDF");
     ASSERT_TRUE(QFile::copy(sampleDocument(), onDisk));
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")),
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")),
                    documentPathIn(dataDir(), QStringLiteral("\\books\\gb59001-2021.pdf")), 1);
-    ASSERT_NE(form->ActiveBookTab(), nullptr);
-    EXPECT_EQ(form->ActiveBookTab()->fileName(), onDisk);
+    ASSERT_NE(form->activeBookTab(), nullptr);
+    EXPECT_EQ(form->activeBookTab()->fileName(), onDisk);
 }
 
 TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
 {
     openBooks(39);
-    EXPECT_EQ(form->pageMain->count(), 40);
-    form->OpenBook(nullptr, bookData(40, QStringLiteral("40")), sampleDocument(), 1);
-    EXPECT_EQ(form->pageMain->count(), 41) << "the 40th standard still opens";
+    EXPECT_EQ(pageMain()->count(), 40);
+    form->openBook(nullptr, bookData(40, QStringLiteral("40")), sampleDocument(), 1);
+    EXPECT_EQ(pageMain()->count(), 41) << "the 40th standard still opens";
     EXPECT_TRUE(boxes.boxes().isEmpty());
 
-    form->pageMain->setCurrentIndex(0);
+    pageMain()->setCurrentIndex(0);
     for (qint32 id : {41, 5}) {
-        form->OpenBook(nullptr, bookData(id, QStringLiteral("x")), sampleDocument(), 2);
-        EXPECT_EQ(form->pageMain->count(), 41);
-        EXPECT_EQ(form->pageMain->currentIndex(), 0) << "nothing is activated";
+        form->openBook(nullptr, bookData(id, QStringLiteral("x")), sampleDocument(), 2);
+        EXPECT_EQ(pageMain()->count(), 41);
+        EXPECT_EQ(pageMain()->currentIndex(), 0) << "nothing is activated";
     }
     EXPECT_EQ(boxes.texts(),
               QStringList(
@@ -216,58 +213,57 @@ TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
 TEST_F(MainForm, TabMenuActsOnTheTabUnderTheRightClick)
 {
     openBooks(3);
-    QTabBar *bar = form->pageMain->tabBar();
+    QTabBar *bar = pageMain()->tabBar();
     rightClickTabBar(bar->tabRect(2).center());
-    EXPECT_EQ(form->PopupTab, tabAt(2));
-    form->menuCloseTab->trigger();
+    EXPECT_EQ(form->contextMenuTab(), tabAt(2));
+    action("menuCloseTab")->trigger();
     EXPECT_EQ(captions(), QStringList({"起始页", "1", "3"}));
-    EXPECT_EQ(form->PopupTab, nullptr);
+    EXPECT_EQ(form->contextMenuTab(), nullptr);
 
     rightClickTabBar(bar->tabRect(1).center());
-    form->menuCloseOtherTabs->trigger();
+    action("menuCloseOtherTabs")->trigger();
     EXPECT_EQ(captions(), QStringList({"起始页", "1"}));
 
     openBooks(3);
     rightClickTabBar(bar->tabRect(0).center());
-    EXPECT_EQ(form->PopupTab, nullptr) << "the start page is no viewer tab";
-    form->menuCloseAllTabs->trigger();
+    EXPECT_EQ(form->contextMenuTab(), nullptr) << "the start page is no viewer tab";
+    action("menuCloseAllTabs")->trigger();
     EXPECT_EQ(captions(), QStringList({"起始页"}));
 }
 
 TEST_F(MainForm, RightClickOutsideAnyTabRemembersNoTab)
 {
     openBooks(3);
-    QTabBar *bar = form->pageMain->tabBar();
+    QTabBar *bar = pageMain()->tabBar();
     rightClickTabBar(bar->tabRect(1).center());
-    ASSERT_NE(form->PopupTab, nullptr);
+    ASSERT_NE(form->contextMenuTab(), nullptr);
 
     // Beside the last tab, on the strip of the page control itself.
     const QPoint beside = bar->tabRect(3).topRight() + QPoint(40, 4);
-    const QPoint onPageMain = bar->mapTo(form->pageMain, beside);
+    const QPoint onPageMain = bar->mapTo(pageMain(), beside);
     ASSERT_FALSE(bar->rect().contains(beside) && bar->tabAt(beside) >= 0);
-    QMouseEvent release(QEvent::MouseButtonRelease, onPageMain,
-                        form->pageMain->mapToGlobal(onPageMain), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(form->pageMain, &release);
-    form->tabMenu->hide();
-    EXPECT_EQ(form->PopupTab, nullptr);
+    QMouseEvent release(QEvent::MouseButtonRelease, onPageMain, pageMain()->mapToGlobal(onPageMain),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pageMain(), &release);
+    part<QMenu>("tabMenu")->hide();
+    EXPECT_EQ(form->contextMenuTab(), nullptr);
 
-    form->menuCloseTab->trigger();
-    EXPECT_EQ(form->pageMain->count(), 4) << "closes nothing";
-    form->menuCloseOtherTabs->trigger();
+    action("menuCloseTab")->trigger();
+    EXPECT_EQ(pageMain()->count(), 4) << "closes nothing";
+    action("menuCloseOtherTabs")->trigger();
     EXPECT_EQ(captions(), QStringList({"起始页"})) << "closes every viewer tab";
 }
 
 TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
 {
     openBooks(1);
-    QTabBar *bar = form->pageMain->tabBar();
+    QTabBar *bar = pageMain()->tabBar();
     const auto side = QTabBar::ButtonPosition(
         bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
     QWidget *startButton = bar->tabButton(0, side);
     EXPECT_TRUE(!startButton || !startButton->isVisible());
-    emit form->pageMain->tabCloseRequested(0);
-    EXPECT_EQ(form->pageMain->count(), 2);
+    emit pageMain()->tabCloseRequested(0);
+    EXPECT_EQ(pageMain()->count(), 2);
 
     QPointer<BookTab> tab = tabAt(1);
     auto *closeButton = qobject_cast<QAbstractButton *>(bar->tabButton(1, side));
@@ -279,27 +275,27 @@ TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
 
 TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
 {
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
     waitForDocuments();
-    BookTab *tab = form->ActiveBookTab();
+    BookTab *tab = form->activeBookTab();
     ASSERT_GE(tab->pageCount(), 3);
     const QString expected = QStringLiteral("第3页/共%1页").arg(tab->pageCount());
-    EXPECT_EQ(form->statusPageInfo->text(), expected);
+    EXPECT_EQ(part<QLabel>("statusPageInfo")->text(), expected);
     tab->setPageNumber(1);
-    EXPECT_EQ(form->statusPageInfo->text(),
+    EXPECT_EQ(part<QLabel>("statusPageInfo")->text(),
               QStringLiteral("第1页/共%1页").arg(tab->pageCount()));
-    form->pageMain->setCurrentIndex(0);
-    EXPECT_EQ(form->statusPageInfo->text(), QString());
-    form->pageMain->setCurrentIndex(1);
-    EXPECT_EQ(form->statusPageInfo->text(),
+    pageMain()->setCurrentIndex(0);
+    EXPECT_EQ(part<QLabel>("statusPageInfo")->text(), QString());
+    pageMain()->setCurrentIndex(1);
+    EXPECT_EQ(part<QLabel>("statusPageInfo")->text(),
               QStringLiteral("第1页/共%1页").arg(tab->pageCount()));
 }
 
 TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
 {
-    form->OpenBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
     waitForDocuments();
-    BookTab *tab = form->ActiveBookTab();
+    BookTab *tab = form->activeBookTab();
     const struct {
         PageView::WorkMode workMode;
         bool dragDown;
@@ -308,42 +304,41 @@ TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
                      {PageView::WorkMode::Drag, true, 17, 12}};
     for (const auto &c : workCases) {
         tab->setWorkMode(c.workMode);
-        form->UpdateToolButtons();
-        EXPECT_EQ(form->toolHand->isChecked(), c.dragDown) << int(c.workMode);
-        EXPECT_EQ(form->toolSelect->isChecked(), !c.dragDown) << int(c.workMode);
-        EXPECT_EQ(buttonImageIndex(form->tbtnHand), c.handImage) << int(c.workMode);
-        EXPECT_EQ(buttonImageIndex(form->tbtnSelect), c.selectImage) << int(c.workMode);
+        form->updateToolButtons();
+        EXPECT_EQ(action("toolHand")->isChecked(), c.dragDown) << int(c.workMode);
+        EXPECT_EQ(action("toolSelect")->isChecked(), !c.dragDown) << int(c.workMode);
+        EXPECT_EQ(buttonImageIndex(action("tbtnHand")), c.handImage) << int(c.workMode);
+        EXPECT_EQ(buttonImageIndex(action("tbtnSelect")), c.selectImage) << int(c.workMode);
     }
     const struct {
         void (BookTab::*fit)();
         bool wholePageDown;
         int windowImage, widthImage;
-    } zoomCases[] = {{&BookTab::fitWindow, true, 19, 5},
-                     {&BookTab::fitWidth, false, 4, 20}};
+    } zoomCases[] = {{&BookTab::fitWindow, true, 19, 5}, {&BookTab::fitWidth, false, 4, 20}};
     for (const auto &c : zoomCases) {
         (tab->*c.fit)();
-        form->UpdateToolButtons();
-        EXPECT_EQ(form->toolFitWindow->isChecked(), c.wholePageDown);
-        EXPECT_EQ(form->toolFitWidth->isChecked(), !c.wholePageDown);
-        EXPECT_EQ(buttonImageIndex(form->tbtnFitWindow), c.windowImage);
-        EXPECT_EQ(buttonImageIndex(form->tbtnFitWidth), c.widthImage);
+        form->updateToolButtons();
+        EXPECT_EQ(action("toolFitWindow")->isChecked(), c.wholePageDown);
+        EXPECT_EQ(action("toolFitWidth")->isChecked(), !c.wholePageDown);
+        EXPECT_EQ(buttonImageIndex(action("tbtnFitWindow")), c.windowImage);
+        EXPECT_EQ(buttonImageIndex(action("tbtnFitWidth")), c.widthImage);
     }
     // The start page leaves the buttons as they are.
-    form->pageMain->setCurrentIndex(0);
-    form->UpdateToolButtons();
-    EXPECT_TRUE(form->toolFitWidth->isChecked());
+    pageMain()->setCurrentIndex(0);
+    form->updateToolButtons();
+    EXPECT_TRUE(action("toolFitWidth")->isChecked());
 }
 
 TEST_F(MainForm, ClosingFreesTheWorkspaceFirstThenTheTrees)
 {
     openBooks(2);
     QStringList freed;
-    for (QTabWidget *pages : {form->pageMain, form->pageLeft})
+    for (QTabWidget *pages : {pageMain(), pageLeft()})
         for (int i = 0; i < pages->count(); ++i)
             QObject::connect(pages->widget(i), &QObject::destroyed,
                              [&freed, pages] { freed.append(pages->objectName()); });
-    const int mainPages = form->pageMain->count();
-    const int leftPages = form->pageLeft->count();
+    const int mainPages = pageMain()->count();
+    const int leftPages = pageLeft()->count();
     form->close();
     QStringList expected;
     for (int i = 0; i < mainPages; ++i)
@@ -351,8 +346,8 @@ TEST_F(MainForm, ClosingFreesTheWorkspaceFirstThenTheTrees)
     for (int i = 0; i < leftPages; ++i)
         expected.append(QStringLiteral("pageLeft"));
     EXPECT_EQ(freed, expected);
-    EXPECT_EQ(form->pageMain->count(), 0);
-    EXPECT_EQ(form->SearchResultTab, nullptr);
+    EXPECT_EQ(pageMain()->count(), 0);
+    EXPECT_EQ(form->searchResultTab(), nullptr);
 }
 
 } // namespace

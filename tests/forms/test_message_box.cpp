@@ -1,5 +1,5 @@
-#include "forms/WindowBase.h"
 #include "forms/MessageBox.h"
+#include "forms/WindowBase.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@
 namespace
 {
 
-TEST(MsgBox, InformationHasOneYesButtonAndErrorOkAndCancel)
+TEST(MessageBox, InformationHasOneYesButtonAndErrorOkAndCancel)
 {
     const struct {
         const char *name;
@@ -21,15 +21,15 @@ TEST(MsgBox, InformationHasOneYesButtonAndErrorOkAndCancel)
         QMessageBox::StandardButtons buttons;
         int buttonCount;
     } cases[] = {
-        {"ShowInfo", &MessageBox::ShowInfo, QMessageBox::Information, QMessageBox::Yes, 1},
-        {"ShowError", &MessageBox::ShowError, QMessageBox::Critical,
+        {"showInfo", &MessageBox::showInfo, QMessageBox::Information, QMessageBox::Yes, 1},
+        {"showError", &MessageBox::showError, QMessageBox::Critical,
          QMessageBox::Ok | QMessageBox::Cancel, 2},
     };
     for (const auto &c : cases) {
         for (const QString &text : {QStringLiteral("请先打开规范！"), QString(),
                                     QStringLiteral("一行\n两行\n三行").repeated(20)}) {
             MsgBoxRecorder recorder;
-            (MessageBox::Instance().*c.show)(text);
+            (MessageBox::instance().*c.show)(text);
             ASSERT_EQ(recorder.boxes().size(), 1) << c.name;
             const RecordedBox &box = recorder.boxes().first();
             EXPECT_EQ(box.caption, QStringLiteral("PELK")) << c.name;
@@ -41,51 +41,51 @@ TEST(MsgBox, InformationHasOneYesButtonAndErrorOkAndCancel)
     }
 }
 
-TEST(MsgBox, BoxShownWhileAModalWindowIsOpenIsCaptionedToo)
+TEST(MessageBox, BoxShownWhileAModalWindowIsOpenIsCaptionedToo)
 {
     MsgBoxRecorder recorder;
     WindowBase dialog;
     QTimer::singleShot(0, &dialog, [&dialog] {
-        MessageBox::Instance().ShowInfo(QStringLiteral("没有找到"));
+        MessageBox::instance().showInfo(QStringLiteral("没有找到"));
         dialog.close();
     });
-    dialog.ShowModal();
+    dialog.showModal();
     ASSERT_EQ(recorder.boxes().size(), 1);
     EXPECT_EQ(recorder.boxes().first().caption, QStringLiteral("PELK"));
 }
 
-TEST(MsgBox, ABoxBeforeTheBindingEndsTheProcessNamingTheCondition)
+TEST(MessageBox, ABoxBeforeTheBindingEndsTheProcessNamingTheCondition)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ASSERT_EQ(MessageBox::Instance().host(), nullptr);
-    EXPECT_DEATH(MessageBox::Instance().ShowInfo(QStringLiteral("x")), "!m_host.isNull\\(\\)");
-    EXPECT_DEATH(MessageBox::Instance().ShowError(QStringLiteral("x")), "!m_host.isNull\\(\\)");
+    ASSERT_EQ(MessageBox::instance().host(), nullptr);
+    EXPECT_DEATH(MessageBox::instance().showInfo(QStringLiteral("x")), "!m_host.isNull\\(\\)");
+    EXPECT_DEATH(MessageBox::instance().showError(QStringLiteral("x")), "!m_host.isNull\\(\\)");
 }
 
-TEST(MsgBox, AWindowThatGoesTakesItsBindingWithIt)
+TEST(MessageBox, AWindowThatGoesTakesItsBindingWithIt)
 {
     {
         QWidget window;
-        MessageBox::Instance().setHost(new MessageBoxHost(&window));
-        EXPECT_NE(MessageBox::Instance().host(), nullptr);
+        MessageBox::instance().setHost(new MessageBoxHost(&window));
+        EXPECT_NE(MessageBox::instance().host(), nullptr);
     }
-    EXPECT_EQ(MessageBox::Instance().host(), nullptr);
+    EXPECT_EQ(MessageBox::instance().host(), nullptr);
 }
 
-TEST(FormBase, ShowModalReturnsWhenTheWindowCloses)
+TEST(WindowBase, ShowModalReturnsWhenTheWindowCloses)
 {
     WindowBase form;
     QTimer::singleShot(0, &form, [&form] {
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), &form);
-        form.ModalResult = 7;
+        form.setModalResult(7);
         form.close();
     });
-    EXPECT_EQ(form.ShowModal(), 7);
+    EXPECT_EQ(form.showModal(), 7);
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST(FormBase, ApplicationEventsSeeEachKeyOnceBeforeTheFocusedControl)
+TEST(WindowBase, ApplicationEventsSeeEachKeyOnceBeforeTheFocusedControl)
 {
     WindowBase form;
     auto *layout = new QVBoxLayout(&form);
@@ -97,7 +97,7 @@ TEST(FormBase, ApplicationEventsSeeEachKeyOnceBeforeTheFocusedControl)
     QApplication::processEvents();
 
     int seen = 0;
-    form.shortcutFilter->onShortcut = [&](QKeyEvent *key, bool &) {
+    form.shortcutFilter()->onShortcut = [&](QKeyEvent *key, bool &) {
         if (key->key() == Qt::Key_A)
             ++seen;
     };

@@ -9,8 +9,8 @@
 #include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
-#include "tree/TreeCatalogue.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ protected:
     {
         if (watched == dialog && event->type() == QEvent::Hide) {
             closed = true;
-            modalResult = dialog->ModalResult;
+            modalResult = dialog->modalResult();
         }
         return false;
     }
@@ -106,9 +106,9 @@ protected:
     // itself).
     std::variant<FullTextSearch, CatalogueSearch> search()
     {
-        dialog->btn_search->click();
-        const auto started = dialog->LastSearch();
-        EXPECT_TRUE(waitFor([this] { return !dialog || !dialog->Searching(); }));
+        part<QPushButton>("btn_search")->click();
+        const auto started = dialog->lastSearch();
+        EXPECT_TRUE(waitFor([this] { return !dialog || !dialog->isSearching(); }));
         return started;
     }
     QString resultRoot() const
@@ -116,7 +116,14 @@ protected:
         const QStringList roots = topLevelCaptions(resultTab->TreeView);
         return roots.isEmpty() ? QString() : roots.first();
     }
-    QLineEdit *valueBox(int row) const { return dialog->FieldRows[size_t(row)].Value; }
+    QLineEdit *valueBox(int row) const { return dialog->fieldRows()[size_t(row)].value; }
+    // A control of the dialog by its object name in SearchDialog.ui.
+    template <typename T> T *part(const char *name) const
+    {
+        T *found = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
 
     MsgBoxRecorder boxes;
     std::unique_ptr<Catalogue> catalogue;
@@ -137,13 +144,13 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
     auto label = [this](const char *name) { return dialog->findChild<QLabel *>(name)->text(); };
     const Text texts[] = {
         {"caption", dialog->windowTitle(), "信息检索"},
-        {"grp_fulltext", dialog->grp_fulltext->title(), "正文全文检索"},
-        {"grp_info", dialog->grp_info->title(), "规范信息检索"},
+        {"grp_fulltext", part<QGroupBox>("grp_fulltext")->title(), "正文全文检索"},
+        {"grp_info", part<QGroupBox>("grp_info")->title(), "规范信息检索"},
         {"all-words label", label("lbl_and"), "包含全部的词："},
         {"any-word label", label("lbl_or"), "包含任何一个词："},
         {"hint", label("lbl_hint"), "提示：多个关键词请用空格分开，字母、符号和数字不能做为关键词"},
-        {"btn_search", dialog->btn_search->text(), "检索(&S)"},
-        {"btn_cancel", dialog->btn_cancel->text(), "取消(&C)"},
+        {"btn_search", part<QPushButton>("btn_search")->text(), "检索(&S)"},
+        {"btn_cancel", part<QPushButton>("btn_cancel")->text(), "取消(&C)"},
     };
     for (const Text &text : texts)
         EXPECT_EQ(text.shown, QString::fromUtf8(text.expected)) << text.name;
@@ -159,8 +166,8 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
     const QStringList fields = {"规范名称",   "规范类别", "规范编号", "备案号",
                                 "替代规范号", "批准部门", "主编部门", "批准日期",
                                 "施行日期",   "主编单位", "参编单位", "主要起草人"};
-    for (size_t row = 0; row < dialog->FieldRows.size(); ++row) {
-        QComboBox *field = dialog->FieldRows[row].Field;
+    for (size_t row = 0; row < dialog->fieldRows().size(); ++row) {
+        QComboBox *field = dialog->fieldRows()[row].field;
         QStringList items;
         for (int i = 0; i < field->count(); ++i)
             items << field->itemText(i);
@@ -168,18 +175,18 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
         EXPECT_EQ(field->currentIndex(), int(row)) << "row " << row + 1;
         EXPECT_FALSE(field->isEditable());
     }
-    EXPECT_EQ(dialog->FieldRows[0].Field->objectName(), QStringLiteral("cbx_info"));
-    EXPECT_EQ(dialog->FieldRows[0].Value, dialog->txt_info);
-    EXPECT_EQ(dialog->FieldRows[5].Field->objectName(), QStringLiteral("spSkinComboBox5"));
-    EXPECT_EQ(dialog->FieldRows[5].Value->objectName(), QStringLiteral("spSkinEdit5"));
+    EXPECT_EQ(dialog->fieldRows()[0].field->objectName(), QStringLiteral("cbx_info"));
+    EXPECT_EQ(dialog->fieldRows()[0].value, part<QLineEdit>("txt_info"));
+    EXPECT_EQ(dialog->fieldRows()[5].field->objectName(), QStringLiteral("spSkinComboBox5"));
+    EXPECT_EQ(dialog->fieldRows()[5].value->objectName(), QStringLiteral("spSkinEdit5"));
 
     EXPECT_EQ(dialog->size(), QSize(507, 429));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    EXPECT_EQ(dialog->grp_fulltext->geometry(), QRect(8, 8, 489, 121));
-    EXPECT_EQ(dialog->grp_info->geometry(), QRect(8, 152, 489, 225));
-    EXPECT_TRUE(dialog->grp_fulltext->isChecked());
-    EXPECT_FALSE(dialog->grp_info->isChecked());
-    EXPECT_FALSE(dialog->txt_info->isEnabled());
+    EXPECT_EQ(part<QGroupBox>("grp_fulltext")->geometry(), QRect(8, 8, 489, 121));
+    EXPECT_EQ(part<QGroupBox>("grp_info")->geometry(), QRect(8, 152, 489, 225));
+    EXPECT_TRUE(part<QGroupBox>("grp_fulltext")->isChecked());
+    EXPECT_FALSE(part<QGroupBox>("grp_info")->isChecked());
+    EXPECT_FALSE(part<QLineEdit>("txt_info")->isEnabled());
 
     // No edit offers clipboard commands on a right click.
     for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
@@ -189,9 +196,9 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
 
 TEST_F(SearchDialogTest, TabsThroughTheGroupsRowByRowThenTheButtons)
 {
-    dialog->grp_info->setChecked(true);
-    dialog->grp_fulltext->setChecked(false);
-    dialog->grp_fulltext->setChecked(true); // all enabled but grp_info's children
+    part<QGroupBox>("grp_info")->setChecked(true);
+    part<QGroupBox>("grp_fulltext")->setChecked(false);
+    part<QGroupBox>("grp_fulltext")->setChecked(true); // all enabled but grp_info's children
     const QStringList expected = {"grp_fulltext",    "txt_and",         "txt_or",
                                   "grp_info",        "cbx_info",        "txt_info",
                                   "spSkinComboBox1", "spSkinEdit1",     "spSkinComboBox2",
@@ -199,40 +206,40 @@ TEST_F(SearchDialogTest, TabsThroughTheGroupsRowByRowThenTheButtons)
                                   "spSkinComboBox4", "spSkinEdit4",     "spSkinComboBox5",
                                   "spSkinEdit5",     "btn_search",      "btn_cancel"};
     QStringList chain;
-    QWidget *widget = dialog->grp_fulltext;
+    QWidget *widget = part<QGroupBox>("grp_fulltext");
     do {
         if (expected.contains(widget->objectName()))
             chain << widget->objectName();
         widget = widget->nextInFocusChain();
-    } while (widget != dialog->grp_fulltext);
+    } while (widget != part<QGroupBox>("grp_fulltext"));
     EXPECT_EQ(chain, expected);
 }
 
 TEST_F(SearchDialogTest, CheckingOneGroupUnchecksTheOtherAndBothMayEndUnchecked)
 {
-    dialog->grp_info->setChecked(true);
-    EXPECT_FALSE(dialog->grp_fulltext->isChecked());
-    EXPECT_FALSE(dialog->txt_and->isEnabled());
-    EXPECT_TRUE(dialog->txt_info->isEnabled());
+    part<QGroupBox>("grp_info")->setChecked(true);
+    EXPECT_FALSE(part<QGroupBox>("grp_fulltext")->isChecked());
+    EXPECT_FALSE(part<QLineEdit>("txt_and")->isEnabled());
+    EXPECT_TRUE(part<QLineEdit>("txt_info")->isEnabled());
 
-    dialog->grp_info->setChecked(false);
-    EXPECT_FALSE(dialog->grp_fulltext->isChecked());
-    EXPECT_FALSE(dialog->grp_info->isChecked());
+    part<QGroupBox>("grp_info")->setChecked(false);
+    EXPECT_FALSE(part<QGroupBox>("grp_fulltext")->isChecked());
+    EXPECT_FALSE(part<QGroupBox>("grp_info")->isChecked());
 
-    dialog->txt_and->setText(QStringLiteral("混凝土"));
+    part<QLineEdit>("txt_and")->setText(QStringLiteral("混凝土"));
     search();
     EXPECT_EQ(boxes.texts(), QStringList{"请选择检索方式！"});
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
     EXPECT_TRUE(dialog->isVisible());
 
-    dialog->grp_fulltext->setChecked(true);
-    EXPECT_FALSE(dialog->grp_info->isChecked());
-    EXPECT_TRUE(dialog->txt_and->isEnabled());
+    part<QGroupBox>("grp_fulltext")->setChecked(true);
+    EXPECT_FALSE(part<QGroupBox>("grp_info")->isChecked());
+    EXPECT_TRUE(part<QLineEdit>("txt_and")->isEnabled());
 }
 
 TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
 {
-    dialog->grp_info->setChecked(false); // both groups enabled below
+    part<QGroupBox>("grp_info")->setChecked(false); // both groups enabled below
     struct Case {
         QChar typed;
         bool intoWords;  // accepted by txt_and and txt_or
@@ -252,16 +259,16 @@ TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
         {QChar(0x3000) /* ideographic space */, true, true},
         {QChar(0x00E9) /* é */, true, true},
     };
-    QList<QLineEdit *> wordBoxes = {dialog->txt_and, dialog->txt_or};
+    QList<QLineEdit *> wordBoxes = {part<QLineEdit>("txt_and"), part<QLineEdit>("txt_or")};
     QList<QLineEdit *> valueBoxes;
-    for (const FieldRowControls &row : dialog->FieldRows)
-        valueBoxes << row.Value;
+    for (const FieldRowControls &row : dialog->fieldRows())
+        valueBoxes << row.value;
 
     for (const Case &c : cases) {
         for (QLineEdit *box : wordBoxes + valueBoxes) {
             const bool wordBox = wordBoxes.contains(box);
-            dialog->grp_fulltext->setChecked(wordBox);
-            dialog->grp_info->setChecked(!wordBox);
+            part<QGroupBox>("grp_fulltext")->setChecked(wordBox);
+            part<QGroupBox>("grp_info")->setChecked(!wordBox);
             box->clear();
             typeChar(box, c.typed);
             const bool accepted = wordBox ? c.intoWords : c.intoValues;
@@ -273,10 +280,10 @@ TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
     // Control characters never reach a box: Ctrl+V does not paste, and
     // backspace still deletes.
     QApplication::clipboard()->setText(QStringLiteral("粘贴"));
-    for (QLineEdit *box : {dialog->txt_and, valueBox(1)}) {
-        const bool wordBox = box == dialog->txt_and;
-        dialog->grp_fulltext->setChecked(wordBox);
-        dialog->grp_info->setChecked(!wordBox);
+    for (QLineEdit *box : {part<QLineEdit>("txt_and"), valueBox(1)}) {
+        const bool wordBox = box == part<QLineEdit>("txt_and");
+        part<QGroupBox>("grp_fulltext")->setChecked(wordBox);
+        part<QGroupBox>("grp_info")->setChecked(!wordBox);
         box->setText(QStringLiteral("钢"));
         typeChar(box, QChar(0x16), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(box->text(), QStringLiteral("钢")) << box->objectName().toStdString();
@@ -287,22 +294,22 @@ TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
 
 TEST_F(SearchDialogTest, BoxesOfOnlySpacesAskForAConditionWithTheFocusInTheirGroup)
 {
-    dialog->txt_and->setText(QStringLiteral("  　 　"));
-    dialog->txt_or->setText(QStringLiteral("　"));
-    dialog->txt_or->setFocus();
+    part<QLineEdit>("txt_and")->setText(QStringLiteral("  　 　"));
+    part<QLineEdit>("txt_or")->setText(QStringLiteral("　"));
+    part<QLineEdit>("txt_or")->setFocus();
     search();
     EXPECT_EQ(boxes.texts(), QStringList{"请输入查询条件！"});
-    EXPECT_EQ(dialog->focusWidget(), dialog->txt_and);
-    EXPECT_EQ(dialog->ModalResult, 0);
-    EXPECT_EQ(dialog->txt_and->text(), QStringLiteral("  　 　")); // the input stays
+    EXPECT_EQ(dialog->focusWidget(), part<QLineEdit>("txt_and"));
+    EXPECT_EQ(dialog->modalResult(), 0);
+    EXPECT_EQ(part<QLineEdit>("txt_and")->text(), QStringLiteral("  　 　")); // the input stays
 
     boxes.clear();
-    dialog->grp_info->setChecked(true);
+    part<QGroupBox>("grp_info")->setChecked(true);
     valueBox(3)->setText(QStringLiteral("   "));
     valueBox(3)->setFocus();
     search();
     EXPECT_EQ(boxes.texts(), QStringList{"请输入查询条件！"});
-    EXPECT_EQ(dialog->focusWidget(), dialog->txt_info);
+    EXPECT_EQ(dialog->focusWidget(), part<QLineEdit>("txt_info"));
     EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
 }
 
@@ -310,14 +317,14 @@ TEST_F(SearchDialogTest, FullTextSearchFillsTheResultTabAndCloses)
 {
     // Several spaces and ideographic spaces separate words; a word typed
     // twice is searched twice.
-    dialog->txt_and->setText(QStringLiteral(" 混凝土　　强度  混凝土 "));
+    part<QLineEdit>("txt_and")->setText(QStringLiteral(" 混凝土　　强度  混凝土 "));
     const auto searched = std::get<FullTextSearch>(search());
     EXPECT_EQ(searched.condition.values, (QStringList{"%混凝土%", "%强度%", "%混凝土%"}));
     EXPECT_EQ(searched.keywords, QStringLiteral("混凝土 强度 混凝土 "));
     EXPECT_TRUE(boxes.texts().isEmpty());
 
     EXPECT_TRUE(watcher->closed);
-    EXPECT_EQ(watcher->modalResult, SearchDialog::mrOk);
+    EXPECT_EQ(watcher->modalResult, SearchDialog::Searched);
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
     // The same tree as pelk-tool prints for that search.
     const ToolResult tool = runTool({"search", sampleDir, "--all", "混凝土 强度 混凝土"});
@@ -334,7 +341,7 @@ TEST_F(SearchDialogTest, FullTextSearchFillsTheResultTabAndCloses)
 
 TEST_F(SearchDialogTest, OnlyTheAnyWordBoxGivesOneGroupOfAlternatives)
 {
-    dialog->txt_or->setText(QStringLiteral("焊缝　保温"));
+    part<QLineEdit>("txt_or")->setText(QStringLiteral("焊缝　保温"));
     const auto searched = std::get<FullTextSearch>(search());
     EXPECT_EQ(
         searched.condition.sql,
@@ -346,8 +353,8 @@ TEST_F(SearchDialogTest, OnlyTheAnyWordBoxGivesOneGroupOfAlternatives)
 
 TEST_F(SearchDialogTest, CatalogueSearchOfRowsOneAndThreeListsTheStandards)
 {
-    dialog->grp_info->setChecked(true);
-    dialog->txt_info->setText(QStringLiteral("混凝土"));
+    part<QGroupBox>("grp_info")->setChecked(true);
+    part<QLineEdit>("txt_info")->setText(QStringLiteral("混凝土"));
     valueBox(2)->setText(QStringLiteral(" GB "));
     const auto searched = std::get<CatalogueSearch>(search());
     EXPECT_EQ(searched.condition.sql,
@@ -364,8 +371,8 @@ TEST_F(SearchDialogTest, CatalogueSearchOfRowsOneAndThreeListsTheStandards)
 TEST_F(SearchDialogTest, PastedQuotesAndPercentSignsAreMatchedLiterally)
 {
     // What the key filters keep out can still arrive by paste.
-    dialog->grp_info->setChecked(true);
-    dialog->txt_info->setText(QStringLiteral("%' or '1'='1"));
+    part<QGroupBox>("grp_info")->setChecked(true);
+    part<QLineEdit>("txt_info")->setText(QStringLiteral("%' or '1'='1"));
     search();
     EXPECT_EQ(resultRoot(), QStringLiteral("[%' or '1'='1]检索结果：共找到0本规范"));
     EXPECT_EQ(resultTab->TreeView->topLevelItem(0)->childCount(), 0);
@@ -373,44 +380,44 @@ TEST_F(SearchDialogTest, PastedQuotesAndPercentSignsAreMatchedLiterally)
 
 TEST_F(SearchDialogTest, EnterSearchesFromAnyBoxAndEscapeCancels)
 {
-    dialog->grp_info->setChecked(true);
+    part<QGroupBox>("grp_info")->setChecked(true);
     valueBox(5)->setText(QStringLiteral("住房"));
     valueBox(5)->setFocus();
     pressKey(valueBox(5), Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_TRUE(waitFor([this] { return !dialog || !dialog->Searching(); }));
-    EXPECT_EQ(watcher->modalResult, SearchDialog::mrOk);
+    ASSERT_TRUE(waitFor([this] { return !dialog || !dialog->isSearching(); }));
+    EXPECT_EQ(watcher->modalResult, SearchDialog::Searched);
     EXPECT_TRUE(resultRoot().startsWith(QStringLiteral("[住房]检索结果")));
 }
 
 TEST_F(SearchDialogTest, EscapeClosesWithoutSearching)
 {
-    dialog->txt_and->setText(QStringLiteral("混凝土"));
-    dialog->txt_and->setFocus();
-    pressKey(dialog->txt_and, Qt::Key_Escape, QStringLiteral("\x1b"));
-    EXPECT_EQ(watcher->modalResult, SearchDialog::mrCancel);
+    part<QLineEdit>("txt_and")->setText(QStringLiteral("混凝土"));
+    part<QLineEdit>("txt_and")->setFocus();
+    pressKey(part<QLineEdit>("txt_and"), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(watcher->modalResult, SearchDialog::Cancelled);
     EXPECT_EQ(resultTab->TreeView->topLevelItemCount(), 0);
 }
 
 TEST_F(SearchDialogTest, ShowsABusyCursorWhileTheSearchRunsAndLocksItsInputs)
 {
-    dialog->txt_and->setText(QStringLiteral("的"));
-    dialog->btn_search->click();
-    ASSERT_TRUE(dialog->Searching());
+    part<QLineEdit>("txt_and")->setText(QStringLiteral("的"));
+    part<QPushButton>("btn_search")->click();
+    ASSERT_TRUE(dialog->isSearching());
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    EXPECT_FALSE(dialog->btn_search->isEnabled());
-    EXPECT_FALSE(dialog->grp_fulltext->isEnabled());
-    EXPECT_TRUE(dialog->btn_cancel->isEnabled());
-    ASSERT_TRUE(waitFor([this] { return !dialog || !dialog->Searching(); }));
+    EXPECT_FALSE(part<QPushButton>("btn_search")->isEnabled());
+    EXPECT_FALSE(part<QGroupBox>("grp_fulltext")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>("btn_cancel")->isEnabled());
+    ASSERT_TRUE(waitFor([this] { return !dialog || !dialog->isSearching(); }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SearchDialogTest, CancellingARunningSearchLeavesTheResultTabAlone)
 {
-    dialog->txt_and->setText(QStringLiteral("的"));
-    dialog->btn_search->click();
-    dialog->btn_cancel->click();
-    EXPECT_EQ(watcher->modalResult, SearchDialog::mrCancel);
+    part<QLineEdit>("txt_and")->setText(QStringLiteral("的"));
+    part<QPushButton>("btn_search")->click();
+    part<QPushButton>("btn_cancel")->click();
+    EXPECT_EQ(watcher->modalResult, SearchDialog::Cancelled);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
     QCoreApplication::processEvents();
@@ -429,14 +436,14 @@ TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)
     dialog->show();
     watcher = std::make_unique<CloseWatcher>(dialog);
 
-    dialog->txt_and->setText(QStringLiteral("混凝土"));
+    part<QLineEdit>("txt_and")->setText(QStringLiteral("混凝土"));
     search();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
-    EXPECT_FALSE(dialog->Searching());
+    EXPECT_FALSE(dialog->isSearching());
     ASSERT_FALSE(dialog.isNull());
     EXPECT_FALSE(watcher->closed);
-    EXPECT_TRUE(dialog->btn_search->isEnabled());
+    EXPECT_TRUE(part<QPushButton>("btn_search")->isEnabled());
     delete dialog.data();
     EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
     setTreeCatalogue(catalogue.get());

@@ -35,7 +35,7 @@ TEST(Splash, IsExactlyThePictureBorderlessOnTopAndCentred)
         QSize expected;
     } cases[] = {
         {"400 x 300 picture", picture(400, 300), QSize(400, 300)},
-        {"no picture", QImage(), SplashWindow::FallbackSize()},
+        {"no picture", QImage(), SplashWindow::fallbackSize()},
     };
     for (const auto &c : cases) {
         SplashWindow splash(nullptr, c.picture);
@@ -46,19 +46,19 @@ TEST(Splash, IsExactlyThePictureBorderlessOnTopAndCentred)
         EXPECT_EQ(splash.geometry().center(),
                   QGuiApplication::primaryScreen()->availableGeometry().center())
             << c.name;
-        EXPECT_FALSE(splash.CloseOnClick) << c.name;
+        EXPECT_FALSE(splash.closesOnClick()) << c.name;
         const QImage shown = splash.grab().toImage();
         EXPECT_EQ(shown.size(), c.expected * shown.devicePixelRatio()) << c.name;
     }
 }
 
-TEST(Splash, ClicksAreIgnoredUnlessCloseOnClick)
+TEST(Splash, ClicksAreIgnoredUnlessItClosesOnClick)
 {
     SplashWindow splash(nullptr, picture(200, 100));
     splash.show();
     click(&splash);
     EXPECT_TRUE(splash.isVisible());
-    splash.CloseOnClick = true;
+    splash.setClosesOnClick(true);
     click(&splash);
     EXPECT_FALSE(splash.isVisible());
 }
@@ -68,12 +68,12 @@ TEST(Splash, AboutWindowReturnsAfterAClickEachTime)
     QWidget owner;
     for (int round = 0; round < 2; ++round) {
         auto about = std::make_unique<SplashWindow>(&owner, picture(200, 100));
-        about->CloseOnClick = true;
+        about->setClosesOnClick(true);
         QTimer::singleShot(0, about.get(), [&about] {
             EXPECT_EQ(QApplication::activeModalWidget(), about.get());
             click(about.get());
         });
-        about->ShowModal();
+        about->showModal();
         EXPECT_FALSE(about->isVisible());
     }
     EXPECT_TRUE(owner.findChildren<SplashWindow *>().isEmpty()) << "no window is left behind";

@@ -8,7 +8,7 @@
 
 MsgBoxRecorder::MsgBoxRecorder()
 {
-    MessageBoxHost::SetPresenter([this](QMessageBox &box) {
+    MessageBoxHost::setPresenter([this](QMessageBox &box) {
         RecordedBox entry;
         entry.caption = box.windowTitle();
         entry.text = box.text();
@@ -22,17 +22,17 @@ MsgBoxRecorder::MsgBoxRecorder()
             entry.buttonTexts.append(button->text());
         recorded.append(entry);
     });
-    if (!MessageBox::Instance().host()) {
+    if (!MessageBox::instance().host()) {
         ownWindow = std::make_unique<QWidget>();
-        MessageBox::Instance().setHost(new MessageBoxHost(ownWindow.get()));
+        MessageBox::instance().setHost(new MessageBoxHost(ownWindow.get()));
     }
 }
 
 MsgBoxRecorder::~MsgBoxRecorder()
 {
-    MessageBoxHost::SetPresenter({});
+    MessageBoxHost::setPresenter({});
     if (ownWindow)
-        MessageBox::Instance().setHost(nullptr);
+        MessageBox::instance().setHost(nullptr);
 }
 
 QStringList MsgBoxRecorder::texts() const

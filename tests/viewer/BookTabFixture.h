@@ -91,9 +91,9 @@ protected:
         window->resize(900, 700);
         tab = new BookTab(window.get());
         QObject::connect(tab, &BookTab::informationMessage,
-                         [](const QString &text) { MessageBox::Instance().ShowInfo(text); });
+                         [](const QString &text) { MessageBox::instance().showInfo(text); });
         QObject::connect(tab, &BookTab::errorMessage,
-                         [](const QString &text) { MessageBox::Instance().ShowError(text); });
+                         [](const QString &text) { MessageBox::instance().showError(text); });
         tab->setWindowTitle(QStringLiteral("测试规范"));
         tab->OnPageChanged = [this](QObject *sender) {
             ++pageChanges;
