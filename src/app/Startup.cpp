@@ -85,7 +85,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
 {
     const QString appDir = executableDir();
     const StartupState state = prepareStartup(appDir);
-    BookTab::SetDocumentKey(state.keys.documentKey); // the documents' key, read once
+    BookTab::setDocumentKey(state.keys.documentKey); // the documents' key, read once
     requireCatalogue(appDir);
     std::unique_ptr<SplashWindow> splash;
     std::unique_ptr<MainWindow> window;

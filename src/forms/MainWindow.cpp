@@ -229,7 +229,7 @@ BookTab *MainWindow::openTabOf(qint32 bookID) const
 {
     for (int i = 0; i < m_ui->pageMain->count(); ++i) {
         auto *tab = qobject_cast<BookTab *>(m_ui->pageMain->widget(i));
-        if (tab && tab->FBookData && tab->FBookData->ID == bookID)
+        if (tab && tab->bookData() && tab->bookData()->ID == bookID)
             return tab;
     }
     return nullptr;
@@ -250,7 +250,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
             [](const QString &text) { MessageBox::instance().showInfo(text); });
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
-    tab->AttachTo(m_ui->pageMain);
+    tab->attachTo(m_ui->pageMain);
     return tab;
 }
 
@@ -266,7 +266,6 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     }
     BookTab *tab = openTabOf(book->ID);
     if (tab) {
-        tab->FBookData.reset();
         m_ui->pageMain->setCurrentWidget(tab);
     } else {
         const QString document = documentToShow(fileName);
@@ -276,7 +275,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         }
         tab = newBookTab(book->Name);
         try {
-            tab->OpenFile(document);
+            tab->openFile(document);
         } catch (const std::exception &error) {
             // A document that cannot be read leaves no empty tab behind.
             delete tab;
@@ -284,18 +283,18 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             return;
         }
     }
-    tab->SetBookData(std::move(book));
-    tab->SetPageNo(page);
+    tab->setBookData(std::move(book));
+    tab->setPageNumber(page);
     if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)
         if (const TreeNodeRecord *data = nodeData(node); data && data->TreeNodeTypeID == 2)
-            tab->SearchKeyword(data->Keywords);
+            tab->markKeyword(data->Keywords);
 }
 
 void MainWindow::updatePageInfo(QObject *sender)
 {
     if (auto *tab = qobject_cast<BookTab *>(sender)) {
         m_statusPageInfo->setText(
-            QStringLiteral("第%1页/共%2页").arg(tab->PageNo()).arg(tab->PageCount()));
+            QStringLiteral("第%1页/共%2页").arg(tab->pageNumber()).arg(tab->pageCount()));
         updateToolButtons();
     } else {
         m_statusPageInfo->clear();

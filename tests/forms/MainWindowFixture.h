@@ -8,6 +8,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 #include "tree/TreeCatalogue.h"
 #include "viewer/BookTab.h"
 
@@ -27,7 +28,7 @@ protected:
     {
         catalogue = new Catalogue(sampleDir, testCataloguePassword());
         setTreeCatalogue(catalogue);
-        BookTab::SetDocumentKey(testDocumentKey());
+        BookTab::setDocumentKey(testDocumentKey());
     }
     static void TearDownTestSuite()
     {
@@ -63,6 +64,18 @@ protected:
     QAction *action(const char *name) const { return part<QAction>(name); }
     // The workspace of opened standards and the tree tabs.
     QTabWidget *pageMain() const { return part<QTabWidget>("pageMain"); }
+
+    // Every standard's tab shows its document: the viewer opens it on a worker.
+    void waitForDocuments()
+    {
+        ASSERT_TRUE(waitFor([this] {
+            for (int i = 0; i < pageMain()->count(); ++i)
+                if (auto *tab = qobject_cast<BookTab *>(pageMain()->widget(i));
+                    tab && tab->isOpening())
+                    return false;
+            return true;
+        }));
+    }
     QTabWidget *pageLeft() const { return part<QTabWidget>("pageLeft"); }
 
     static inline Catalogue *catalogue = nullptr;
