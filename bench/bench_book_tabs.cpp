@@ -10,8 +10,8 @@
 // --find also opens every tab's find panel and runs a find in each, which
 // loads the document into the panel's hidden viewer as well.
 #include "BenchWait.h"
-#include "pdf/PdfDocument.h"
 #include "pageview/PageView.h"
+#include "pdf/PdfDocument.h"
 #include "viewer/BookTab.h"
 
 #include <QApplication>
@@ -103,13 +103,13 @@ BookTab *openTab(QTabWidget &workspace, const QString &path)
 {
     auto *tab = new BookTab(&workspace);
     tab->setWindowTitle(QStringLiteral("规范"));
-    tab->AttachTo(&workspace);
+    tab->attachTo(&workspace);
     bool drawn = false;
     const QMetaObject::Connection connection = QObject::connect(
-        tab->pdfView, &PageView::visiblePagesRendered, tab, [&drawn] { drawn = true; });
+        tab->pageView(), &PageView::visiblePagesRendered, tab, [&drawn] { drawn = true; });
     QElapsedTimer clock;
     clock.start();
-    tab->OpenFile(path);
+    tab->openFile(path);
     const qint64 opened = clock.elapsed();
     waitFor([&drawn] { return drawn; });
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
         book.write(encipherDocument(plain));
     }
     std::printf("document: %d pages, %.1f MiB\n", pages, mib(plain.size()));
-    BookTab::SetDocumentKey(kBenchKey);
+    BookTab::setDocumentKey(kBenchKey);
 
     QTabWidget workspace;
     workspace.resize(1200, 900);
@@ -178,10 +178,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < tabs; ++i) {
         BookTab *tab = openTab(workspace, bookPath);
         if (withFind) {
-            tab->ShowFindPanel();
-            tab->editFind->setText(QStringLiteral("混凝土"));
-            tab->FindButtonClick();
-            waitFor([tab] { return !tab->FindRunning(); });
+            tab->showFindPanel();
+            tab->findChild<QLineEdit *>(QStringLiteral("findEdit"))
+                ->setText(QStringLiteral("混凝土"));
+            tab->findButtonClicked();
+            waitFor([tab] { return !tab->isFinding(); });
         }
     }
     const qint64 openMs = clock.elapsed();
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
     // Page through the last tab so the image cache fills up to its bound.
     auto *last = static_cast<BookTab *>(workspace.currentWidget());
     for (int page = 1; page <= qMin(pages, 60); ++page) {
-        last->SetPageNo(page);
+        last->setPageNumber(page);
         QApplication::processEvents();
     }
     waitFor([] { return false; }, 1000);

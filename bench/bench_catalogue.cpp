@@ -153,11 +153,11 @@ void benchFullText(const QString &dir, Catalogue &catalogue, const QByteArray &p
         books = catalogue.treeProvider()->countContentBooks(search.condition);
     };
     const double ours = medianMs(runs, searchOnce);
-    // The other way of the two: in halves when the default is one connection.
-    const qint64 threshold = catalogue.treeProvider()->halvesThreshold();
-    catalogue.treeProvider()->setHalvesThreshold(threshold == 0 ? 100000 : 0);
+    // The other way of the two: in parts when the default is one connection.
+    const qint64 threshold = catalogue.treeProvider()->splitThreshold();
+    catalogue.treeProvider()->setSplitThreshold(threshold == 0 ? 100000 : 0);
     const double otherWay = medianMs(runs, searchOnce);
-    catalogue.treeProvider()->setHalvesThreshold(threshold);
+    catalogue.treeProvider()->setSplitThreshold(threshold);
 
     QString rgCount;
     const double rg = medianMs(runs, [&] {
@@ -180,9 +180,9 @@ void benchFullText(const QString &dir, Catalogue &catalogue, const QByteArray &p
     std::printf("full-text \"%s\": %d pages of %d standards (rg -c: %s lines)\n", qPrintable(word),
                 hits, books, qPrintable(rgCount));
     std::printf("  search, list + count   %8.1f ms   %5.2fx rg (%s)\n", ours, ours / rg,
-                threshold == 0 ? "one connection" : "two halves");
+                threshold == 0 ? "one connection" : "in parts");
     std::printf("    %-20s %8.1f ms   %5.2fx rg\n",
-                threshold == 0 ? "in two halves" : "on one connection", otherWay, otherWay / rg);
+                threshold == 0 ? "in parts" : "on one connection", otherWay, otherWay / rg);
     std::printf("  rg -c                  %8.1f ms\n", rg);
     std::printf("  plain way (two scans)  %8.1f ms   %5.2fx rg\n", plainWay, plainWay / rg);
 }

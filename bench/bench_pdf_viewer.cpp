@@ -3,14 +3,14 @@
 // Times the page viewer on a long standard, each figure beside what the
 // same work costs through MuPDF's own command-line tool (mutool, Debian
 // package mupdf-tools) on the same file in the same run:
-//   - reading and deciphering the standard file, OpenInMemory and the first
+//   - reading and deciphering the standard file, openDocument and the first
 //     page drawn, beside "mutool draw" of page 1 at the same resolution;
 //   - turning to the next page once its neighbours are pre-rendered: the
 //     time to draw the view (one frame is 16 ms), beside "mutool draw" of
 //     that page alone;
 //   - a find of a Chinese word over the whole document, read cold (no page
-//     text known), warm, and in a hidden find viewer a second after it was
-//     opened (it reads ahead), beside "mutool draw -F txt" of the whole file;
+//     text known), warm, and by a finder (the find panel's) a second after
+//     it was made (it reads ahead), beside "mutool draw -F txt" of the whole file;
 //   - N viewers (tabs) open on the document: resident memory growth beside
 //     N times the document's size plus the page image cache's bound.
 // Without PDF it typesets a 300-page standard of about 30 MB into
@@ -19,6 +19,7 @@
 #include "BenchWait.h"
 #include "crypto/Des.h"
 #include "pageview/PageView.h"
+#include "pageview/PdfFinder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -219,10 +220,11 @@ int main(int argc, char **argv)
         timer.start();
         const QByteArray deciphered = readDeciphered(standardFile);
         readTimes.push_back(msSince(timer));
-        viewer->OpenInMemory(deciphered);
-        viewer->SetZoomMode(0);
-        viewer->SetPageNo(1);
+        viewer->openDocument(deciphered);
+        viewer->setZoomMode(PageView::ZoomMode::WholePage);
         openCallTimes.push_back(msSince(timer) - readTimes.back());
+        waitFor([&] { return !viewer->isOpening(); });
+        viewer->setPageNumber(1);
         waitFor([&] { return viewer->hasPageImage(viewer->renderParams(0)); });
         viewer->viewport()->repaint();
         openTimes.push_back(msSince(timer));
@@ -231,7 +233,7 @@ int main(int argc, char **argv)
     const QString dpi = QString::number(int(std::lround(firstPageDpi)));
     const double mutoolFirst = mutoolMs({"draw", "-q", "-o", "/dev/null", "-r", dpi, pdfPath, "1"});
     std::printf("open to first page drawn: %.1f ms (median of 5; runs %.1f .. %.1f; of it: "
-                "reading and deciphering %.1f ms, OpenInMemory %.1f ms); "
+                "reading and deciphering %.1f ms, openDocument call %.1f ms); "
                 "mutool draw page 1 at %s dpi: %.1f ms; ratio %.2f\n",
                 median(openTimes), *std::min_element(openTimes.begin(), openTimes.end()),
                 *std::max_element(openTimes.begin(), openTimes.end()), median(readTimes),
@@ -243,12 +245,13 @@ int main(int argc, char **argv)
         PageView viewer;
         viewer.resize(1200, 900);
         viewer.show();
-        viewer.OpenInMemory(pdf);
-        viewer.SetZoomMode(2);
+        viewer.openDocument(pdf);
+        viewer.setZoomMode(PageView::ZoomMode::FitWidth);
+        waitFor([&] { return !viewer.isOpening(); });
         std::vector<double> turnTimes, turnCpu;
         std::vector<double> waits;
         for (int page = 1; page <= 30; ++page) {
-            viewer.SetPageNo(page);
+            viewer.setPageNumber(page);
             QElapsedTimer waited;
             waited.start();
             // The reader reads for a moment: the neighbours render meanwhile.
@@ -260,7 +263,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             const double cpuBefore = threadCpuMs();
-            viewer.SetPageNo(page + 1);
+            viewer.setPageNumber(page + 1);
             viewer.viewport()->repaint();
             turnTimes.push_back(msSince(timer));
             turnCpu.push_back(threadCpuMs() - cpuBefore);
@@ -282,7 +285,8 @@ int main(int argc, char **argv)
     // 3. A find over the whole document, cold and warm.
     {
         PageView viewer;
-        viewer.OpenInMemory(pdf);
+        viewer.openDocument(pdf);
+        waitFor([&] { return !viewer.isOpening(); });
         QList<int> pages;
         bool done = false;
         QObject::connect(&viewer, &PageView::findFinished,
@@ -300,27 +304,26 @@ int main(int argc, char **argv)
         viewer.findAllAsync(word);
         waitFor([&] { return done; });
         const double warm = msSince(timer);
-        // The find panel's way: a hidden viewer opened when the panel opens
-        // reads ahead while the user types (a second, say).
-        PageView hidden;
-        hidden.hide();
-        hidden.OpenInMemory(pdf);
-        QObject::connect(&hidden, &PageView::findFinished,
-                         [&](const QString &, const QList<int> &) { done = true; });
+        // The find panel's way: a finder made when the panel opens reads
+        // ahead while the user types (a second, say).
+        PdfFinder finder(pdf);
+        finder.readAhead();
+        QObject::connect(&finder, &PdfFinder::finished,
+                         [&](quint64, const QString &, const QList<int> &) { done = true; });
         QElapsedTimer typing;
         typing.start();
         waitFor([&] { return typing.elapsed() >= 1000; });
         done = false;
         timer.restart();
-        hidden.findAllAsync(word);
+        finder.find(word, 1);
         waitFor([&] { return done; }, 600000);
         const double panel = msSince(timer);
         const double mutoolText =
             mutoolMs({"draw", "-q", "-F", "txt", "-o", "/dev/null", pdfPath}, 1);
         std::printf("find \"%s\" in all %d pages: %lld hits, cold %.1f ms, warm %.1f ms, "
-                    "hidden find viewer asked 1 s after opening %.1f ms; "
+                    "find panel's finder asked 1 s after it was made %.1f ms; "
                     "mutool draw -F txt of the whole file: %.1f ms; ratio (cold) %.2f\n",
-                    qPrintable(word), viewer.PageCount(), qlonglong(pages.size()), cold, warm,
+                    qPrintable(word), viewer.pageCount(), qlonglong(pages.size()), cold, warm,
                     panel, mutoolText, cold / mutoolText);
     }
 
@@ -339,8 +342,9 @@ int main(int argc, char **argv)
             auto viewer = std::make_unique<PageView>(&window);
             viewer->resize(1200, 900);
             viewer->show();
-            viewer->OpenInMemory(readDeciphered(standardFile));
-            viewer->SetZoomMode(0);
+            viewer->openDocument(readDeciphered(standardFile));
+            viewer->setZoomMode(PageView::ZoomMode::WholePage);
+            waitFor([&] { return !viewer->isOpening(); });
             waitFor([&] { return viewer->hasPageImage(viewer->renderParams(0)); });
             viewers.push_back(std::move(viewer));
         }

@@ -15,8 +15,8 @@
 #include "forms/AppLook.h"
 #include "forms/MessageBox.h"
 #include "forms/SearchDialog.h"
+#include "platform/Background.h"
 #include "platform/Settings.h"
-#include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeCatalogue.h"
@@ -259,7 +259,7 @@ int main(int argc, char **argv)
                 dialog / tool);
     std::printf("largest repaint gap over all runs %.1f ms (bar: 100), %d repaints\n",
                 *std::max_element(gaps.begin(), gaps.end()), paints);
-    CatalogueSearchRunner::waitForWorkers(60000);
+    background::waitForAll(std::chrono::milliseconds(60000));
     setTreeCatalogue(nullptr);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "forms/AppLook.h"
 #include "forms/MainWindow.h"
 #include "forms/SplashWindow.h"
+#include "platform/Background.h"
 #include "platform/Paths.h"
 #include "viewer/BookTab.h"
 
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <QtDebug>
+#include <chrono>
 #include <memory>
 
 StartupState prepareStartup(const QString &appDir)
@@ -45,6 +48,9 @@ void registerViewerComponent()
 
 namespace
 {
+
+// How long quitting waits for work still running off the GUI thread.
+constexpr std::chrono::seconds kBackgroundWorkBound{5};
 
 void showSplash(SplashWindow &splash)
 {
@@ -79,7 +85,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
 {
     const QString appDir = executableDir();
     const StartupState state = prepareStartup(appDir);
-    BookTab::SetDocumentKey(state.keys.documentKey); // the documents' key, read once
+    BookTab::setDocumentKey(state.keys.documentKey); // the documents' key, read once
     requireCatalogue(appDir);
     std::unique_ptr<SplashWindow> splash;
     std::unique_ptr<MainWindow> window;
@@ -102,6 +108,11 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
     if (hooks.windowShown)
         QTimer::singleShot(0, window.get(), [&window, &hooks] { hooks.windowShown(*window); });
     app.exec();
+    // Work still running is cancelled and waited for while the windows it
+    // reports to exist, and before any static object goes.
+    if (!background::shutdown(kBackgroundWorkBound))
+        qWarning("background work still running after %lld s; quitting anyway",
+                 static_cast<long long>(kBackgroundWorkBound.count()));
     return 0;
 }
 

@@ -37,7 +37,7 @@ void bindParameters(sqlite3 *db, sqlite3_stmt *statement, const QStringList &par
 
 // The engine counts every allocation under one process-wide lock unless
 // told not to; nothing here reads the counts, and the lock slows the two
-// connections of a search that runs in halves. The setting only takes
+// connections of a search that runs in parts. The setting only takes
 // before the engine's first use, so a later call changes nothing.
 void disableMemoryStatistics()
 {

@@ -24,13 +24,10 @@ namespace
 
 const QString kContentColumn = QStringLiteral("a.Content");
 
-// The words of a search box: trimmed, ideographic spaces read as spaces, a
-// run of spaces one separator.
+// The words of a search box: a run of blanks is one separator.
 QStringList wordsOf(const QString &boxText)
 {
-    QString text = trimBlanks(boxText);
-    text.replace(QChar(0x3000), QLatin1Char(' '));
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return splitAtBlanks(boxText);
 }
 
 void append(SqlCondition &condition, const SqlCondition &term)

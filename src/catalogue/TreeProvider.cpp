@@ -2,13 +2,13 @@
 
 #include "catalogue/Database.h"
 #include "platform/Assertion.h"
+#include "platform/Background.h"
 
 #include <QSet>
-#include <future>
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string_view>
-#include <thread>
 
 namespace
 {
@@ -82,7 +82,7 @@ private:
 } // namespace
 
 TreeProvider::TreeProvider(Database *connection)
-    : m_db(connection), m_halvesThreshold(std::thread::hardware_concurrency() >= 2 ? 100000 : 0)
+    : m_db(connection), m_splitThreshold(background::parallelParts() >= 2 ? 100000 : 0)
 {
 }
 
@@ -159,9 +159,9 @@ std::unique_ptr<QueryResult> TreeProvider::contentHitTable(const SqlCondition &c
     m_lastHits.reset();
     const QString sql = kContentList + kAll + condition.sql;
     std::unique_ptr<QueryResult> hits;
-    if (const auto middle = contentMidpoint(sql, condition)) {
-        hits = searchContentInHalves(condition, *middle);
-        ++m_fastPaths.searchesInHalves;
+    if (const auto cuts = contentCuts(sql, condition)) {
+        hits = searchContentInParts(condition, *cuts);
+        ++m_fastPaths.searchesSplit;
     } else {
         hits = m_db->query(sql, condition.values);
     }
@@ -220,14 +220,22 @@ std::optional<qint32> TreeProvider::countDistinctBooks(const QueryResult &hits)
     return qint32(books.size());
 }
 
-// The rowid that splits BookContent into two halves, when the table is large
-// enough and the engine reads it by a plain scan in rowid order (no index of
-// its own), so that the two halves one after the other give the same rows
-// in the same order as the whole.
-std::optional<qint64> TreeProvider::contentMidpoint(const QString &listSql,
-                                                    const SqlCondition &condition)
+int TreeProvider::contentParts() const
 {
-    if (m_halvesThreshold <= 0)
+    if (m_splitParts >= 2)
+        return m_splitParts;
+    // Two at least, so that a threshold set on a single core still splits.
+    return std::max(2, background::parallelParts());
+}
+
+// The rowids that split BookContent into parts (part i ends at cut i, the
+// last part has no end), when the table is large enough and the engine reads
+// it by a plain scan in rowid order (no index of its own), so that the parts
+// one after the other give the same rows in the same order as the whole.
+std::optional<std::vector<qint64>> TreeProvider::contentCuts(const QString &listSql,
+                                                             const SqlCondition &condition)
+{
+    if (m_splitThreshold <= 0)
         return std::nullopt;
     try {
         const auto bounds =
@@ -243,7 +251,7 @@ std::optional<qint64> TreeProvider::contentMidpoint(const QString &listSql,
         // Rowids may lie anywhere in the 64-bit range: the span is
         // computed unsigned, where it always fits.
         const quint64 span = quint64(highest) - quint64(lowest);
-        if (span < quint64(m_halvesThreshold))
+        if (span < quint64(m_splitThreshold))
             return std::nullopt;
 
         const auto plan =
@@ -253,38 +261,50 @@ std::optional<qint64> TreeProvider::contentMidpoint(const QString &listSql,
         for (; !plan->atEnd(); plan->next())
             scansContent = scansContent || plan->string(detail) == QLatin1String("SCAN a") ||
                            plan->string(detail) == QLatin1String("SCAN TABLE BookContent AS a");
-        if (!scansContent || !sibling())
+        const int parts = contentParts();
+        if (!scansContent || !openSiblings(parts - 1))
             return std::nullopt;
-        return lowest + qint64(span / 2);
+        // span / parts * part never exceeds span, so every cut lies within
+        // [lowest, highest].
+        std::vector<qint64> cuts;
+        for (int part = 1; part < parts; ++part)
+            cuts.push_back(qint64(quint64(lowest) + span / quint64(parts) * quint64(part)));
+        return cuts;
     } catch (const DatabaseError &) {
         return std::nullopt; // the plain statement will report what is wrong
     }
 }
 
-std::unique_ptr<QueryResult> TreeProvider::searchContentInHalves(const SqlCondition &condition,
-                                                                 qint64 middle)
+// Part 0 runs on the provider's own connection, part i on sibling i - 1.
+std::unique_ptr<QueryResult> TreeProvider::searchContentInParts(const SqlCondition &condition,
+                                                                const std::vector<qint64> &cuts)
 {
     const QString restOfCondition =
         QStringLiteral(" and (") + kAll + condition.sql + QLatin1Char(')');
-    const QString lowerSql =
-        kContentList + QStringLiteral("a.rowid <= ") + QString::number(middle) + restOfCondition;
-    const QString upperSql =
-        kContentList + QStringLiteral("a.rowid > ") + QString::number(middle) + restOfCondition;
+    const qint64 parts = qint64(cuts.size()) + 1;
+    auto partSql = [&](qint64 part) {
+        QStringList bounds;
+        if (part > 0)
+            bounds << QStringLiteral("a.rowid > ") + QString::number(cuts[size_t(part - 1)]);
+        if (part < parts - 1)
+            bounds << QStringLiteral("a.rowid <= ") + QString::number(cuts[size_t(part)]);
+        return kContentList + bounds.join(QStringLiteral(" and ")) + restOfCondition;
+    };
 
-    Database *other = sibling();
-    auto upper = std::async(std::launch::async, [other, upperSql, values = condition.values] {
-        return other->query(upperSql, values);
-    });
-    std::unique_ptr<QueryResult> lower;
-    try {
-        lower = m_db->query(lowerSql, condition.values);
-    } catch (...) {
-        upper.wait();
-        throw;
+    std::vector<Database *> connections{m_db};
+    {
+        const std::lock_guard lock(m_siblingMutex);
+        for (const auto &sibling : m_siblings)
+            connections.push_back(sibling.get());
     }
-    std::unique_ptr<QueryResult> upperRows = upper.get();
-    lower->appendRows(std::move(*upperRows));
-    return lower;
+    std::vector<std::unique_ptr<QueryResult>> rows(static_cast<size_t>(parts));
+    background::parallelFor(parts, int(parts), [&](qint64 begin, qint64 end) {
+        for (qint64 part = begin; part < end; ++part)
+            rows[size_t(part)] = connections[size_t(part)]->query(partSql(part), condition.values);
+    });
+    for (size_t part = 1; part < rows.size(); ++part)
+        rows.front()->appendRows(std::move(*rows[part]));
+    return std::move(rows.front());
 }
 
 void TreeProvider::interrupt()
@@ -292,18 +312,21 @@ void TreeProvider::interrupt()
     m_db->interrupt();
     const std::lock_guard lock(m_siblingMutex);
     m_interrupted = true;
-    if (m_sibling)
-        m_sibling->interrupt();
+    for (const auto &sibling : m_siblings)
+        sibling->interrupt();
 }
 
-Database *TreeProvider::sibling()
+bool TreeProvider::openSiblings(int count)
 {
     const std::lock_guard lock(m_siblingMutex);
-    if (!m_sibling && !m_siblingFailed) {
-        m_sibling = m_db->openSibling();
-        m_siblingFailed = !m_sibling;
-        if (m_sibling && m_interrupted)
-            m_sibling->interrupt();
+    while (!m_siblingFailed && int(m_siblings.size()) < count) {
+        std::unique_ptr<Database> sibling = m_db->openSibling();
+        m_siblingFailed = !sibling;
+        if (!sibling)
+            break;
+        if (m_interrupted)
+            sibling->interrupt();
+        m_siblings.push_back(std::move(sibling));
     }
-    return m_sibling.get();
+    return int(m_siblings.size()) >= count;
 }

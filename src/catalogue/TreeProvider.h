@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class Database;
 class QueryResult;
@@ -39,22 +40,24 @@ public:
     // cell is neither an integer nor NULL (the count statement then decides).
     static std::optional<qint32> countDistinctBooks(const QueryResult &hits);
 
-    // Tables with at least this many rowids are scanned in two halves, one on
-    // a second connection on another thread. 0 turns the halves off, the
-    // default on a machine with a single core.
-    void setHalvesThreshold(qint64 rowids) { m_halvesThreshold = rowids; }
-    qint64 halvesThreshold() const { return m_halvesThreshold; }
+    // Tables with at least this many rowids are scanned in parts, one per
+    // core (two at least), each on a connection of its own, side by side.
+    // 0 turns the split off, the default on a machine with a single core.
+    void setSplitThreshold(qint64 rowids) { m_splitThreshold = rowids; }
+    qint64 splitThreshold() const { return m_splitThreshold; }
+    // How many parts a split search has; 0 (the default): one per core.
+    void setSplitParts(int parts) { m_splitParts = parts; }
 
     // How often each fast path answered, for the tests: a fast path that
     // declines still gives the right rows, only slower.
     struct FastPathCounts {
-        int searchesInHalves = 0;   // searchContent split over two connections
+        int searchesSplit = 0;      // searchContent split over several connections
         int nodeQueriesByIndex = 0; // treeNodes answered through the node index
     };
     const FastPathCounts &fastPathCounts() const { return m_fastPaths; }
 
     // Abandons the provider's work from another thread: the statement that
-    // runs for it fails soon (both halves of a search in halves), and so does
+    // runs for it fails soon (every part of a split search), and so does
     // every later one.
     void interrupt();
 
@@ -63,10 +66,13 @@ public:
 private:
     void assertConnection() const;
     std::unique_ptr<QueryResult> contentHitTable(const SqlCondition &condition);
-    std::optional<qint64> contentMidpoint(const QString &listSql, const SqlCondition &condition);
-    std::unique_ptr<QueryResult> searchContentInHalves(const SqlCondition &condition,
-                                                       qint64 middle);
-    Database *sibling();
+    int contentParts() const;
+    std::optional<std::vector<qint64>> contentCuts(const QString &listSql,
+                                                   const SqlCondition &condition);
+    std::unique_ptr<QueryResult> searchContentInParts(const SqlCondition &condition,
+                                                      const std::vector<qint64> &cuts);
+    // Opens siblings until there are `count`; false when one cannot be had.
+    bool openSiblings(int count);
 
     Database *m_db; // shared, not owned
     TreeNodeIndex m_nodeIndex;
@@ -77,10 +83,12 @@ private:
         qint32 books;
     };
     std::optional<LastHits> m_lastHits;
-    qint64 m_halvesThreshold;
-    // Interrupt reaches the sibling from another thread.
+    qint64 m_splitThreshold;
+    int m_splitParts = 0;
+    // The connections of the parts after the first, each on the same file.
+    // Interrupt reaches them from another thread.
     std::mutex m_siblingMutex;
-    std::unique_ptr<Database> m_sibling;
+    std::vector<std::unique_ptr<Database>> m_siblings;
     bool m_interrupted = false;
     bool m_siblingFailed = false;
     FastPathCounts m_fastPaths;

@@ -1,19 +1,17 @@
 #include "crypto/DesBulk.h"
 
 #include "crypto/DesBitslice.h"
-
-#include <system_error>
-#include <thread>
+#include "platform/Background.h"
 
 namespace
 {
 
-// From this size on a buffer is shared between two threads; below it the
-// cost of starting a thread is no longer small beside the work.
+// From this size on a buffer is shared between the cores; below it the cost
+// of starting a thread is no longer small beside the work.
 constexpr std::size_t kThreadedBytes = std::size_t(1) << 20;
 
-// The split between the threads falls on a multiple of the largest batch, so
-// that both run whole batches.
+// The splits between the parts fall on multiples of the largest batch, so
+// that every part runs whole batches.
 constexpr std::size_t kSplitBlocks = 256;
 
 bool processorHasAvx2()
@@ -96,18 +94,14 @@ void desCryptBlocks(const DesKeySchedule &ctx, int mode, const std::uint8_t *src
         return;
     }
 
-    const std::size_t firstHalf = blocks / 2 / kSplitBlocks * kSplitBlocks;
-    auto secondHalf = [&] {
-        desCryptBlocksWith(engine, ctx, mode, src + 8 * firstHalf, dst + 8 * firstHalf,
-                           blocks - firstHalf);
-    };
-    std::thread worker;
-    try {
-        worker = std::thread(secondHalf);
-    } catch (const std::system_error &) {
-        secondHalf(); // no thread to be had: this one does both halves
-    }
-    desCryptBlocksWith(engine, ctx, mode, src, dst, firstHalf);
-    if (worker.joinable())
-        worker.join();
+    // Parts of whole batches; the last one also takes the blocks after the
+    // last whole batch.
+    const std::size_t batches = blocks / kSplitBlocks;
+    background::parallelFor(
+        qint64(batches), background::parallelParts(), [&](qint64 begin, qint64 end) {
+            const std::size_t first = std::size_t(begin) * kSplitBlocks;
+            const std::size_t last =
+                std::size_t(end) == batches ? blocks : std::size_t(end) * kSplitBlocks;
+            desCryptBlocksWith(engine, ctx, mode, src + 8 * first, dst + 8 * first, last - first);
+        });
 }

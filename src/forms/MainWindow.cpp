@@ -228,7 +228,7 @@ BookTab *MainWindow::openTabOf(qint32 bookID) const
 {
     for (int i = 0; i < m_ui->pageMain->count(); ++i) {
         auto *tab = qobject_cast<BookTab *>(m_ui->pageMain->widget(i));
-        if (tab && tab->FBookData && tab->FBookData->ID == bookID)
+        if (tab && tab->bookData() && tab->bookData()->ID == bookID)
             return tab;
     }
     return nullptr;
@@ -249,7 +249,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
             [](const QString &text) { MessageBox::instance().showInfo(text); });
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
-    tab->AttachTo(m_ui->pageMain);
+    tab->attachTo(m_ui->pageMain);
     return tab;
 }
 
@@ -265,7 +265,6 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     }
     BookTab *tab = openTabOf(book->ID);
     if (tab) {
-        tab->FBookData.reset();
         m_ui->pageMain->setCurrentWidget(tab);
     } else {
         const QString document = documentToShow(fileName);
@@ -275,7 +274,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         }
         tab = newBookTab(book->Name);
         try {
-            tab->OpenFile(document);
+            tab->openFile(document);
         } catch (const std::exception &error) {
             // A document that cannot be read leaves no empty tab behind.
             delete tab;
@@ -283,19 +282,19 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             return;
         }
     }
-    tab->SetBookData(std::move(book));
-    tab->SetPageNo(page);
+    tab->setBookData(std::move(book));
+    tab->setPageNumber(page);
     if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)
         if (const TreeNodeData *data = nodeData(node);
             data && data->TreeNodeTypeID == NodeType::PageHit)
-            tab->SearchKeyword(data->Keywords);
+            tab->markKeyword(data->Keywords);
 }
 
 void MainWindow::updatePageInfo(QObject *sender)
 {
     if (auto *tab = qobject_cast<BookTab *>(sender)) {
         m_statusPageInfo->setText(
-            QStringLiteral("第%1页/共%2页").arg(tab->PageNo()).arg(tab->PageCount()));
+            QStringLiteral("第%1页/共%2页").arg(tab->pageNumber()).arg(tab->pageCount()));
         updateToolButtons();
     } else {
         m_statusPageInfo->clear();

@@ -152,28 +152,30 @@ void MainWindow::updateToolButtons()
     if (!tab)
         return;
     const Ui::MainWindow &ui = *m_ui;
-    switch (tab->WorkMode()) {
-    case 0:
+    switch (tab->workMode()) {
+    case PageView::WorkMode::Drag:
         ui.toolHand->setChecked(true);
         setButtonImage(ui.tbtnHand, &largeToolImages, kDragImage);
         setButtonImage(ui.tbtnSelect, &largeToolImages, kSelectOffImage);
         break;
-    case 1:
+    case PageView::WorkMode::Select:
         ui.toolSelect->setChecked(true);
         setButtonImage(ui.tbtnHand, &largeToolImages, kDragOffImage);
         setButtonImage(ui.tbtnSelect, &largeToolImages, kSelectImage);
         break;
     }
-    switch (tab->ZoomMode()) {
-    case 0:
+    switch (tab->zoomMode()) {
+    case PageView::ZoomMode::WholePage:
         ui.toolFitWindow->setChecked(true);
         setButtonImage(ui.tbtnFitWindow, &largeToolImages, kFitWindowImage);
         setButtonImage(ui.tbtnFitWidth, &largeToolImages, kFitWidthOffImage);
         break;
-    case 2:
+    case PageView::ZoomMode::FitWidth:
         ui.toolFitWidth->setChecked(true);
         setButtonImage(ui.tbtnFitWindow, &largeToolImages, kFitWindowOffImage);
         setButtonImage(ui.tbtnFitWidth, &largeToolImages, kFitWidthImage);
+        break;
+    case PageView::ZoomMode::Custom:
         break;
     }
 }
@@ -199,7 +201,7 @@ void MainWindow::showSearchDialog()
 void MainWindow::printDocument()
 {
     if (BookTab *tab = activeBookTab())
-        tab->Print();
+        tab->print();
 }
 
 void MainWindow::exitApplication()
@@ -210,7 +212,7 @@ void MainWindow::exitApplication()
 void MainWindow::useDragMode()
 {
     if (BookTab *tab = activeBookTab()) {
-        tab->SetWorkMode(0);
+        tab->setWorkMode(PageView::WorkMode::Drag);
         updateToolButtons();
     }
 }
@@ -218,7 +220,7 @@ void MainWindow::useDragMode()
 void MainWindow::useSelectMode()
 {
     if (BookTab *tab = activeBookTab()) {
-        tab->SetWorkMode(1);
+        tab->setWorkMode(PageView::WorkMode::Select);
         updateToolButtons();
     }
 }
@@ -226,13 +228,13 @@ void MainWindow::useSelectMode()
 void MainWindow::copySelection()
 {
     if (BookTab *tab = activeBookTab())
-        tab->CopyText();
+        tab->copyText();
 }
 
 void MainWindow::showFindPanel()
 {
     if (BookTab *tab = activeBookTab())
-        tab->ShowFindPanel();
+        tab->showFindPanel();
     else
         MessageBox::instance().showInfo(kOpenAStandardFirst);
 }
@@ -240,19 +242,19 @@ void MainWindow::showFindPanel()
 void MainWindow::zoomIn()
 {
     if (BookTab *tab = activeBookTab())
-        tab->ZoomIn();
+        tab->zoomIn();
 }
 
 void MainWindow::zoomOut()
 {
     if (BookTab *tab = activeBookTab())
-        tab->ZoomOut();
+        tab->zoomOut();
 }
 
 void MainWindow::fitWindow()
 {
     if (BookTab *tab = activeBookTab()) {
-        tab->FitWindow();
+        tab->fitWindow();
         updateToolButtons();
     }
 }
@@ -260,7 +262,7 @@ void MainWindow::fitWindow()
 void MainWindow::fitWidth()
 {
     if (BookTab *tab = activeBookTab()) {
-        tab->FitWidth();
+        tab->fitWidth();
         updateToolButtons();
     }
 }
@@ -268,31 +270,31 @@ void MainWindow::fitWidth()
 void MainWindow::firstPage()
 {
     if (BookTab *tab = activeBookTab())
-        tab->FirstPage();
+        tab->firstPage();
 }
 
 void MainWindow::previousPage()
 {
     if (BookTab *tab = activeBookTab())
-        tab->PrevPage();
+        tab->previousPage();
 }
 
 void MainWindow::nextPage()
 {
     if (BookTab *tab = activeBookTab())
-        tab->NextPage();
+        tab->nextPage();
 }
 
 void MainWindow::lastPage()
 {
     if (BookTab *tab = activeBookTab())
-        tab->LastPage();
+        tab->lastPage();
 }
 
 void MainWindow::goToPage()
 {
     if (BookTab *tab = activeBookTab())
-        tab->ToPage();
+        tab->askForPage();
 }
 
 // The reader shows the help file in its own window: one window, raised when

@@ -2,19 +2,15 @@
 
 #include "forms/MessageBox.h"
 #include "tree/CatalogueSearchRunner.h"
-#include "tree/ImageList.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
 #include "ui_SearchDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFutureWatcher>
 #include <QKeyEvent>
-#include <QPromise>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace
@@ -95,8 +91,6 @@ SearchDialog::SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *result
 SearchDialog::~SearchDialog()
 {
     m_runner->cancel();
-    delete m_building;
-    m_building = nullptr;
     setSearching(false);
 }
 
@@ -167,7 +161,7 @@ void SearchDialog::searchCatalogue()
 
 bool SearchDialog::isSearching() const
 {
-    return m_runner->isRunning() || m_building;
+    return m_runner->isRunning();
 }
 
 // The search runs beside the window; the dialog closes once the result tree
@@ -186,51 +180,23 @@ void SearchDialog::startCatalogueSearch(const CatalogueSearch &search)
     m_runner->start(search);
 }
 
+// The results were read off the GUI thread; their nodes are made here, on
+// it, and quickly: the page hits of a large search only when opened.
 void SearchDialog::showFullTextResults(const FullTextResults &results)
 {
-    const FullTextSearch search = std::get<FullTextSearch>(m_lastSearch);
-    buildResultTree([search, results](const ImageList *images) {
-        return makeFullTextResultTree(search, results, images);
-    });
+    setSearching(false);
+    if (m_resultTab)
+        ShowFullTextResults(m_pageLeft, m_resultTab, std::get<FullTextSearch>(m_lastSearch),
+                            results);
+    finishWith(Searched);
 }
 
 void SearchDialog::showCatalogueResults(const CatalogueResults &results)
 {
-    const CatalogueSearch search = std::get<CatalogueSearch>(m_lastSearch);
-    buildResultTree([search, results](const ImageList *images) {
-        return makeCatalogueResultTree(search, results, images);
-    });
-}
-
-// A search with many hits makes a tree of many nodes: it is built on a pool
-// thread, with a copy of the images that lives as long as the build, and
-// only put in place on the GUI thread.
-void SearchDialog::buildResultTree(std::function<NodeSet(const ImageList *images)> build)
-{
-    if (!m_resultTab) {
-        finishWith(Searched);
-        return;
-    }
-    auto promise = std::make_shared<QPromise<std::shared_ptr<NodeSet>>>();
-    m_building = new QFutureWatcher<std::shared_ptr<NodeSet>>(this);
-    connect(m_building, &QFutureWatcherBase::finished, this, &SearchDialog::showResultTree);
-    m_building->setFuture(promise->future());
-    const ImageList images = m_resultTab->images() ? *m_resultTab->images() : ImageList();
-    QThreadPool::globalInstance()->start([promise, build, images] {
-        promise->start();
-        promise->addResult(std::make_shared<NodeSet>(build(&images)));
-        promise->finish();
-    });
-}
-
-void SearchDialog::showResultTree()
-{
-    const std::shared_ptr<NodeSet> tree = m_building->result();
-    m_building->deleteLater();
-    m_building = nullptr;
     setSearching(false);
     if (m_resultTab)
-        ShowResultTree(m_pageLeft, m_resultTab, std::move(*tree));
+        ShowCatalogueResults(m_pageLeft, m_resultTab, std::get<CatalogueSearch>(m_lastSearch),
+                             results);
     finishWith(Searched);
 }
 
@@ -307,8 +273,6 @@ void SearchDialog::setSearching(bool searching)
 void SearchDialog::finishWith(Result result)
 {
     m_runner->cancel();
-    delete m_building;
-    m_building = nullptr;
     setSearching(false);
     setModalResult(result);
     close();

@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <array>
-#include <functional>
 #include <memory>
 #include <variant>
 
@@ -19,9 +18,6 @@ class QTabWidget;
 class QTimer;
 class TreeTab;
 class CatalogueSearchRunner;
-class ImageList;
-struct NodeSet;
-template <typename T> class QFutureWatcher;
 struct FullTextResults;
 struct CatalogueResults;
 
@@ -73,8 +69,6 @@ private:
     void setSearching(bool searching);
     void showFullTextResults(const FullTextResults &results);
     void showCatalogueResults(const CatalogueResults &results);
-    void buildResultTree(std::function<NodeSet(const ImageList *images)> build);
-    void showResultTree();
     void searchFailed(const QString &message);
     void finishWith(Result result);
 
@@ -84,8 +78,6 @@ private:
     QPointer<TreeTab> m_resultTab;
     QTimer *m_busyDelay;
     CatalogueSearchRunner *m_runner; // child
-    // While the result tree is built.
-    QFutureWatcher<std::shared_ptr<NodeSet>> *m_building = nullptr;
     std::variant<FullTextSearch, CatalogueSearch> m_lastSearch; // the last search started
     bool m_cursorOverridden = false;
 };

@@ -1,13 +1,10 @@
 #include "pageview/PageView.h"
 
-#include "pdf/PdfDocument.h"
+#include "pageview/PageImageCache.h"
+#include "pageview/PagePrinter.h"
 #include "pageview/PdfFinder.h"
 #include "pageview/PdfRenderQueue.h"
-#include "pageview/PdfViewerKeys.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -15,14 +12,9 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QStringList>
 #include <QTimer>
-#include <QWheelEvent>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
-#include <thread>
 
 namespace
 {
@@ -31,141 +23,9 @@ constexpr int pageGap = 10;             // logical pixels between pages and arou
 constexpr double maxImagePixels = 24e6; // one page image at most (device pixels)
 constexpr double minZoom = 0.01;
 constexpr double maxZoom = 16;
-constexpr int textPagesKept = 6;   // page texts kept beyond the visible pages, each way
-constexpr int printDpiLimit = 600; // pages print at the printer's resolution up to this
-constexpr int printBandHeight = 512;
-
-// The page images of every viewer in the process, least recently drawn
-// dropped first. Only the GUI thread uses it.
-class PageImageCache
-{
-public:
-    static constexpr qint64 bound = 256ll << 20;
-
-    static PageImageCache &instance()
-    {
-        static PageImageCache cache;
-        return cache;
-    }
-
-    const QImage *find(quint64 document, const PdfRenderParams &params)
-    {
-        const auto it = m_entries.find(Key{document, params});
-        if (it == m_entries.end())
-            return nullptr;
-        it->lastUse = ++m_clock;
-        return &it->image;
-    }
-
-    // The image of the page at another scale that is closest to `params`.
-    const QImage *nearest(quint64 document, const PdfRenderParams &params) const
-    {
-        const QImage *best = nullptr;
-        double bestRatio = 0;
-        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-            if (it.key().document != document || it.key().params.page != params.page ||
-                it->image.isNull())
-                continue;
-            const double ratio = std::abs(std::log(it.key().params.scale / params.scale));
-            if (!best || ratio < bestRatio) {
-                best = &it->image;
-                bestRatio = ratio;
-            }
-        }
-        return best;
-    }
-
-    void insert(quint64 document, const PdfRenderParams &params, const QImage &image)
-    {
-        const Key key{document, params};
-        remove(key);
-        m_entries.insert(key, Entry{image, ++m_clock});
-        m_bytes += image.sizeInBytes();
-        while (m_bytes > bound && m_entries.size() > 1)
-            remove(oldestExcept(key));
-    }
-
-    void removeDocument(quint64 document)
-    {
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (it.key().document == document) {
-                m_bytes -= it->image.sizeInBytes();
-                it = m_entries.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-private:
-    struct Key {
-        quint64 document;
-        PdfRenderParams params;
-        friend bool operator==(const Key &, const Key &) = default;
-        friend size_t qHash(const Key &key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.document, key.params);
-        }
-    };
-    struct Entry {
-        QImage image;
-        quint64 lastUse;
-    };
-
-    void remove(const Key &key)
-    {
-        const auto it = m_entries.find(key);
-        if (it != m_entries.end()) {
-            m_bytes -= it->image.sizeInBytes();
-            m_entries.erase(it);
-        }
-    }
-
-    Key oldestExcept(const Key &kept) const
-    {
-        Key oldest = kept;
-        quint64 oldestUse = ~quint64(0);
-        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-            if (!(it.key() == kept) && it->lastUse < oldestUse) {
-                oldest = it.key();
-                oldestUse = it->lastUse;
-            }
-        return oldest;
-    }
-
-    QHash<Key, Entry> m_entries;
-    qint64 m_bytes = 0;
-    quint64 m_clock = 0;
-};
-
-quint64 nextDocumentSerial()
-{
-    static quint64 serial = 0;
-    return ++serial;
-}
+constexpr int textPagesKept = 6; // page texts kept beyond the visible pages, each way
 
 const QColor backgroundColor(0x8a, 0x8d, 0x91);
-const QColor selectionColor(0, 110, 220, 80);
-const QColor markColor(255, 190, 0, 110);
-
-// The runs of text between blanks (spaces, ideographic spaces, tabs).
-QStringList blankSeparatedWords(const QString &text)
-{
-    QStringList words;
-    QString word;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            if (!word.isEmpty() && !words.contains(word))
-                words.append(word);
-            word.clear();
-        } else {
-            word.append(c);
-        }
-    }
-    if (!word.isEmpty() && !words.contains(word))
-        words.append(word);
-    return words;
-}
 
 } // namespace
 
@@ -183,59 +43,68 @@ PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
 
 PageView::~PageView()
 {
-    Close();
+    closeDocument();
 }
 
 // ---------------------------------------------------------------- document
 
-int PageView::OpenInMemory(const QByteArray &buffer, const QString &, const QString &)
+void PageView::openDocument(const QByteArray &bytes)
 {
-    Close();
-    // A copy of our own: the caller may free or reuse its buffer right away.
-    // Implicit sharing gives that without a second allocation of the whole
-    // document (a caller that writes to its buffer detaches from ours); only
-    // raw data that the caller owns is copied.
-    m_bytes = buffer;
+    closeDocument();
+    // Ours, shared: the caller may free or reuse its buffer right away (a
+    // caller that writes to its buffer detaches from ours); only raw data
+    // that the caller owns is copied.
+    m_bytes = bytes;
     if (!m_bytes.data_ptr().d_ptr())
-        m_bytes = QByteArray(buffer.constData(), buffer.size());
-    try {
-        auto document = std::make_unique<PdfDocument>(PdfDocument::fromData(m_bytes));
-        m_pageSizes = document->pageSizes();
-        m_document = std::move(document);
-    } catch (const PdfError &) {
+        m_bytes = QByteArray(bytes.constData(), bytes.size());
+    m_opening = true;
+    m_documentSerial = PageImageCache::nextDocumentSerial();
+    // The render queue's first worker parses the document and reports its
+    // page sizes; it renders the pages afterwards.
+    m_queue = std::make_unique<PdfRenderQueue>(m_bytes);
+    connect(m_queue.get(), &PdfRenderQueue::opened, this, &PageView::acceptOpened);
+    connect(m_queue.get(), &PdfRenderQueue::rendered, this, &PageView::acceptRenderedPage);
+    connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::acceptText);
+}
+
+void PageView::acceptOpened(bool ok, const QList<QSizeF> &pageSizes)
+{
+    m_opening = false;
+    if (!ok) {
+        m_queue.reset();
         m_bytes.clear();
-        m_pageSizes.clear();
         m_notice = QStringLiteral("无法打开此文档");
         relayout();
         viewport()->update();
-        return 0;
+        emit documentOpened(false);
+        return;
     }
-    m_documentSerial = nextDocumentSerial();
+    m_opened = true;
+    m_pageSizes = pageSizes;
     m_index = QList<std::optional<QString>>(m_pageSizes.size());
-    m_queue = std::make_unique<PdfRenderQueue>(m_bytes);
-    connect(m_queue.get(), &PdfRenderQueue::rendered, this, &PageView::acceptRenderedPage);
-    connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::acceptText);
     relayout();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue((horizontalScrollBar()->maximum()) / 2);
     m_reportedPage = 0;
     scheduleWork();
     viewport()->update();
-    // A viewer its owner keeps hidden is only there to find: it reads the
-    // text of every page right away, so that the user's find answers at once.
-    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
-        finder()->readAhead();
-    return 1;
+    emit documentOpened(true);
 }
 
-void PageView::Close()
+bool PageView::isOpening() const
+{
+    return m_opening;
+}
+
+void PageView::closeDocument()
 {
     m_finder.reset();
     m_queue.reset();
     if (m_documentSerial)
         PageImageCache::instance().removeDocument(m_documentSerial);
     m_documentSerial = 0;
-    m_document.reset();
+    m_opening = false;
+    m_opened = false;
     m_bytes.clear();
     m_notice.clear();
     m_pageSizes.clear();
@@ -244,7 +113,6 @@ void PageView::Close()
     m_selection = {};
     m_searchText.clear();
     m_searchWords.clear();
-    m_findText.clear();
     m_pinnedPage = -1;
     m_reportedPage = -1;
     relayout();
@@ -253,10 +121,10 @@ void PageView::Close()
 
 bool PageView::hasDocument() const
 {
-    return m_document != nullptr;
+    return m_opened;
 }
 
-int PageView::PageCount() const
+int PageView::pageCount() const
 {
     return int(m_pageSizes.size());
 }
@@ -268,7 +136,7 @@ double PageView::pixelsPerPoint() const
     return logicalDpiX() / 72.0;
 }
 
-double PageView::fittedZoom(short mode) const
+double PageView::fittedZoom(ZoomMode mode) const
 {
     if (m_pageSizes.isEmpty())
         return 1.0;
@@ -280,20 +148,20 @@ double PageView::fittedZoom(short mode) const
     const double ppp = pixelsPerPoint();
     const double byWidth = (viewport()->width() - 2 * pageGap) / (std::max(widest, 1.0) * ppp);
     double zoom = byWidth;
-    if (mode == 0)
+    if (mode == ZoomMode::WholePage)
         zoom = std::min(byWidth,
                         (viewport()->height() - 2 * pageGap) / (std::max(tallest, 1.0) * ppp));
     return std::clamp(zoom, minZoom, maxZoom);
 }
 
-double PageView::ZoomScale() const
+double PageView::zoomScale() const
 {
-    return m_zoomMode == 1 ? m_zoom : fittedZoom(m_zoomMode);
+    return m_zoomMode == ZoomMode::Custom ? m_zoom : fittedZoom(m_zoomMode);
 }
 
 double PageView::currentScale() const
 {
-    return ZoomScale() * pixelsPerPoint();
+    return zoomScale() * pixelsPerPoint();
 }
 
 void PageView::relayout()
@@ -359,11 +227,11 @@ QPointF PageView::toViewport(int pageIndex, const QPointF &point) const
     return rect.topLeft() + point * currentScale();
 }
 
-void PageView::setZoomKeeping(double zoom, short mode, const QPoint &anchor)
+void PageView::setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor)
 {
     const PagePoint kept = pagePointAt(anchor);
     m_zoomMode = mode;
-    if (mode == 1)
+    if (mode == ZoomMode::Custom)
         m_zoom = std::clamp(zoom, minZoom, maxZoom);
     relayout();
     if (m_pinnedPage >= 0) {
@@ -381,20 +249,18 @@ void PageView::setZoomKeeping(double zoom, short mode, const QPoint &anchor)
     scheduleWork();
 }
 
-void PageView::SetZoomScale(double scale)
+void PageView::setZoomScale(double scale)
 {
-    setZoomKeeping(scale, 1, QPoint(viewport()->width() / 2, 0));
+    setZoomKeeping(scale, ZoomMode::Custom, QPoint(viewport()->width() / 2, 0));
 }
 
-short PageView::ZoomMode() const
+PageView::ZoomMode PageView::zoomMode() const
 {
     return m_zoomMode;
 }
 
-void PageView::SetZoomMode(short mode)
+void PageView::setZoomMode(ZoomMode mode)
 {
-    if (mode != 0 && mode != 1 && mode != 2)
-        return;
     setZoomKeeping(m_zoom, mode, QPoint(viewport()->width() / 2, 0));
 }
 
@@ -405,18 +271,18 @@ void PageView::scrollToPageTop(int pageIndex)
     m_scrollingByProgram = false;
 }
 
-int PageView::PageNo() const
+int PageView::pageNumber() const
 {
     if (m_pageSizes.isEmpty())
         return 0;
     return (m_pinnedPage >= 0 ? m_pinnedPage : pageAtTop()) + 1;
 }
 
-void PageView::SetPageNo(int page)
+void PageView::setPageNumber(int page)
 {
     if (m_pageSizes.isEmpty())
         return;
-    const int index = std::clamp(page, 1, PageCount()) - 1;
+    const int index = std::clamp(page, 1, pageCount()) - 1;
     scrollToPageTop(index);
     // The last pages cannot always scroll up to the top; the page asked
     // for stays the current page until the user scrolls.
@@ -428,7 +294,7 @@ void PageView::SetPageNo(int page)
 
 void PageView::emitPageChangeIfMoved()
 {
-    const int page = PageNo() - 1;
+    const int page = pageNumber() - 1;
     if (page >= 0 && page != m_reportedPage) {
         m_reportedPage = page;
         emit pageChanged(page + 1);
@@ -503,7 +369,7 @@ QList<int> PageView::visiblePages() const
 
 void PageView::scheduleWork()
 {
-    if (m_workScheduled || !m_queue)
+    if (m_workScheduled || !m_opened)
         return;
     m_workScheduled = true;
     QTimer::singleShot(0, this, [this] {
@@ -514,12 +380,12 @@ void PageView::scheduleWork()
 
 void PageView::requestWork()
 {
-    if (!m_queue)
+    if (!m_opened)
         return;
     const QList<int> visible = visiblePages();
     QList<PdfJob> jobs;
     auto wantImage = [&](int page) {
-        if (page < 0 || page >= PageCount())
+        if (page < 0 || page >= pageCount())
             return;
         const PdfRenderParams params = renderParams(page);
         if (!hasPageImage(params))
@@ -552,7 +418,7 @@ void PageView::requestWork()
 void PageView::acceptRenderedPage(const PdfRenderParams &params, const QImage &image)
 {
     // Made for another zoom, screen or document: nobody wants it any more.
-    if (!m_document || params.page < 0 || params.page >= PageCount() ||
+    if (!m_opened || params.page < 0 || params.page >= pageCount() ||
         !(params == renderParams(params.page)))
         return;
     QImage stored = image;
@@ -568,21 +434,11 @@ void PageView::acceptRenderedPage(const PdfRenderParams &params, const QImage &i
     scheduleWork();
 }
 
-void PageView::acceptText(int pageIndex, const PdfTextPage &text)
-{
-    if (pageIndex < 0 || pageIndex >= PageCount())
-        return;
-    m_texts.insert(pageIndex, text);
-    if (!m_index.at(pageIndex))
-        m_index[pageIndex] = text.text;
-    viewport()->update();
-}
-
 void PageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), backgroundColor);
-    if (!m_document) {
+    if (!m_opened) {
         if (!m_notice.isEmpty()) {
             painter.setPen(Qt::white);
             painter.drawText(viewport()->rect(), Qt::AlignCenter, m_notice);
@@ -619,428 +475,65 @@ void PageView::drawPage(QPainter &painter, int pageIndex, const QRect &rect)
     }
 }
 
-void PageView::drawMarks(QPainter &painter, int pageIndex, const QRect &rect)
-{
-    const PdfTextPage *text = textOf(pageIndex);
-    if (!text)
-        return;
-    const double scale = currentScale();
-    auto fill = [&](const QList<QRectF> &boxes, const QColor &color) {
-        for (const QRectF &box : boxes)
-            painter.fillRect(QRectF(rect.topLeft() + box.topLeft() * scale, box.size() * scale),
-                             color);
-    };
-    for (const QString &word : m_searchWords)
-        for (const PdfTextRange &hit : findInText(text->text, word))
-            fill(text->highlight(hit), markColor);
-    if (!m_selection.isEmpty()) {
-        const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
-        if (pageIndex < startPage || pageIndex > endPage)
-            return;
-        const int from = pageIndex == startPage ? startIndex : 0;
-        const int to = pageIndex == endPage ? endIndex : int(text->text.size());
-        fill(text->highlight({from, to - from}), selectionColor);
-    }
-}
-
-// -------------------------------------------------------------------- text
-
-const PdfTextPage *PageView::textOf(int pageIndex) const
-{
-    const auto it = m_texts.constFind(pageIndex);
-    return it == m_texts.constEnd() ? nullptr : &*it;
-}
-
-QString PageView::indexedText(int pageIndex)
-{
-    if (const PdfTextPage *text = textOf(pageIndex))
-        return text->text;
-    if (!m_index.at(pageIndex)) {
-        try {
-            m_index[pageIndex] = m_document->pageText(pageIndex);
-        } catch (const PdfError &) {
-            m_index[pageIndex] = QString();
-        }
-    }
-    return *m_index.at(pageIndex);
-}
-
-QString PageView::SelText() const
-{
-    if (m_selection.isEmpty() || !m_document)
-        return {};
-    const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
-    QStringList parts;
-    for (int page = startPage; page <= endPage; ++page) {
-        QString text;
-        if (const PdfTextPage *known = textOf(page))
-            text = known->text;
-        else if (m_index.at(page))
-            text = *m_index.at(page);
-        const int from = page == startPage ? startIndex : 0;
-        const int to = page == endPage ? endIndex : int(text.size());
-        parts.append(text.mid(from, std::max(0, to - from)));
-    }
-    return parts.join(QLatin1Char('\n'));
-}
-
-void PageView::selectRange(int page, const PdfTextRange &range)
-{
-    m_selection = {page, range.start, page, range.start + range.length};
-    viewport()->update();
-}
-
-bool PageView::findFrom(FindPosition from)
-{
-    if (!m_document || m_findText.isEmpty())
-        return false;
-    for (int page = from.page; page < PageCount(); ++page) {
-        const QString text = indexedText(page);
-        const qsizetype at =
-            text.indexOf(m_findText, page == from.page ? from.index : 0, Qt::CaseInsensitive);
-        if (at < 0)
-            continue;
-        m_findNext = {page, int(at + m_findText.size())};
-        SetPageNo(page + 1);
-        selectRange(page, {int(at), int(m_findText.size())});
-        return true;
-    }
-    m_findNext = {PageCount(), 0};
-    return false;
-}
-
-int PageView::FindFirst(const QString &text)
-{
-    m_findText = text.trimmed();
-    return findFrom({0, 0}) ? 1 : 0;
-}
-
-int PageView::FindNext()
-{
-    return findFrom(m_findNext) ? 1 : 0;
-}
-
-int PageView::Search(const QString &text)
-{
-    m_searchText = text.trimmed();
-    m_searchWords = blankSeparatedWords(m_searchText);
-    viewport()->update();
-    if (!m_document || m_searchWords.isEmpty())
-        return 0;
-    bool complete = true;
-    const int count = indexedSearchHits(&complete);
-    if (!complete)
-        startIndexing(m_searchWords.first());
-    return count;
-}
-
-int PageView::indexedSearchHits(bool *complete) const
-{
-    int count = 0;
-    for (const std::optional<QString> &page : m_index) {
-        if (!page) {
-            if (complete)
-                *complete = false;
-            continue;
-        }
-        for (const QString &word : m_searchWords)
-            count += int(findInText(*page, word).size());
-    }
-    return count;
-}
-
-PdfFinder *PageView::finder()
-{
-    if (m_finder)
-        return m_finder.get();
-    m_finder = std::make_unique<PdfFinder>(m_bytes, PageCount());
-    connect(m_finder.get(), &PdfFinder::pageTextRead, this,
-            [this](int page, const QString &pageText) {
-                if (page >= 0 && page < m_index.size() && !m_index.at(page))
-                    m_index[page] = pageText;
-            });
-    connect(m_finder.get(), &PdfFinder::progress, this, [this](quint64 id, int done, int count) {
-        if (id == m_findId && !m_findForSearch)
-            emit findProgress(done, count);
-    });
-    connect(m_finder.get(), &PdfFinder::finished, this,
-            [this](quint64 id, const QString &found, const QList<int> &hitPages) {
-                if (id != m_findId)
-                    return;
-                if (m_findForSearch) {
-                    // Reading for that find has made every page's text known.
-                    emit searchCounted(m_searchText, indexedSearchHits());
-                    return;
-                }
-                QList<int> pages;
-                for (int page : hitPages)
-                    pages.append(page + 1);
-                emit findFinished(found, pages);
-            });
-    return m_finder.get();
-}
-
-void PageView::startIndexing(const QString &searchText)
-{
-    findAllAsync(searchText);
-    m_findForSearch = true; // reported as a count, not as a find
-}
-
-void PageView::findAllAsync(const QString &text)
-{
-    m_findForSearch = false;
-    if (!m_document) {
-        QTimer::singleShot(0, this, [this, text] { emit findFinished(text, {}); });
-        return;
-    }
-    finder()->find(text.trimmed(), ++m_findId);
-}
-
-void PageView::cancelFind()
-{
-    if (m_finder)
-        m_finder->cancel();
-    ++m_findId; // whatever is still on its way is not reported
-}
-
 // ------------------------------------------------------------------- modes
 
-short PageView::WorkMode() const
+PageView::WorkMode PageView::workMode() const
 {
     return m_workMode;
 }
 
-void PageView::SetWorkMode(short mode)
+void PageView::setWorkMode(WorkMode mode)
 {
-    if (mode != 0 && mode != 1)
-        return;
     m_workMode = mode;
-    viewport()->setCursor(mode == 0 ? Qt::OpenHandCursor : Qt::IBeamCursor);
-}
-
-int PageView::ShowDocTree() const
-{
-    return m_showDocTree;
-}
-
-void PageView::SetShowDocTree(int show)
-{
-    m_showDocTree = show;
-}
-
-// ------------------------------------------------------------------- input
-
-void PageView::wheelEvent(QWheelEvent *event)
-{
-    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
-        QAbstractScrollArea::wheelEvent(event);
-        return;
-    }
-    const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0 && m_document)
-        setZoomKeeping(ZoomScale() * std::pow(1.1, steps), 1, event->position().toPoint());
-    event->accept();
-}
-
-void PageView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_document)
-        return;
-    if (m_workMode == 0) {
-        m_dragging = true;
-        m_dragStart = event->position().toPoint();
-        m_scrollAtDragStart = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-        viewport()->setCursor(Qt::ClosedHandCursor);
-        return;
-    }
-    const PagePoint at = pagePointAt(event->position().toPoint());
-    m_selection = {};
-    if (const PdfTextPage *text = textOf(at.page)) {
-        const int index = text->boundaryAt(at.point);
-        m_selection = {at.page, index, at.page, index};
-        m_selecting = true;
-    }
-    viewport()->update();
-}
-
-void PageView::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (m_dragging) {
-        const QPoint moved = pos - m_dragStart;
-        horizontalScrollBar()->setValue(m_scrollAtDragStart.x() - moved.x());
-        verticalScrollBar()->setValue(m_scrollAtDragStart.y() - moved.y());
-        return;
-    }
-    if (!m_selecting)
-        return;
-    const PagePoint at = pagePointAt(pos);
-    if (const PdfTextPage *text = textOf(at.page)) {
-        m_selection.focusPage = at.page;
-        m_selection.focusIndex = text->boundaryAt(at.point);
-        viewport()->update();
-    }
-}
-
-void PageView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_dragging)
-        viewport()->setCursor(Qt::OpenHandCursor);
-    m_dragging = false;
-    m_selecting = false;
-}
-
-void PageView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || m_workMode != 1)
-        return;
-    const PagePoint at = pagePointAt(event->position().toPoint());
-    if (const PdfTextPage *text = textOf(at.page)) {
-        const PdfTextRange word = text->wordAt(at.point);
-        if (word.length > 0)
-            selectRange(at.page, word);
-    }
-}
-
-void PageView::keyPressEvent(QKeyEvent *event)
-{
-    // The keys are the owner's: it gets them as Windows virtual-key codes.
-    if (const int key = windowsVirtualKey(event->key(), event->modifiers()))
-        emit keyPressed(key, event->modifiers());
-    event->accept();
+    viewport()->setCursor(mode == WorkMode::Drag ? Qt::OpenHandCursor : Qt::IBeamCursor);
 }
 
 // ---------------------------------------------------------------- printing
 
-namespace
+void PageView::print()
 {
-
-// The pages (from 1) the printer asks for: its range, or every page.
-std::pair<int, int> printRange(const QPrinter &printer, int pageCount)
-{
-    if (printer.fromPage() > 0 && printer.toPage() > 0) {
-        const int first = std::clamp(printer.fromPage(), 1, pageCount);
-        return {first, std::clamp(printer.toPage(), first, pageCount)};
-    }
-    return {1, pageCount};
-}
-
-// Prints pages first..last (from 1) of `document` at the printer's
-// resolution (up to printDpiLimit), each at actual size when it fits the
-// paper, else shrunk to fit, in bands so that little memory is needed.
-// `goOn(page)` is asked before each page; false stops the printing.
-bool printPages(const PdfDocument &document, const QList<QSizeF> &sizes, QPrinter &printer,
-                int first, int last, const std::function<bool(int)> &goOn)
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const int dpi = printer.resolution();
-    const int renderDpi = std::min(dpi, printDpiLimit);
-    const double toPrinter = double(dpi) / renderDpi;
-    const QRect paper = printer.pageLayout().paintRectPixels(dpi);
-    for (int page = first - 1; page < last; ++page) {
-        if (!goOn(page + 1)) {
-            printer.abort();
-            return false;
-        }
-        if (page > first - 1)
-            printer.newPage();
-        const QSizeF points = sizes.at(page);
-        const double fit = std::min(
-            {dpi / 72.0, paper.width() / points.width(), paper.height() / points.height()});
-        const QSizeF target = points * fit;
-        const QPointF origin((paper.width() - target.width()) / 2,
-                             (paper.height() - target.height()) / 2);
-        PdfRenderParams params;
-        params.page = page;
-        params.scale = fit / toPrinter;
-        try {
-            const QSize full = document.renderSize(params);
-            for (int y = 0; y < full.height(); y += printBandHeight) {
-                const QImage band =
-                    document.renderArea(params, QRect(0, y, full.width(), printBandHeight));
-                painter.drawImage(QRectF(origin.x(), origin.y() + y * toPrinter,
-                                         band.width() * toPrinter, band.height() * toPrinter),
-                                  band);
-            }
-        } catch (const PdfError &) {
-            // a page that cannot be drawn prints blank
-        }
-    }
-    return painter.end();
-}
-
-} // namespace
-
-void PageView::PrintPage()
-{
-    if (!m_document)
+    if (!m_opened)
         return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setFromTo(1, PageCount());
+    printer->setFromTo(1, pageCount());
     QPrintDialog dialog(printer.get(), this);
-    dialog.setMinMax(1, PageCount());
+    dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (printer->printRange() == QPrinter::CurrentPage)
-        printer->setFromTo(PageNo(), PageNo());
+        printer->setFromTo(pageNumber(), pageNumber());
     printInBackground(printer);
 }
 
 void PageView::printInBackground(const std::shared_ptr<QPrinter> &printer)
 {
-    // Printing renders every page at the printer's resolution: seconds a
-    // page. A worker thread does it with a document of its own (painting on
-    // a QPrinter is allowed off the GUI thread); the window shows progress
-    // and can stop it.
-    const auto [first, last] = printRange(*printer, PageCount());
+    if (!m_opened) {
+        QTimer::singleShot(0, this, [this] { emit printFinished(false); });
+        return;
+    }
+    const auto [first, last] = printRange(*printer, pageCount());
     auto *progress = new QProgressDialog(QStringLiteral("正在打印..."), QStringLiteral("取消"),
                                          first - 1, last, this);
     progress->setWindowTitle(QStringLiteral("打印"));
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
-    auto cancelled = std::make_shared<std::atomic_bool>(false);
-    connect(progress, &QProgressDialog::canceled, progress, [cancelled] { *cancelled = true; });
     QPointer<QProgressDialog> shown(progress);
-    QPointer<PageView> viewer(this);
-    // Runs on the GUI thread; `done` once, at the end.
-    auto report = [shown, viewer](int value, bool done, bool printed) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [shown, viewer, value, done, printed] {
-                if (shown)
-                    shown->setValue(value);
-                if (done && shown)
-                    shown->close();
-                if (done && viewer)
-                    emit viewer->printFinished(printed);
-            },
-            Qt::QueuedConnection);
-    };
-    std::thread([printer, bytes = m_bytes, sizes = m_pageSizes, first, last, cancelled, report] {
-        bool printed = false;
-        try {
-            const PdfDocument document = PdfDocument::fromData(bytes);
-            printed = printPages(document, sizes, *printer, first, last, [&](int page) {
-                report(page - 1, false, false);
-                return !*cancelled;
-            });
-        } catch (const PdfError &) {
-        }
-        report(last, true, printed);
-    }).detach();
-}
-
-bool PageView::printTo(QPrinter &printer)
-{
-    if (!m_document)
-        return false;
-    const auto [first, last] = printRange(printer, PageCount());
-    return printPages(*m_document, m_pageSizes, printer, first, last, [](int) { return true; });
+    background::CancelFlag printing = startPrinting(
+        PrintJob{m_bytes, m_pageSizes, printer, first, last}, m_mailbox.sender(),
+        [shown](int page) {
+            if (shown)
+                shown->setValue(page - 1);
+        },
+        [this, shown, last](bool printed) {
+            if (shown) {
+                shown->setValue(last);
+                shown->close();
+            }
+            emit printFinished(printed);
+        });
+    connect(progress, &QProgressDialog::canceled, progress,
+            [printing]() mutable { printing.cancel(); });
 }

@@ -1,11 +1,13 @@
 // The page viewer: a document's pages one below the other in a scroll
-// area, drawn from images that worker threads render with MuPDF. The GUI
-// thread never waits for MuPDF: it draws what is rendered (an image of the
-// old zoom, scaled, while the new one renders) and asks for the rest.
+// area, drawn from images that workers render with MuPDF. The GUI thread
+// never calls MuPDF: the document is opened, drawn and read on workers, and
+// the view draws what is rendered (an image of the old zoom, scaled, while
+// the new one renders) and asks for the rest.
 #pragma once
 
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
+#include "platform/Background.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -17,7 +19,6 @@
 #include <optional>
 #include <utility>
 
-class PdfDocument;
 class PdfRenderQueue;
 class PdfFinder;
 class QPrinter;
@@ -26,50 +27,46 @@ class PageView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
+    enum class WorkMode { Drag, Select };
+    enum class ZoomMode { WholePage, Custom, FitWidth };
+
     explicit PageView(QWidget *parent = nullptr);
     ~PageView() override;
 
-    // Shows the document in `buffer` (the widget keeps its own copy; the
-    // passwords are not used). 1 when MuPDF opened it; otherwise 0 and the
-    // widget stays empty with a short notice.
-    int OpenInMemory(const QByteArray &buffer, const QString &userPassword = {},
-                     const QString &ownerPassword = {});
-    void Close();
+    // Opens the document in `bytes` (shared, not copied) on a worker;
+    // documentOpened tells when it is shown, or that MuPDF could not open it
+    // (the view then stays empty with a short notice).
+    void openDocument(const QByteArray &bytes);
+    bool isOpening() const;
+    void closeDocument();
     // The print dialog, then the chosen pages at the printer's resolution.
-    void PrintPage();
-    // Prints the printer's page range (all pages when none) without a dialog,
-    // on the calling thread. False when there is no document or the printer
-    // cannot be painted on.
-    bool printTo(QPrinter &printer);
-    // The same on a worker thread with a document of its own, a progress
-    // dialog with a cancel button shown meanwhile; printFinished tells the end.
+    void print();
+    // Prints the printer's page range (all pages when none) on a worker with
+    // a document of its own, a progress dialog with a cancel button shown
+    // meanwhile; printFinished tells the end.
     void printInBackground(const std::shared_ptr<QPrinter> &printer);
 
-    // Document-wide find in reading order: 1 when found (PageNo then on the
-    // hit's page, the hit selected), else 0. FindNext goes on after the last hit.
-    int FindFirst(const QString &text);
-    int FindNext();
     // Marks every hit of each word of the text on every page, replacing
     // earlier marks; the words are separated by blanks, as a catalogue
     // search hands over "混凝土 钢筋 ". Returns the number of hits once the
     // document's text is known; while it is still being read in the
     // background, the hits known so far, and searchCounted() gives the total
     // later.
-    int Search(const QString &text);
+    int search(const QString &text);
 
-    int PageNo() const;       // from 1; the page at the top of the view
-    void SetPageNo(int page); // scrolls that page's top into view; clamped to 1..PageCount
-    int PageCount() const;
-    // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode 1.
-    double ZoomScale() const;
-    void SetZoomScale(double scale);
-    QString SelText() const; // the selected text in reading order
-    short WorkMode() const;  // 0 drag (hand), 1 text selection
-    void SetWorkMode(short mode);
-    int ShowDocTree() const; // kept for the interface; there is no document tree pane
-    void SetShowDocTree(int show);
-    short ZoomMode() const; // 0 whole page, 1 custom (ZoomScale), 2 fit width
-    void SetZoomMode(short mode);
+    int pageNumber() const;       // from 1; the page at the top of the view
+    void setPageNumber(int page); // scrolls that page's top into view; clamped to 1..pageCount
+    int pageCount() const;
+    // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
+    double zoomScale() const;
+    void setZoomScale(double scale);
+    QString selectedText() const; // in reading order
+    // Selects a range of a page's text (index from 0), as a find would.
+    void selectText(int pageIndex, const PdfTextRange &range);
+    WorkMode workMode() const;
+    void setWorkMode(WorkMode mode);
+    ZoomMode zoomMode() const;
+    void setZoomMode(ZoomMode mode);
 
     // A find that does not block the GUI thread: the pages of all hits of
     // `text` (from 1, one entry per hit, in reading order), reported by
@@ -88,11 +85,11 @@ public:
     static qint64 imageCacheBound();
 
 signals:
-    // A key pressed in the widget: the Windows virtual-key code (Qt keys
-    // translated in one table) and the modifiers held at that moment.
-    void keyPressed(int virtualKey, Qt::KeyboardModifiers modifiers);
+    void documentOpened(bool ok);
+    // A key pressed in the widget (a Qt::Key) and the modifiers held then.
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void pageChanged(int page); // the user scrolled to another page (informational)
-    // Progress of findAllAsync / Search's background reading of the text.
+    // Progress of findAllAsync / search's background reading of the text.
     void findProgress(int pagesDone, int pageCount);
     void findFinished(const QString &text, const QList<int> &hitPages);
     void searchCounted(const QString &text, int count);
@@ -136,22 +133,22 @@ private:
         int page = -1;
         QPointF point; // in points from the page's top-left
     };
-    struct FindPosition {
-        int page = 0;
-        int index = 0;
-    };
+
+    // Opening
+    void acceptOpened(bool ok, const QList<QSizeF> &pageSizes);
 
     // Layout
-    double pixelsPerPoint() const; // at ZoomScale 1.0
+    double pixelsPerPoint() const; // at zoom scale 1.0
     double currentScale() const;   // logical pixels per point now
-    double fittedZoom(short mode) const;
+    double fittedZoom(ZoomMode mode) const;
     void relayout();
     QRect pageRect(int pageIndex) const; // in viewport coordinates
     int pageAtTop() const;
     PagePoint pagePointAt(const QPoint &viewportPos) const;
     QPointF toViewport(int pageIndex, const QPointF &point) const;
-    void setZoomKeeping(double zoom, short mode, const QPoint &anchor);
+    void setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor);
     void scrollToPageTop(int pageIndex);
+    void emitPageChangeIfMoved();
 
     // Rendering
     void scheduleWork();
@@ -159,37 +156,31 @@ private:
     QList<int> visiblePages() const;
     void drawPage(QPainter &painter, int pageIndex, const QRect &rect);
     void drawMarks(QPainter &painter, int pageIndex, const QRect &rect);
-    // Hits of the searched words in the page texts read so far.
-    int indexedSearchHits(bool *complete = nullptr) const;
     void acceptText(int pageIndex, const PdfTextPage &text);
-    void dropImages();
 
     // Text
     const PdfTextPage *textOf(int pageIndex) const;
-    QString indexedText(int pageIndex);
-    void selectRange(int page, const PdfTextRange &range);
-    bool findFrom(FindPosition from);
+    // Hits of the searched words in the page texts read so far.
+    int indexedSearchHits(bool *complete = nullptr) const;
     void startIndexing(const QString &searchText);
     PdfFinder *finder(); // made on first use
 
-    void emitPageChangeIfMoved();
-
-    std::unique_ptr<PdfDocument> m_document; // GUI-side instance: sizes, printing, sync find
     QByteArray m_bytes;
+    bool m_opening = false;
+    bool m_opened = false;
     QString m_notice; // drawn when there is no document to show
     quint64 m_documentSerial = 0;
     QList<QSizeF> m_pageSizes; // points
     QList<int> m_pageTops;     // layout pixels, at the current scale
     int m_layoutWidth = 0;
     int m_layoutHeight = 0;
-    int m_pinnedPage = -1; // the page SetPageNo asked for, until the user scrolls
+    int m_pinnedPage = -1; // the page setPageNumber asked for, until the user scrolls
     int m_reportedPage = -1;
     bool m_scrollingByProgram = false;
 
-    short m_zoomMode = 0;
-    double m_zoom = 1.0; // the custom zoom (ZoomMode 1)
-    short m_workMode = 0;
-    int m_showDocTree = 0;
+    ZoomMode m_zoomMode = ZoomMode::WholePage;
+    double m_zoom = 1.0; // the custom zoom
+    WorkMode m_workMode = WorkMode::Drag;
 
     std::unique_ptr<PdfRenderQueue> m_queue;
     std::unique_ptr<PdfFinder> m_finder;
@@ -203,10 +194,10 @@ private:
     bool m_dragging = false;
     bool m_selecting = false;
 
-    QString m_searchText;      // as Search was given it
-    QStringList m_searchWords; // marked on every page
-    QString m_findText;
-    FindPosition m_findNext;
+    QString m_searchText;         // as search was given it
+    QStringList m_searchWords;    // marked on every page
     quint64 m_findId = 0;         // of the find whose results are still wanted
-    bool m_findForSearch = false; // that find counts Search's hits
+    bool m_findForSearch = false; // that find counts search's hits
+
+    background::Mailbox m_mailbox{this}; // the printing's progress and end
 };

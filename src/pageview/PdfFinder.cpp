@@ -8,13 +8,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+// The lock is never held while a worker's flag is cancelled or its hook
+// set: a flag's hook takes it to wake an idle worker.
 struct PdfFinder::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     QByteArray bytes;                          // each worker opens its own document on them
+    bool sized = false;                        // texts has one entry a page
     std::vector<std::optional<QString>> texts; // every page's text, once read
     struct Job {
         QString text;
@@ -29,18 +31,11 @@ struct PdfFinder::Shared {
     std::chrono::steady_clock::time_point readingSince;
     std::optional<Job> current; // the find it reads for
     int generation = 0;         // of the worker that is wanted; a stuck one ends when it returns
+    std::vector<background::CancelFlag> workers; // every worker started, cancelled at the end
 
     bool stopped = false;
-    PdfFinder *receiver = nullptr;
-
-    template <typename Deliver> void post(Deliver deliver)
-    {
-        const std::lock_guard lock(mutex);
-        if (PdfFinder *finder = receiver)
-            QMetaObject::invokeMethod(
-                finder, [finder, deliver = std::move(deliver)] { deliver(finder); },
-                Qt::QueuedConnection);
-    }
+    background::Mailbox::Sender replies;
+    PdfFinder *receiver = nullptr; // reached only by deliveries, which need it alive
 };
 
 namespace
@@ -50,20 +45,25 @@ using Shared = PdfFinder::Shared;
 
 // A page whose text takes this long is a pathological one (a decompression
 // bomb, say): it counts as a page without text, and a new worker goes on
-// with the find while the stuck one finishes (or aborts) on its own.
+// with the find while the stuck one is cancelled and ends on its own.
 constexpr std::chrono::seconds pageTimeLimit(4);
 
-void runWorker(const std::shared_ptr<Shared> &shared, int generation);
+background::CancelFlag startWorker(const std::shared_ptr<Shared> &shared, int generation);
+
+bool isCurrent(const Shared &shared, int generation)
+{
+    return !shared.stopped && shared.generation == generation;
+}
 
 // The text of `page`, read by this worker if nobody has yet; nullopt when
 // the worker is no longer wanted (stopped, or replaced while stuck).
 std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int page,
-                                int generation)
+                                int generation, const background::CancelFlag &flag)
 {
     PdfCookie cookie;
     {
         const std::lock_guard lock(shared.mutex);
-        if (shared.stopped || shared.generation != generation)
+        if (!isCurrent(shared, generation))
             return std::nullopt;
         if (shared.texts[page])
             return shared.texts[page];
@@ -71,6 +71,7 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
         shared.readingPage = page;
         shared.readingSince = std::chrono::steady_clock::now();
     }
+    flag.onCancel([&cookie] { cookie.abort(); });
     QString text;
     bool aborted = false;
     try {
@@ -80,6 +81,7 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
     } catch (const PdfError &) {
         // a page whose text cannot be read has none
     }
+    flag.onCancel(nullptr);
     {
         const std::lock_guard lock(shared.mutex);
         if (shared.generation != generation)
@@ -90,117 +92,161 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
             return std::nullopt;
         shared.texts[page] = text;
     }
-    shared.post([page, text](PdfFinder *finder) { emit finder->pageTextRead(page, text); });
+    PdfFinder *const finder = shared.receiver;
+    shared.replies.post([finder, page, text] { emit finder->pageTextRead(page, text); });
     return text;
 }
 
 bool isWanted(Shared &shared, quint64 id, int generation)
 {
     const std::lock_guard lock(shared.mutex);
-    return !shared.stopped && shared.wantedId == id && shared.generation == generation;
+    return isCurrent(shared, generation) && shared.wantedId == id;
 }
 
 // Returns false when the worker is to end.
-bool runFind(Shared &shared, const PdfDocument &document, const Shared::Job &job, int generation)
+bool runFind(Shared &shared, const PdfDocument &document, const Shared::Job &job, int generation,
+             const background::CancelFlag &flag)
 {
+    PdfFinder *const finder = shared.receiver;
     QList<int> hitPages;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     const int count = int(shared.texts.size());
     for (int page = 0; page < count; ++page) {
         if (!isWanted(shared, job.id, generation))
-            return true;
-        const std::optional<QString> text = pageText(shared, document, page, generation);
+            return !flag.isCancelled();
+        const std::optional<QString> text = pageText(shared, document, page, generation, flag);
         if (!text)
-            return isWanted(shared, job.id, generation) ? false : true;
+            return !isWanted(shared, job.id, generation) && !flag.isCancelled();
         for (qsizetype i = 0, n = findInText(*text, job.text).size(); i < n; ++i)
             hitPages.append(page);
         if (!job.text.isEmpty() && sinceProgress.elapsed() >= 50) {
             sinceProgress.restart();
-            shared.post([id = job.id, done = page + 1, count](PdfFinder *finder) {
+            shared.replies.post([finder, id = job.id, done = page + 1, count] {
                 emit finder->progress(id, done, count);
             });
         }
     }
     if (job.text.isEmpty())
         return true; // reading ahead only
-    shared.post([job, hitPages, count](PdfFinder *finder) {
+    shared.replies.post([finder, job, hitPages, count] {
         emit finder->progress(job.id, count, count);
         emit finder->finished(job.id, job.text, hitPages);
     });
     return true;
 }
 
-void runWorker(const std::shared_ptr<Shared> &shared, int generation)
+std::optional<PdfDocument> openDocument(Shared &shared)
 {
     std::optional<PdfDocument> document;
     try {
-        document.emplace(PdfDocument::fromData(shared->bytes));
+        document.emplace(PdfDocument::fromData(shared.bytes));
     } catch (const PdfError &) {
-        // finds report no hit
+        return std::nullopt; // finds report no hit
     }
+    const std::lock_guard lock(shared.mutex);
+    if (!std::exchange(shared.sized, true))
+        shared.texts.resize(size_t(document->pageCount()));
+    return document;
+}
+
+// The next find, or nullopt when the worker is to end.
+std::optional<Shared::Job> takeJob(Shared &shared, int generation,
+                                   const background::CancelFlag &flag)
+{
+    std::unique_lock lock(shared.mutex);
+    shared.wake.wait(lock, [&] {
+        return !isCurrent(shared, generation) || flag.isCancelled() || shared.pending;
+    });
+    if (!isCurrent(shared, generation) || flag.isCancelled())
+        return std::nullopt;
+    shared.current = std::exchange(shared.pending, std::nullopt);
+    return shared.current;
+}
+
+void runWorker(const std::shared_ptr<Shared> &shared, int generation,
+               const background::CancelFlag &flag)
+{
+    const std::optional<PdfDocument> document = openDocument(*shared);
+    PdfFinder *const finder = shared->receiver;
     for (;;) {
-        Shared::Job job;
-        {
-            std::unique_lock lock(shared->mutex);
-            shared->wake.wait(lock, [&] {
-                return shared->stopped || shared->generation != generation || shared->pending;
-            });
-            if (shared->stopped || shared->generation != generation)
-                return;
-            job = *shared->pending;
-            shared->pending.reset();
-            shared->current = job;
-        }
+        flag.onCancel([shared] {
+            const std::lock_guard lock(shared->mutex);
+            shared->wake.notify_all();
+        });
+        const std::optional<Shared::Job> job = takeJob(*shared, generation, flag);
+        flag.onCancel(nullptr);
+        if (!job)
+            return;
         if (!document) {
-            shared->post([job](PdfFinder *finder) { emit finder->finished(job.id, job.text, {}); });
+            shared->replies.post(
+                [finder, job = *job] { emit finder->finished(job.id, job.text, {}); });
             continue;
         }
-        if (!runFind(*shared, *document, job, generation))
+        if (!runFind(*shared, *document, *job, generation, flag))
             return;
     }
 }
 
+background::CancelFlag startWorker(const std::shared_ptr<Shared> &shared, int generation)
+{
+    return background::run(
+        [shared, generation](const background::CancelFlag &flag) {
+            runWorker(shared, generation, flag);
+        },
+        "pdf-find");
+}
+
 } // namespace
 
-PdfFinder::PdfFinder(const QByteArray &document, int pageCount, QObject *parent)
+PdfFinder::PdfFinder(const QByteArray &document, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     m_shared->receiver = this;
+    m_shared->replies = m_mailbox.sender();
     m_shared->bytes = document;
-    m_shared->texts.resize(size_t(std::max(pageCount, 0)));
-    std::thread(runWorker, m_shared, 0).detach();
+    m_shared->workers.push_back(startWorker(m_shared, 0));
     auto *watchdog = new QTimer(this);
-    connect(watchdog, &QTimer::timeout, this, [this] { giveUpStuckPage(); });
+    connect(watchdog, &QTimer::timeout, this, &PdfFinder::giveUpStuckPage);
     watchdog->start(250);
 }
 
 PdfFinder::~PdfFinder()
 {
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->stopped = true;
-    m_shared->receiver = nullptr;
-    if (m_shared->cookie)
-        m_shared->cookie->abort();
-    m_shared->wake.notify_all();
+    std::vector<background::CancelFlag> workers;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stopped = true;
+        if (m_shared->cookie)
+            m_shared->cookie->abort();
+        workers = m_shared->workers;
+        m_shared->wake.notify_all();
+    }
+    for (background::CancelFlag &flag : workers)
+        flag.cancel();
 }
 
 void PdfFinder::giveUpStuckPage()
 {
-    const std::lock_guard lock(m_shared->mutex);
-    if (!m_shared->cookie ||
-        std::chrono::steady_clock::now() - m_shared->readingSince < pageTimeLimit)
-        return;
-    m_shared->cookie->abort();
-    m_shared->cookie = nullptr;
-    m_shared->texts[m_shared->readingPage] = QString();
-    m_shared->readingPage = -1;
-    // A new worker goes on with the same find; the stuck one ends when
-    // MuPDF lets it go.
-    const int generation = ++m_shared->generation;
-    if (!m_shared->pending && m_shared->current && m_shared->current->id == m_shared->wantedId)
-        m_shared->pending = m_shared->current;
-    std::thread(runWorker, m_shared, generation).detach();
+    background::CancelFlag stuck;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        if (!m_shared->cookie ||
+            std::chrono::steady_clock::now() - m_shared->readingSince < pageTimeLimit)
+            return;
+        m_shared->cookie->abort();
+        m_shared->cookie = nullptr;
+        m_shared->texts[m_shared->readingPage] = QString();
+        m_shared->readingPage = -1;
+        stuck = m_shared->workers.back();
+        // A new worker goes on with the same find; the stuck one is
+        // cancelled and ends when MuPDF lets it go.
+        const int generation = ++m_shared->generation;
+        if (!m_shared->pending && m_shared->current && m_shared->current->id == m_shared->wantedId)
+            m_shared->pending = m_shared->current;
+        m_shared->workers.push_back(startWorker(m_shared, generation));
+    }
+    stuck.cancel();
 }
 
 void PdfFinder::find(const QString &text, quint64 id)

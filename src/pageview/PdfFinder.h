@@ -1,8 +1,11 @@
-// Finds a text in every page of a document on a worker thread that owns
-// its own document. The page texts it reads are kept (in the worker, and
-// handed to the GUI thread one by one), so a second find reads no page
-// again. Like the render queue it never waits for its worker.
+// Finds a text in every page of a document on a worker (platform/
+// Background.h) that opens the document on its own. The page texts it reads
+// are kept (in the worker, and handed to the GUI thread one by one), so a
+// second find reads no page again. Like the render queue it never waits for
+// its worker.
 #pragma once
+
+#include "platform/Background.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +17,7 @@ class PdfFinder : public QObject
 {
     Q_OBJECT
 public:
-    PdfFinder(const QByteArray &document, int pageCount, QObject *parent = nullptr);
+    explicit PdfFinder(const QByteArray &document, QObject *parent = nullptr);
     ~PdfFinder() override;
 
     // Starts a find of `text` under the number `id`, stopping the one that runs.
@@ -24,7 +27,7 @@ public:
     // find started meanwhile takes over.
     void readAhead();
 
-    struct Shared; // with the worker thread, which may outlive the finder
+    struct Shared; // with the workers, which may outlive the finder
 
 signals:
     void progress(quint64 id, int pagesDone, int pageCount);
@@ -36,4 +39,5 @@ private:
     void giveUpStuckPage();
 
     std::shared_ptr<Shared> m_shared;
+    background::Mailbox m_mailbox{this};
 };

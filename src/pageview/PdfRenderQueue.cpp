@@ -9,8 +9,12 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <vector>
 
+using Clock = std::chrono::steady_clock;
+
+// The lock is never held while a worker's flag is cancelled or its hook
+// set: a flag's hook takes it to wake an idle worker.
 struct PdfRenderQueue::Shared {
     std::mutex mutex;
     std::condition_variable wake;
@@ -18,47 +22,159 @@ struct PdfRenderQueue::Shared {
     struct Running {
         PdfJob job;
         PdfCookie *cookie;
-        std::chrono::steady_clock::time_point since;
-        std::chrono::steady_clock::time_point abortedAt{};
+        Clock::time_point since;
+        Clock::time_point abortedAt{};
         bool timedOut = false; // given up for taking too long: reported as failed
         bool replaced = false; // another worker took over; this one ends with its job
+        background::CancelFlag worker;
     };
     std::vector<Running> running;
+    std::vector<background::CancelFlag> workers; // every worker started, cancelled at the end
     bool stopped = false;
-    PdfRenderQueue *receiver = nullptr; // null once the queue is gone
-    QByteArray bytes;                   // each worker opens its own document on them
+    bool openReported = false;
+    QByteArray bytes; // each worker opens its own document on them
+    background::Mailbox::Sender replies;
+    PdfRenderQueue *receiver = nullptr; // reached only by deliveries, which need it alive
 
     void abort(Running &job)
     {
-        if (job.abortedAt == std::chrono::steady_clock::time_point{})
-            job.abortedAt = std::chrono::steady_clock::now();
+        if (job.abortedAt == Clock::time_point{})
+            job.abortedAt = Clock::now();
         job.cookie->abort();
-    }
-
-    // Hands a result to the GUI thread, unless the queue is gone; Qt drops
-    // the call if the queue dies before it runs.
-    template <typename Deliver> void post(Deliver deliver)
-    {
-        const std::lock_guard lock(mutex);
-        if (PdfRenderQueue *queue = receiver)
-            QMetaObject::invokeMethod(
-                queue, [queue, deliver = std::move(deliver)] { deliver(queue); },
-                Qt::QueuedConnection);
     }
 };
 
 namespace
 {
+
+using Shared = PdfRenderQueue::Shared;
+
 // A page that takes this long is a pathological one (a decompression bomb,
 // say): it is given up and shown blank.
 constexpr std::chrono::seconds pageTimeLimit(8);
 // MuPDF looks at an abort only between drawing operations; a worker that
-// has not stopped this long after one is stuck inside one, and another
-// worker takes over the other pages meanwhile. So it does when one page
-// takes so long that others wait.
+// has not stopped this long after one is stuck inside one: its flag is
+// cancelled and another worker takes over the other pages. So one does
+// when a page takes so long that others wait (that page goes on rendering).
 constexpr std::chrono::milliseconds stuckAfterAbort(300);
 constexpr std::chrono::milliseconds slowPage(1000);
-void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared);
+
+void startWorker(const std::shared_ptr<Shared> &shared);
+
+// Whether the running job of `cookie` was given up for taking too long.
+bool timedOut(Shared &shared, const PdfCookie &cookie)
+{
+    const std::lock_guard lock(shared.mutex);
+    return std::any_of(shared.running.begin(), shared.running.end(), [&](const auto &running) {
+        return running.cookie == &cookie && running.timedOut;
+    });
+}
+
+void runJob(Shared &shared, const PdfDocument *document, const PdfJob &job, PdfCookie &cookie)
+{
+    PdfRenderQueue *const queue = shared.receiver;
+    if (job.kind == PdfJob::Render) {
+        QImage image;
+        try {
+            if (document)
+                image = document->render(job.params, &cookie);
+        } catch (const PdfAborted &) {
+            if (!timedOut(shared, cookie))
+                return; // nobody wants it any more
+        } catch (const PdfError &) {
+            // delivered as a null image: the page cannot be drawn
+        }
+        shared.replies.post(
+            [queue, params = job.params, image] { emit queue->rendered(params, image); });
+    } else {
+        PdfTextPage text;
+        try {
+            if (document)
+                text = document->textPage(job.params.page, &cookie);
+        } catch (const PdfAborted &) {
+            if (!timedOut(shared, cookie))
+                return;
+        } catch (const PdfError &) {
+            // a page whose text cannot be read has none
+        }
+        shared.replies.post(
+            [queue, page = job.params.page, text] { emit queue->textRead(page, text); });
+    }
+}
+
+std::optional<PdfDocument> openDocument(Shared &shared)
+{
+    std::optional<PdfDocument> document;
+    QList<QSizeF> sizes;
+    try {
+        document.emplace(PdfDocument::fromData(shared.bytes));
+        sizes = document->pageSizes();
+    } catch (const PdfError &) {
+        document.reset(); // every job then reports an empty result
+    }
+    const std::lock_guard lock(shared.mutex);
+    if (!std::exchange(shared.openReported, true)) {
+        PdfRenderQueue *const queue = shared.receiver;
+        const bool ok = document.has_value();
+        shared.replies.post([queue, ok, sizes] { emit queue->opened(ok, sizes); });
+    }
+    return document;
+}
+
+// The next job, or nullopt when the worker is to end.
+std::optional<PdfJob> takeJob(Shared &shared, const background::CancelFlag &flag, PdfCookie &cookie)
+{
+    std::unique_lock lock(shared.mutex);
+    shared.wake.wait(
+        lock, [&] { return shared.stopped || flag.isCancelled() || !shared.pending.empty(); });
+    if (shared.stopped || flag.isCancelled())
+        return std::nullopt;
+    const PdfJob job = shared.pending.front();
+    shared.pending.pop_front();
+    shared.running.push_back({job, &cookie, Clock::now(), {}, false, false, flag});
+    return job;
+}
+
+// Whether the worker goes on after its job (it does unless replaced).
+bool finishJob(Shared &shared, const PdfCookie &cookie)
+{
+    const std::lock_guard lock(shared.mutex);
+    const auto mine = std::find_if(shared.running.begin(), shared.running.end(),
+                                   [&](const auto &running) { return running.cookie == &cookie; });
+    const bool replaced = mine->replaced;
+    shared.running.erase(mine);
+    return !replaced;
+}
+
+void runWorker(const std::shared_ptr<Shared> &shared, const background::CancelFlag &flag)
+{
+    const std::optional<PdfDocument> document = openDocument(*shared);
+    const auto wakeUp = [shared] {
+        const std::lock_guard lock(shared->mutex);
+        shared->wake.notify_all();
+    };
+    for (;;) {
+        PdfCookie cookie;
+        flag.onCancel(wakeUp);
+        const std::optional<PdfJob> job = takeJob(*shared, flag, cookie);
+        if (!job)
+            return;
+        flag.onCancel([&cookie] { cookie.abort(); });
+        runJob(*shared, document ? &*document : nullptr, *job, cookie);
+        flag.onCancel(nullptr); // the cookie goes
+        if (!finishJob(*shared, cookie))
+            return;
+    }
+}
+
+void startWorker(const std::shared_ptr<Shared> &shared)
+{
+    const background::CancelFlag flag = background::run(
+        [shared](const background::CancelFlag &flag) { runWorker(shared, flag); }, "pdf-render");
+    const std::lock_guard lock(shared->mutex);
+    shared->workers.push_back(flag);
+}
+
 } // namespace
 
 PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
@@ -67,42 +183,57 @@ PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
     qRegisterMetaType<PdfRenderParams>();
     qRegisterMetaType<PdfTextPage>();
     m_shared->receiver = this;
+    m_shared->replies = m_mailbox.sender();
     m_shared->bytes = document;
-    std::thread(runWorker, m_shared).detach();
+    startWorker(m_shared);
     auto *watchdog = new QTimer(this);
-    connect(watchdog, &QTimer::timeout, this, [shared = m_shared] { watch(*shared, shared); });
+    connect(watchdog, &QTimer::timeout, this, &PdfRenderQueue::watch);
     watchdog->start(100);
 }
 
-void PdfRenderQueue::watch(Shared &shared, const std::shared_ptr<Shared> &owner)
+void PdfRenderQueue::watch()
 {
-    const std::lock_guard lock(shared.mutex);
-    const auto now = std::chrono::steady_clock::now();
-    for (Shared::Running &running : shared.running) {
-        if (!running.timedOut && now - running.since > pageTimeLimit) {
-            running.timedOut = true;
-            shared.abort(running);
-        }
-        const bool stuck =
-            (running.abortedAt != std::chrono::steady_clock::time_point{} &&
-             now - running.abortedAt > stuckAfterAbort) ||
-            (!shared.pending.empty() && now - running.since > slowPage);
-        if (stuck && !running.replaced) {
-            running.replaced = true;
-            std::thread(runWorker, owner).detach();
+    std::vector<background::CancelFlag> stuck;
+    int replacements = 0;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        const auto now = Clock::now();
+        for (Shared::Running &running : m_shared->running) {
+            if (!running.timedOut && now - running.since > pageTimeLimit) {
+                running.timedOut = true;
+                m_shared->abort(running);
+            }
+            const bool aborted = running.abortedAt != Clock::time_point{};
+            const bool isStuck = aborted && now - running.abortedAt > stuckAfterAbort;
+            const bool isSlow = !m_shared->pending.empty() && now - running.since > slowPage;
+            if ((isStuck || isSlow) && !running.replaced) {
+                running.replaced = true;
+                ++replacements;
+                if (isStuck)
+                    stuck.push_back(running.worker);
+            }
         }
     }
+    for (background::CancelFlag &flag : stuck)
+        flag.cancel(); // it ends when MuPDF lets it go, counted until then
+    for (int i = 0; i < replacements; ++i)
+        startWorker(m_shared);
 }
 
 PdfRenderQueue::~PdfRenderQueue()
 {
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->stopped = true;
-    m_shared->receiver = nullptr;
-    m_shared->pending.clear();
-    for (Shared::Running &running : m_shared->running)
-        m_shared->abort(running);
-    m_shared->wake.notify_all();
+    std::vector<background::CancelFlag> workers;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->stopped = true;
+        m_shared->pending.clear();
+        for (Shared::Running &running : m_shared->running)
+            m_shared->abort(running);
+        workers = m_shared->workers;
+        m_shared->wake.notify_all();
+    }
+    for (background::CancelFlag &flag : workers)
+        flag.cancel();
 }
 
 void PdfRenderQueue::setWanted(const QList<PdfJob> &jobs)
@@ -121,83 +252,3 @@ void PdfRenderQueue::setWanted(const QList<PdfJob> &jobs)
             m_shared->abort(running);
     m_shared->wake.notify_all();
 }
-
-namespace
-{
-
-// Whether the running job of `cookie` was given up for taking too long.
-bool timedOut(PdfRenderQueue::Shared &shared, const PdfCookie &cookie)
-{
-    const std::lock_guard lock(shared.mutex);
-    return std::any_of(shared.running.begin(), shared.running.end(), [&](const auto &running) {
-        return running.cookie == &cookie && running.timedOut;
-    });
-}
-
-void runJob(PdfRenderQueue::Shared &shared, const PdfDocument *document, const PdfJob &job,
-            PdfCookie &cookie)
-{
-    if (job.kind == PdfJob::Render) {
-        QImage image;
-        try {
-            if (document)
-                image = document->render(job.params, &cookie);
-        } catch (const PdfAborted &) {
-            if (!timedOut(shared, cookie))
-                return; // nobody wants it any more
-        } catch (const PdfError &) {
-            // delivered as a null image: the page cannot be drawn
-        }
-        shared.post([params = job.params, image](PdfRenderQueue *queue) {
-            emit queue->rendered(params, image);
-        });
-    } else {
-        PdfTextPage text;
-        try {
-            if (document)
-                text = document->textPage(job.params.page, &cookie);
-        } catch (const PdfAborted &) {
-            if (!timedOut(shared, cookie))
-                return;
-        } catch (const PdfError &) {
-            // a page whose text cannot be read has none
-        }
-        shared.post([page = job.params.page, text](PdfRenderQueue *queue) {
-            emit queue->textRead(page, text);
-        });
-    }
-}
-
-void runWorker(const std::shared_ptr<PdfRenderQueue::Shared> &shared)
-{
-    std::optional<PdfDocument> document;
-    try {
-        document.emplace(PdfDocument::fromData(shared->bytes));
-    } catch (const PdfError &) {
-        // every job then reports an empty result
-    }
-    for (;;) {
-        PdfJob job;
-        PdfCookie cookie;
-        {
-            std::unique_lock lock(shared->mutex);
-            shared->wake.wait(lock, [&] { return shared->stopped || !shared->pending.empty(); });
-            if (shared->stopped)
-                return;
-            job = shared->pending.front();
-            shared->pending.pop_front();
-            shared->running.push_back({job, &cookie, std::chrono::steady_clock::now()});
-        }
-        runJob(*shared, document ? &*document : nullptr, job, cookie);
-        const std::lock_guard lock(shared->mutex);
-        const auto mine =
-            std::find_if(shared->running.begin(), shared->running.end(),
-                         [&](const auto &running) { return running.cookie == &cookie; });
-        const bool replaced = mine->replaced;
-        shared->running.erase(mine);
-        if (replaced)
-            return; // the worker that took over goes on
-    }
-}
-
-} // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Leading and trailing spaces and control characters (U+0000 to U+0020)
 // removed; other blanks, such as the ideographic space, stay.
@@ -14,4 +15,29 @@ inline QString trimBlanks(const QString &text)
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
+}
+
+// What separates the words of a typed search text: spaces and control
+// characters (U+0000 to U+0020), and the ideographic space that Chinese
+// input methods type.
+inline bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x3000;
+}
+
+// The runs of text between blanks, in order (repeats kept).
+inline QStringList splitAtBlanks(const QString &text)
+{
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || isBlank(text.at(i));
+        if (!blank && start < 0)
+            start = i;
+        if (blank && start >= 0) {
+            words.append(text.mid(start, i - start));
+            start = -1;
+        }
+    }
+    return words;
 }

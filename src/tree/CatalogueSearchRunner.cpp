@@ -6,56 +6,9 @@
 #include "tree/TreeCatalogue.h"
 
 #include <QScopeGuard>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace
 {
-
-// The workers that run, abandoned ones included. The process waits for them
-// when its static objects are destroyed (this one is made at the first
-// search, after the catalogue object), so that no worker still runs
-// catalogue code while the process ends.
-class WorkerCount
-{
-public:
-    ~WorkerCount() { waitForNone(std::chrono::hours(24)); }
-
-    void started()
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_running;
-    }
-    void ended()
-    {
-        const std::lock_guard lock(m_mutex);
-        --m_running;
-        m_ended.notify_all();
-    }
-    int running()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_running;
-    }
-    bool waitForNone(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_ended.wait_for(lock, timeout, [this] { return m_running == 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    int m_running = 0;
-};
-
-WorkerCount &workers()
-{
-    static WorkerCount count;
-    return count;
-}
 
 QString messageOf(const std::exception &error)
 {
@@ -76,33 +29,27 @@ CatalogueResults search(TreeProvider &trees, const CatalogueSearch &request)
     return readCatalogueResults(trees, request.condition);
 }
 
+// Runs on the search's own connection; a failure becomes its message.
+// Cancelling the work interrupts the statement that runs, or the first one
+// when it is cancelled already.
+template <typename Search>
+std::variant<FullTextResults, CatalogueResults, QString>
+searchOn(Database *connection, const Search &request, const background::CancelFlag &cancelled)
+{
+    try {
+        if (!connection)
+            throw DatabaseError("Error executing SQL", QStringLiteral("cannot open the catalogue"));
+        TreeProvider trees(connection);
+        cancelled.onCancel([&trees] { trees.interrupt(); });
+        // Taken back before the provider goes, whatever happens.
+        const auto unhook = qScopeGuard([&cancelled] { cancelled.onCancel(nullptr); });
+        return search(trees, request);
+    } catch (const std::exception &error) {
+        return messageOf(error);
+    }
+}
+
 } // namespace
-
-// What the runner and its worker share. The owner is cleared, under the
-// lock, when the search is abandoned; the worker posts its outcome only
-// while it is set, so it never reaches a runner that is gone.
-struct CatalogueSearchRunner::Job {
-    std::mutex mutex;
-    CatalogueSearchRunner *owner = nullptr;
-    TreeProvider *trees = nullptr; // the worker's, while it searches
-
-    // The worker's provider becomes reachable for abandon(), or (null) stops
-    // being so; false when the search is already abandoned.
-    bool lend(TreeProvider *provider)
-    {
-        const std::lock_guard lock(mutex);
-        trees = provider;
-        return owner != nullptr;
-    }
-    // No outcome is wanted any more; the running statement stops soon.
-    void abandon()
-    {
-        const std::lock_guard lock(mutex);
-        owner = nullptr;
-        if (trees)
-            trees->interrupt();
-    }
-};
 
 CatalogueSearchRunner::CatalogueSearchRunner(QObject *parent)
     : CatalogueSearchRunner(*treeCatalogue().connection(), parent)
@@ -129,56 +76,33 @@ void CatalogueSearchRunner::start(const CatalogueSearch &search)
     startSearch(search);
 }
 
+// The connection is opened here, so that the window's own may close while
+// the search runs. The outcome reaches the runner through its mailbox, so
+// never once the runner is gone.
 template <typename Search> void CatalogueSearchRunner::startSearch(const Search &request)
 {
     cancel();
-    auto job = std::make_shared<Job>();
-    job->owner = this;
-    m_job = job;
-
+    const quint64 number = ++m_search;
     std::shared_ptr<Database> connection = m_catalogue->openSibling();
-    workers().started();
-    std::thread([job, connection, request = Search(request)]() mutable {
-        Outcome outcome;
-        try {
-            if (!connection)
-                throw DatabaseError("Error executing SQL",
-                                    QStringLiteral("cannot open the catalogue"));
-            TreeProvider trees(connection.get());
-            // Taken back before the provider goes, whatever happens.
-            const auto takenBack = qScopeGuard([&job] { job->lend(nullptr); });
-            if (job->lend(&trees))
-                outcome = search(trees, request);
-        } catch (const std::exception &error) {
-            outcome = messageOf(error);
-        }
-        connection.reset();
-        request = {};
-        deliver(job, std::move(outcome));
-        job.reset();
-        workers().ended();
-    }).detach();
+    m_running = background::run(
+        [connection, request = Search(request), number, mailbox = m_mailbox.sender(),
+         runner = this](const background::CancelFlag &cancelled) mutable {
+            Outcome outcome = searchOn(connection.get(), request, cancelled);
+            connection.reset();
+            if (cancelled.isCancelled())
+                return;
+            mailbox.post([runner, number, outcome = std::move(outcome)] {
+                runner->finish(number, outcome);
+            });
+        },
+        "catalogue search");
 }
 
-// On the worker thread. The runner is reached only while the job's owner is
-// set, which abandoning clears under the same lock.
-void CatalogueSearchRunner::deliver(const std::shared_ptr<Job> &job, Outcome outcome)
+void CatalogueSearchRunner::finish(quint64 search, const Outcome &outcome)
 {
-    const std::lock_guard lock(job->mutex);
-    CatalogueSearchRunner *runner = job->owner;
-    if (!runner)
-        return;
-    // A posted call is dropped when its receiver is destroyed before it runs.
-    QMetaObject::invokeMethod(
-        runner, [runner, job, outcome = std::move(outcome)] { runner->finish(job, outcome); },
-        Qt::QueuedConnection);
-}
-
-void CatalogueSearchRunner::finish(const std::shared_ptr<Job> &job, const Outcome &outcome)
-{
-    if (m_job != job)
-        return; // abandoned after the worker posted
-    m_job.reset();
+    if (!m_running || search != m_search)
+        return; // abandoned after the work posted
+    m_running.reset();
     if (const auto *fullText = std::get_if<FullTextResults>(&outcome))
         emit fullTextFinished(*fullText);
     else if (const auto *catalogue = std::get_if<CatalogueResults>(&outcome))
@@ -189,23 +113,13 @@ void CatalogueSearchRunner::finish(const std::shared_ptr<Job> &job, const Outcom
 
 void CatalogueSearchRunner::cancel()
 {
-    if (!m_job)
+    if (!m_running)
         return;
-    m_job->abandon();
-    m_job.reset();
+    m_running->cancel();
+    m_running.reset();
 }
 
 bool CatalogueSearchRunner::isRunning() const
 {
-    return m_job != nullptr;
-}
-
-int CatalogueSearchRunner::runningWorkers()
-{
-    return workers().running();
-}
-
-bool CatalogueSearchRunner::waitForWorkers(int timeoutMs)
-{
-    return workers().waitForNone(std::chrono::milliseconds(timeoutMs));
+    return m_running.has_value();
 }

@@ -17,17 +17,18 @@
 //
 // Exactly one of finished/failed follows each start, unless the search is
 // abandoned first: by cancel(), by another start(), or by destroying the
-// runner. An abandoned search never signals; its statement is interrupted,
-// and its worker ends soon on its own and frees its connection. Nothing
-// waits for it, except the process at exit (after its main function
-// returns), so that no worker outlives the catalogue code it runs.
+// runner. An abandoned search never signals; its work is cancelled, which
+// interrupts its statement, and it ends soon on its own and frees its
+// connection. Nothing waits for it but background::shutdown() when the
+// program quits.
 #pragma once
 
 #include "catalogue/SearchConditions.h"
 #include "catalogue/SearchResults.h"
+#include "platform/Background.h"
 
 #include <QObject>
-#include <memory>
+#include <optional>
 #include <variant>
 
 class Database;
@@ -50,11 +51,6 @@ public:
     // A search started and not yet signalled or abandoned.
     bool isRunning() const;
 
-    // Workers still running, abandoned ones included (for tests).
-    static int runningWorkers();
-    // Waits until no worker runs; false when the timeout passed first.
-    static bool waitForWorkers(int timeoutMs);
-
 signals:
     void fullTextFinished(const FullTextResults &results);
     void catalogueFinished(const CatalogueResults &results);
@@ -62,12 +58,15 @@ signals:
     void failed(const QString &message);
 
 private:
-    struct Job;
     using Outcome = std::variant<FullTextResults, CatalogueResults, QString>;
     template <typename Search> void startSearch(const Search &search);
-    static void deliver(const std::shared_ptr<Job> &job, Outcome outcome);
-    void finish(const std::shared_ptr<Job> &job, const Outcome &outcome);
+    void finish(quint64 search, const Outcome &outcome);
 
     const Database *m_catalogue;
-    std::shared_ptr<Job> m_job; // the running search
+    // The running search: its number, which its outcome carries back, and
+    // its flag.
+    quint64 m_search = 0;
+    std::optional<background::CancelFlag> m_running;
+    // Last, so that it closes first when the runner goes.
+    background::Mailbox m_mailbox{this};
 };

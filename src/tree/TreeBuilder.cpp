@@ -6,7 +6,6 @@
 #include "tree/TreeCatalogue.h"
 
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTreeWidget>
 
 namespace
@@ -92,6 +91,65 @@ void addPageHits(QTreeWidgetItem *book, Records &records, const QList<ContentHit
     book->addChildren(pages);
 }
 
+// A standard node starts wherever the BookID changes from one hit to the
+// next, so a standard's hits share one node only when they come together.
+NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
+                               const ImageList *images)
+{
+    const QList<ContentHit> &hits = results.hits;
+    const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
+    NodeSet tree;
+    tree.records.reserve(size_t(atOnce ? hits.size() : 0) + 1);
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
+    tree.items.append(root);
+    for (qsizetype first = 0, last = 0; first < hits.size(); first = last) {
+        last = first + 1;
+        while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
+            ++last;
+        QTreeWidgetItem *book =
+            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
+        root->addChild(book);
+        if (atOnce) {
+            addPageHits(book, tree.records, hits, first, last, search.keywords, images);
+            continue;
+        }
+        book->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        tree.deferred.emplace_back(
+            book, [hits, first, last, keywords = search.keywords](
+                      QTreeWidgetItem *node, Records &records, const ImageList *tabImages) {
+                addPageHits(node, records, hits, first, last, keywords, tabImages);
+            });
+    }
+    return tree;
+}
+
+NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
+                                const ImageList *images)
+{
+    NodeSet tree;
+    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
+    tree.items.append(root);
+    QList<QTreeWidgetItem *> books;
+    books.reserve(results.books.size());
+    for (const BookHit &hit : results.books)
+        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
+    root->addChildren(books);
+    return tree;
+}
+
+// The new tree goes in whole, expanded one level, and the result tab comes
+// to the front. The old tree goes here, on the GUI thread like every node:
+// even after a search with very many hits it holds only the standards'
+// nodes and the page hits the user opened.
+void showResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree)
+{
+    const NodeSet old = resultTab->replaceNodes(std::move(tree));
+    if (QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0))
+        root->setExpanded(true);
+    if (pageLeft)
+        pageLeft->setCurrentWidget(resultTab);
+}
+
 } // namespace
 
 TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook)
@@ -156,7 +214,7 @@ void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTex
                          const FullTextResults &results)
 {
     if (resultTab)
-        ShowResultTree(pageLeft, resultTab,
+        showResultTree(pageLeft, resultTab,
                        makeFullTextResultTree(search, results, resultTab->images()));
 }
 
@@ -164,68 +222,8 @@ void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const Catalo
                           const CatalogueResults &results)
 {
     if (resultTab)
-        ShowResultTree(pageLeft, resultTab,
+        showResultTree(pageLeft, resultTab,
                        makeCatalogueResultTree(search, results, resultTab->images()));
-}
-
-// A standard node starts wherever the BookID changes from one hit to the
-// next, so a standard's hits share one node only when they come together.
-NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
-                               const ImageList *images)
-{
-    const QList<ContentHit> &hits = results.hits;
-    const bool atOnce = hits.size() <= kPageHitsMadeAtOnce;
-    NodeSet tree;
-    tree.records.reserve(size_t(atOnce ? hits.size() : 0) + 1);
-    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.books, images);
-    tree.items.append(root);
-    for (qsizetype first = 0, last = 0; first < hits.size(); first = last) {
-        last = first + 1;
-        while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
-            ++last;
-        QTreeWidgetItem *book =
-            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
-        root->addChild(book);
-        if (atOnce) {
-            addPageHits(book, tree.records, hits, first, last, search.keywords, images);
-            continue;
-        }
-        book->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        tree.deferred.emplace_back(
-            book, [hits, first, last, keywords = search.keywords](
-                      QTreeWidgetItem *node, Records &records, const ImageList *tabImages) {
-                addPageHits(node, records, hits, first, last, keywords, tabImages);
-            });
-    }
-    return tree;
-}
-
-NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
-                                const ImageList *images)
-{
-    NodeSet tree;
-    QTreeWidgetItem *root = makeResultRoot(tree, search.caption, results.count, images);
-    tree.items.append(root);
-    QList<QTreeWidgetItem *> books;
-    books.reserve(results.books.size());
-    for (const BookHit &hit : results.books)
-        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
-    root->addChildren(books);
-    return tree;
-}
-
-// The new tree goes in whole, expanded one level, and the result tab comes
-// to the front. The old tree is freed on a pool thread: a search with many
-// hits leaves a large one.
-void ShowResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree)
-{
-    auto old = std::make_shared<NodeSet>(resultTab->replaceNodes(std::move(tree)));
-    if (QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0))
-        root->setExpanded(true);
-    if (pageLeft)
-        pageLeft->setCurrentWidget(resultTab);
-    if (!old->records.empty())
-        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
 }
 
 QString resultRootCaption(const QString &caption, qint32 count)

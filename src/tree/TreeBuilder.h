@@ -44,7 +44,8 @@ void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
 void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search);
 void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search);
 
-// Rebuild the result tab from results already read: a root captioned
+// Rebuild the result tab from results already read (CatalogueSearchRunner
+// reads them off the GUI thread; the nodes are made here, on it): a root captioned
 // "[caption]检索结果：共找到N本规范" with the standards under it (and, for the
 // full text, each standard's page hits under it). Of more page hits than
 // kPageHitsMadeAtOnce, each standard's are made when it is first expanded,
@@ -53,16 +54,6 @@ void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTex
                          const FullTextResults &results);
 void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search,
                           const CatalogueResults &results);
-
-// The same in two steps, so that a large result tree can be built away from
-// the GUI thread: the tree of nodes and records, made on any thread (the
-// images must outlive it), then shown in the result tab in place of the
-// tree before it.
-NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResults &results,
-                               const ImageList *images);
-NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueResults &results,
-                                const ImageList *images);
-void ShowResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree);
 
 // The caption of a result tree's root.
 QString resultRootCaption(const QString &caption, qint32 count);

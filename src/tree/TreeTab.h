@@ -57,8 +57,9 @@ using DeferredChildren =
     std::function<void(QTreeWidgetItem *node, std::vector<std::unique_ptr<TreeNodeData>> &records,
                        const ImageList *images)>;
 
-// Nodes with their records, in no tree view: a result tree built away from
-// the GUI thread, or the nodes a tab handed over. Freeing it frees them.
+// Nodes with their records, in no tree view: a result tree not yet shown,
+// or the nodes a tab handed over. Freeing it frees them (GUI thread only,
+// like every node).
 struct NodeSet {
     QList<QTreeWidgetItem *> items; // top-level nodes, each with its children
     std::vector<std::unique_ptr<TreeNodeData>> records;
@@ -84,8 +85,7 @@ public:
     void attachTo(QTabWidget *pageControl);
     // Frees every record and removes every node; the tab stays usable.
     void clearNodes();
-    // Removes every node like clearNodes, but hands nodes and records over,
-    // so that a large tree can be freed away from the GUI thread.
+    // Removes every node like clearNodes, but hands nodes and records over.
     NodeSet takeNodes();
     // Shows the nodes in place of the tab's own, which are handed back.
     NodeSet replaceNodes(NodeSet nodes);

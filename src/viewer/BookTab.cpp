@@ -1,8 +1,6 @@
 #include "viewer/BookTab.h"
 
-#include "pageview/PageView.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "pageview/PdfFinder.h"
 #include "viewer/ExpandPanel.h"
 #include "viewer/ViewerText.h"
 
@@ -12,32 +10,14 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPromise>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
-
-qint64 BookTab::LargeFileBytes = qint64(32) << 20;
 
 namespace
 {
-
-std::optional<DesKey> &storedDocumentKey()
-{
-    static std::optional<DesKey> key;
-    return key;
-}
-
-const DesKey &documentKey()
-{
-    std::optional<DesKey> &key = storedDocumentKey();
-    if (!key)
-        key = readInstallKeys(settingsFileIn(executableDir())).documentKey;
-    return *key;
-}
 
 // Up and Down pressed anywhere inside the tab also scroll its document by one
 // wheel step, on top of what the key does where the focus is. Keys go to the
@@ -80,134 +60,93 @@ QString plainSelection(const QPlainTextEdit *memo)
     return text;
 }
 
-// Windows virtual-key codes of the viewer's key event.
-enum : int {
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_C = 0x43,
-    VK_F = 0x46,
-    VK_G = 0x47,
-    VK_H = 0x48,
-    VK_P = 0x50,
-    VK_T = 0x54,
-    VK_ADD = 0x6B,
-    VK_SUBTRACT = 0x6D,
-    VK_OEM_PLUS = 0xBB,
-    VK_OEM_MINUS = 0xBD,
-};
-
-// The information page: each label is followed directly by its field.
-struct InfoLine {
-    const char *label;
-    QString BookRecord::*field;
-};
-const InfoLine kInfoLines[] = {
-    {"【规  范  类  别】：", &BookRecord::TypeName},
-    {"【规  范  名  称】：", &BookRecord::Name},
-    {"【规  范  编  号】：", &BookRecord::Num},
-    {"【备    案    号】：", &BookRecord::BakNum},
-    {"【替 代 规 范 号】：", &BookRecord::AltNum},
-    {"【批  准  部  门】：", &BookRecord::ApproveDept},
-    {"【主  编  部  门】：", &BookRecord::ChiefDept},
-    {"【批  准  日  期】：", &BookRecord::ApproveDate},
-    {"【施  行  日  期】：", &BookRecord::StartDate},
-    {"【主  编  单  位】：", &BookRecord::ChiefUnit},
-    {"【参  编  单  位】：", &BookRecord::PartUnit},
-    {"【主 要 起 草 人】：", &BookRecord::Drafters},
-};
-
 } // namespace
-
-void BookTab::SetDocumentKey(const DesKey &key)
-{
-    storedDocumentKey() = key;
-}
 
 BookTab::BookTab(QWidget *owner) : QWidget(owner)
 {
-    dlgInput = new QInputDialog(this);
-    dlgInput->setInputMode(QInputDialog::TextInput);
-    dlgInput->setOkButtonText(QStringLiteral("确定"));
-    dlgInput->setCancelButtonText(QStringLiteral("取消"));
+    m_pageInput = new QInputDialog(this);
+    m_pageInput->setObjectName(QStringLiteral("pageInput"));
+    m_pageInput->setInputMode(QInputDialog::TextInput);
+    m_pageInput->setOkButtonText(QStringLiteral("确定"));
+    m_pageInput->setCancelButtonText(QStringLiteral("取消"));
 
-    pageBook = new QTabWidget(this);
-    pageBook->setTabPosition(QTabWidget::South);
-    pageBook->setDocumentMode(true);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_pages->setTabPosition(QTabWidget::South);
+    m_pages->setDocumentMode(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pageBook);
+    layout->addWidget(m_pages);
 
     // The sub-pages belong to the inner page control from the start; Qt needs
     // no attached window for that.
-    sheetContent = new QWidget;
-    sheetInfo = new QWidget;
-    pageBook->addTab(sheetContent, QStringLiteral("规范内容"));
-    pageBook->addTab(sheetInfo, QStringLiteral("规范信息"));
+    m_contentPage = new QWidget;
+    m_contentPage->setObjectName(QStringLiteral("contentPage"));
+    m_infoPage = new QWidget;
+    m_infoPage->setObjectName(QStringLiteral("infoPage"));
+    m_pages->addTab(m_contentPage, QStringLiteral("规范内容"));
+    m_pages->addTab(m_infoPage, QStringLiteral("规范信息"));
 
-    memoInfo = new QPlainTextEdit(sheetInfo);
-    memoInfo->setReadOnly(true);
+    m_infoText = new QPlainTextEdit(m_infoPage);
+    m_infoText->setObjectName(QStringLiteral("infoText"));
+    m_infoText->setReadOnly(true);
     // Half-width Latin beside full-width Chinese, so the labels' spaces line
     // the values up in one column.
     QFont infoFont;
     infoFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
                           QStringLiteral("WenQuanYi Zen Hei Mono")});
     infoFont.setPointSize(12);
-    memoInfo->setFont(infoFont);
-    auto *infoLayout = new QVBoxLayout(sheetInfo);
+    m_infoText->setFont(infoFont);
+    auto *infoLayout = new QVBoxLayout(m_infoPage);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    infoLayout->addWidget(memoInfo);
+    infoLayout->addWidget(m_infoText);
 
     setWindowTitle(QStringLiteral("New Tab"));
 
-    pdfView = new PageView(sheetContent);
-    pdfView->SetShowDocTree(0);
-    connect(pdfView, &PageView::keyPressed, this, &BookTab::ViewerKeyDown);
-    connect(pdfView, &PageView::pageChanged, this, [this] {
+    m_view = new PageView(m_contentPage);
+    m_view->setObjectName(QStringLiteral("view"));
+    connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
+    connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
+    connect(m_view, &PageView::pageChanged, this, [this] {
         if (OnPageShown)
             OnPageShown(this);
     });
-    auto *contentLayout = new QHBoxLayout(sheetContent);
+    auto *contentLayout = new QHBoxLayout(m_contentPage);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    contentLayout->addWidget(pdfView, 1);
+    contentLayout->addWidget(m_view, 1);
 
-    new ArrowKeyWatcher(this, [this](int delta) { ScrollOneWheelStep(delta); });
-    pdfView->installEventFilter(this); // keeps the open progress centred
+    new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
+    m_view->installEventFilter(this); // keeps the open progress centred
 }
 
 BookTab::~BookTab()
 {
-    if (openWatcher) {
-        openWatcher->disconnect(this);
-        openWatcher->cancel();
-    }
-    CancelFind();
+    m_mailbox.close(); // nothing the workers post reaches the tab that goes
+    if (m_reading)
+        m_reading->cancel();
+    cancelFind();
+    m_finder.reset();
 
-    delete dlgInput;
-    pdfView->Close();
-    delete pdfView;
-    if (pdfFind) {
-        pdfFind->Close();
-        delete pdfFind;
+    delete m_pageInput;
+    m_view->closeDocument();
+    delete m_view;
+    m_bookData.reset();
+    if (m_findPanel) {
+        clearFindResults();
+        delete m_findPanel; // with its controls
     }
-    FBookData.reset();
-    if (panelFind) {
-        ClearFindResults();
-        delete panelFind; // with its controls
-    }
-    delete memoInfo;
-    delete sheetInfo;
-    delete sheetContent;
-    delete pageBook;
+    delete m_infoText;
+    delete m_infoPage;
+    delete m_contentPage;
+    delete m_pages;
 }
 
-void BookTab::AttachTo(QTabWidget *pageControl)
+void BookTab::attachTo(QTabWidget *pageControl)
 {
     pageControl->addTab(this, windowTitle());
     pageControl->setCurrentWidget(this);
-    pageBook->setCurrentWidget(sheetContent);
+    m_pages->setCurrentWidget(m_contentPage);
 }
 
 void BookTab::changeEvent(QEvent *event)
@@ -224,193 +163,111 @@ void BookTab::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-// ---- Opening -------------------------------------------------------------
-
-void BookTab::OpenFile(const QString &fileName)
-{
-    FFileName = fileName;
-    const DesKey &key = documentKey();
-    const qint64 size = documentFileSize(fileName);
-    if (size >= LargeFileBytes) {
-        OpenInBackground(fileName, size);
-        return;
-    }
-    ShowDocument(readDocumentFile(fileName, key));
-}
-
-void BookTab::ShowDocument(const QByteArray &document)
-{
-    FDocument = document;
-    pdfView->OpenInMemory(FDocument);
-    if (pdfFind)
-        pdfFind->OpenInMemory(FDocument);
-    pdfView->SetZoomMode(0);
-    SetPageNo(1);
-}
-
-void BookTab::OpenInBackground(const QString &fileName, qint64 size)
-{
-    Q_UNUSED(size);
-    progressOpen = new QProgressBar(pdfView);
-    progressOpen->setRange(0, 100);
-    progressOpen->setFormat(QStringLiteral("正在打开文档… %p%"));
-    ShowOpenProgress(0);
-
-    openWatcher = new QFutureWatcher<LoadedDocument>(this);
-    connect(openWatcher, &QFutureWatcherBase::progressValueChanged, this,
-            &BookTab::ShowOpenProgress);
-    connect(openWatcher, &QFutureWatcherBase::finished, this, [this] {
-        const LoadedDocument loaded =
-            openWatcher->future().resultCount() > 0 ? openWatcher->result() : LoadedDocument{};
-        openWatcher->deleteLater();
-        openWatcher = nullptr;
-        delete progressOpen;
-        progressOpen = nullptr;
-        if (!loaded.error.isEmpty()) {
-            pendingPage.reset();
-            pendingKeyword.reset();
-            emit errorMessage(loaded.error);
-            return;
-        }
-        ShowDocument(loaded.bytes);
-        if (pendingPage)
-            SetPageNo(*std::exchange(pendingPage, std::nullopt));
-        if (pendingKeyword)
-            SearchKeyword(*std::exchange(pendingKeyword, std::nullopt));
-    });
-    const DesKey key = documentKey();
-    openWatcher->setFuture(QtConcurrent::run([fileName, key](QPromise<LoadedDocument> &promise) {
-        promise.setProgressRange(0, 100);
-        LoadedDocument loaded;
-        try {
-            loaded.bytes = readDocumentFile(fileName, key, [&promise](int percent) {
-                promise.setProgressValue(percent);
-                return !promise.isCanceled();
-            });
-        } catch (const std::exception &error) {
-            loaded.error = QString::fromStdString(error.what());
-        }
-        promise.addResult(loaded);
-    }));
-}
-
-void BookTab::ShowOpenProgress(int percent)
-{
-    if (!progressOpen)
-        return;
-    progressOpen->setValue(percent);
-    const QSize size(qMin(320, pdfView->width() - 20), progressOpen->sizeHint().height());
-    progressOpen->setGeometry(QRect(
-        QPoint((pdfView->width() - size.width()) / 2, (pdfView->height() - size.height()) / 2),
-        size));
-    progressOpen->show();
-}
-
 // ---- Page, zoom and mode -------------------------------------------------
 
-int BookTab::PageNo() const
+int BookTab::pageNumber() const
 {
-    return pdfView->PageNo();
+    return m_view->pageNumber();
 }
 
-void BookTab::SetPageNo(int page)
+void BookTab::setPageNumber(int page)
 {
-    if (openWatcher) {
-        pendingPage = page;
+    if (m_opening) {
+        m_pendingPage = page;
         return;
     }
-    pdfView->SetPageNo(page);
+    m_view->setPageNumber(page);
     if (OnPageChanged) {
-        pageBook->setCurrentWidget(sheetContent);
+        m_pages->setCurrentWidget(m_contentPage);
         OnPageChanged(this);
     }
 }
 
-int BookTab::PageCount() const
+int BookTab::pageCount() const
 {
-    return pdfView->PageCount();
+    return m_view->pageCount();
 }
 
-int BookTab::WorkMode() const
+PageView::WorkMode BookTab::workMode() const
 {
-    return pdfView->WorkMode();
+    return m_view->workMode();
 }
 
-void BookTab::SetWorkMode(int mode)
+void BookTab::setWorkMode(PageView::WorkMode mode)
 {
-    pdfView->SetWorkMode(short(mode));
+    m_view->setWorkMode(mode);
 }
 
-int BookTab::ZoomMode() const
+PageView::ZoomMode BookTab::zoomMode() const
 {
-    return pdfView->ZoomMode();
+    return m_view->zoomMode();
 }
 
-QString BookTab::SelectedText() const
+QString BookTab::selectedText() const
 {
-    return pdfView->SelText();
+    return m_view->selectedText();
 }
 
-void BookTab::FirstPage()
+void BookTab::firstPage()
 {
-    SetPageNo(1);
+    setPageNumber(1);
 }
 
-void BookTab::PrevPage()
+void BookTab::previousPage()
 {
-    SetPageNo(PageNo() - 1);
+    setPageNumber(pageNumber() - 1);
 }
 
-void BookTab::NextPage()
+void BookTab::nextPage()
 {
-    SetPageNo(PageNo() + 1);
+    setPageNumber(pageNumber() + 1);
 }
 
-void BookTab::LastPage()
+void BookTab::lastPage()
 {
-    SetPageNo(pdfView->PageCount());
+    setPageNumber(m_view->pageCount());
 }
 
 // The limits are tested on the scale before the step, so a step may end a
 // little beyond them (4.9 -> 5.15, 0.3 -> 0.05).
-void BookTab::ZoomIn()
+void BookTab::zoomIn()
 {
-    const double scale = pdfView->ZoomScale();
+    const double scale = m_view->zoomScale();
     if (scale >= 5.0)
         return;
-    pdfView->SetZoomScale(scale + 0.25);
+    m_view->setZoomScale(scale + 0.25);
 }
 
-void BookTab::ZoomOut()
+void BookTab::zoomOut()
 {
-    const double scale = pdfView->ZoomScale();
+    const double scale = m_view->zoomScale();
     if (scale <= 0.25)
         return;
-    pdfView->SetZoomScale(scale - 0.25);
+    m_view->setZoomScale(scale - 0.25);
 }
 
-void BookTab::FitWindow()
+void BookTab::fitWindow()
 {
-    pdfView->SetZoomMode(0);
+    m_view->setZoomMode(PageView::ZoomMode::WholePage);
 }
 
-void BookTab::FitWidth()
+void BookTab::fitWidth()
 {
-    pdfView->SetZoomMode(2);
+    m_view->setZoomMode(PageView::ZoomMode::FitWidth);
 }
 
-void BookTab::ToPage()
+void BookTab::askForPage()
 {
     for (;;) {
-        dlgInput->setWindowTitle(QStringLiteral("转到指定页"));
-        dlgInput->setLabelText(QStringLiteral("请输入页号："));
-        dlgInput->setTextValue(QStringLiteral("1"));
-        if (dlgInput->exec() != QDialog::Accepted)
+        m_pageInput->setWindowTitle(QStringLiteral("转到指定页"));
+        m_pageInput->setLabelText(QStringLiteral("请输入页号："));
+        m_pageInput->setTextValue(QStringLiteral("1"));
+        if (m_pageInput->exec() != QDialog::Accepted)
             return;
         bool isNumber = false;
-        const int page = dlgInput->textValue().trimmed().toInt(&isNumber);
+        const int page = m_pageInput->textValue().trimmed().toInt(&isNumber);
         if (isNumber) {
-            SetPageNo(page);
+            setPageNumber(page);
             return;
         }
         emit errorMessage(QStringLiteral("请输入正确的数字！"));
@@ -421,59 +278,61 @@ void BookTab::ToPage()
 
 // On Linux the clipboard carries the text as Unicode plain text, which every
 // application reads; no code page conversion is needed.
-void BookTab::CopyText()
+void BookTab::copyText()
 {
     const QString text =
-        pageBook->currentIndex() == 0 ? pdfView->SelText() : plainSelection(memoInfo);
+        m_pages->currentIndex() == 0 ? m_view->selectedText() : plainSelection(m_infoText);
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);
 }
 
-void BookTab::Print()
+void BookTab::print()
 {
-    pdfView->PrintPage();
+    m_view->print();
 }
 
-void BookTab::SearchKeyword(const QString &keyword)
+void BookTab::markKeyword(const QString &keyword)
 {
-    if (openWatcher) {
-        pendingKeyword = keyword;
+    if (m_opening) {
+        m_pendingKeyword = keyword;
         return;
     }
-    pdfView->Search(limitViewerText(keyword));
+    m_view->search(limitViewerText(keyword));
 }
 
 // ---- Keys ----------------------------------------------------------------
 
-void BookTab::ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
+void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
     // What a key does without and with Ctrl held; other keys do nothing.
+    // Plus and minus zoom from the main keyboard (with or without Shift:
+    // = and _ share their keys) and from the numeric pad.
     using Command = void (BookTab::*)();
     struct Shortcut {
-        int virtualKey;
+        int key;
         Command plain;
         Command withCtrl;
     };
     static const Shortcut shortcuts[] = {
-        {VK_PRIOR, &BookTab::PrevPage, &BookTab::FirstPage},
-        {VK_NEXT, &BookTab::NextPage, &BookTab::LastPage},
-        {VK_END, nullptr, &BookTab::LastPage},
-        {VK_HOME, nullptr, &BookTab::FirstPage},
-        {VK_C, nullptr, &BookTab::CopyText},
-        {VK_F, nullptr, &BookTab::ShowFindPanel},
-        {VK_G, nullptr, &BookTab::ToPage},
-        {VK_H, nullptr, &BookTab::SwitchToDragMode},
-        {VK_P, nullptr, &BookTab::Print},
-        {VK_T, nullptr, &BookTab::SwitchToSelectMode},
-        {VK_ADD, nullptr, &BookTab::ZoomIn},
-        {VK_OEM_PLUS, nullptr, &BookTab::ZoomIn},
-        {VK_SUBTRACT, nullptr, &BookTab::ZoomOut},
-        {VK_OEM_MINUS, nullptr, &BookTab::ZoomOut},
+        {Qt::Key_PageUp, &BookTab::previousPage, &BookTab::firstPage},
+        {Qt::Key_PageDown, &BookTab::nextPage, &BookTab::lastPage},
+        {Qt::Key_End, nullptr, &BookTab::lastPage},
+        {Qt::Key_Home, nullptr, &BookTab::firstPage},
+        {Qt::Key_C, nullptr, &BookTab::copyText},
+        {Qt::Key_F, nullptr, &BookTab::showFindPanel},
+        {Qt::Key_G, nullptr, &BookTab::askForPage},
+        {Qt::Key_H, nullptr, &BookTab::switchToDragMode},
+        {Qt::Key_P, nullptr, &BookTab::print},
+        {Qt::Key_T, nullptr, &BookTab::switchToSelectMode},
+        {Qt::Key_Plus, nullptr, &BookTab::zoomIn},
+        {Qt::Key_Equal, nullptr, &BookTab::zoomIn},
+        {Qt::Key_Minus, nullptr, &BookTab::zoomOut},
+        {Qt::Key_Underscore, nullptr, &BookTab::zoomOut},
     };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     for (const Shortcut &shortcut : shortcuts) {
-        if (shortcut.virtualKey != virtualKey)
+        if (shortcut.key != key)
             continue;
         if (const Command command = ctrl ? shortcut.withCtrl : shortcut.plain)
             (this->*command)();
@@ -482,55 +341,34 @@ void BookTab::ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 }
 
 // The mode keys tell the main window, which shows the mode on its tool bar.
-void BookTab::SwitchToDragMode()
+void BookTab::switchToDragMode()
 {
-    SetWorkMode(0);
+    setWorkMode(PageView::WorkMode::Drag);
     if (OnWorkModeChanged)
         OnWorkModeChanged(this);
 }
 
-void BookTab::SwitchToSelectMode()
+void BookTab::switchToSelectMode()
 {
-    SetWorkMode(1);
+    setWorkMode(PageView::WorkMode::Select);
     if (OnWorkModeChanged)
         OnWorkModeChanged(this);
 }
 
 bool BookTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pdfView && event->type() == QEvent::Resize && progressOpen)
-        ShowOpenProgress(progressOpen->value());
-    if (editFind && watched == editFind)
-        return FilterFindEditEvent(event);
+    if (watched == m_view && event->type() == QEvent::Resize && m_openProgress)
+        showOpenProgress(m_openProgress->value());
+    if (m_findEdit && watched == m_findEdit)
+        return filterFindEditEvent(event);
     return QWidget::eventFilter(watched, event);
 }
 
-void BookTab::ScrollOneWheelStep(int delta)
+void BookTab::scrollOneWheelStep(int delta)
 {
-    QWidget *viewport = pdfView->viewport();
+    QWidget *viewport = m_view->viewport();
     const QPointF position = viewport->rect().center();
     QWheelEvent wheel(position, viewport->mapToGlobal(position), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
-}
-
-// ---- Information page ----------------------------------------------------
-
-void BookTab::SetBookData(std::unique_ptr<BookRecord> data)
-{
-    FBookData = std::move(data);
-    if (!FBookData || !memoInfo->document()->isEmpty())
-        return;
-    WriteInfoPage(*FBookData);
-}
-
-void BookTab::WriteInfoPage(const BookRecord &data)
-{
-    QStringList lines;
-    for (const InfoLine &line : kInfoLines) {
-        if (!lines.isEmpty())
-            lines << QString();
-        lines << QString::fromUtf8(line.label) + data.*line.field;
-    }
-    memoInfo->setPlainText(lines.join(QLatin1Char('\n')));
 }

@@ -7,10 +7,11 @@
 #include "catalogue/BookProvider.h"
 #include "crypto/Des.h"
 #include "crypto/DocumentFile.h"
+#include "pageview/PageView.h"
+#include "platform/Background.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -28,7 +29,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QWidget;
-class PageView;
+class PdfFinder;
 class ExpandPanel;
 
 class BookTab : public QWidget
@@ -39,41 +40,46 @@ public:
     ~BookTab() override;
 
     // Adds itself as the last page (caption = windowTitle()) and activates it.
-    void AttachTo(QTabWidget *pageControl);
-    // Reads and deciphers the file and shows it whole page, at page 1. Throws
-    // std::runtime_error (message for the user) when the file cannot be read.
-    // A file larger than LargeFileBytes is read and deciphered on a worker
-    // thread while the tab shows progress; page and keyword requests made
-    // meanwhile are applied once the document is shown.
-    void OpenFile(const QString &fileName);
+    void attachTo(QTabWidget *pageControl);
+    // Reads and deciphers the file and shows it whole page, at page 1, once
+    // the view has opened it on a worker. Throws std::runtime_error (message
+    // for the user) when the file cannot be read. A file larger than
+    // largeFileBytes is read and deciphered on a worker too, while the tab
+    // shows progress. Page and keyword requests made while the document
+    // opens are applied once it is shown.
+    void openFile(const QString &fileName);
+    // True from OpenFile until the document is shown (or found unreadable).
+    bool isOpening() const;
     // Takes the record and writes the information page (once per tab).
-    void SetBookData(std::unique_ptr<BookRecord> data);
+    void setBookData(std::unique_ptr<BookRecord> data);
     // Marks every occurrence of the keyword in the shown document.
-    void SearchKeyword(const QString &keyword);
+    void markKeyword(const QString &keyword);
 
-    void Print();
-    void ShowFindPanel();
-    void ZoomIn();
-    void ZoomOut();
-    void FitWindow();
-    void FitWidth();
-    void FirstPage();
-    void PrevPage();
-    void NextPage();
-    void LastPage();
-    void ToPage();
-    void CopyText();
+    void print();
+    void showFindPanel();
+    void zoomIn();
+    void zoomOut();
+    void fitWindow();
+    void fitWidth();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void askForPage();
+    void copyText();
 
-    int PageNo() const;
-    void SetPageNo(int page); // the page setter: raises OnPageChanged
-    int PageCount() const;
-    int WorkMode() const;
-    void SetWorkMode(int mode); // does not raise OnWorkModeChanged
-    int ZoomMode() const;
-    QString SelectedText() const;
+    int pageNumber() const;
+    void setPageNumber(int page); // the page setter: raises OnPageChanged
+    int pageCount() const;
+    PageView::WorkMode workMode() const;
+    void setWorkMode(PageView::WorkMode mode); // does not raise OnWorkModeChanged
+    PageView::ZoomMode zoomMode() const;
+    QString selectedText() const;
 
-    std::unique_ptr<BookRecord> FBookData; // public: OpenBook compares IDs
-    QString FFileName;
+    // The standard's catalogue record (null until set); the main window
+    // compares IDs.
+    const BookRecord *bookData() const { return m_bookData.get(); }
+    QString fileName() const { return m_fileName; }
     std::function<void(QObject *sender)> OnPageChanged; // "assigned" = non-empty
     std::function<void(QObject *sender)> OnWorkModeChanged;
     // Raised when the user scrolls the view to another page (not a page change
@@ -82,43 +88,30 @@ public:
 
     // The file cipher's key of the documents. Until it is set, the key is
     // read from the settings file beside the executable.
-    static void SetDocumentKey(const DesKey &key);
+    static void setDocumentKey(const DesKey &key);
     // From this size on, OpenFile reads and deciphers on a worker thread.
-    static qint64 LargeFileBytes;
+    static qint64 largeFileBytes;
 
     // The find panel's handlers and its list (public for the main window's
     // find command and for tests).
-    void FindButtonClick();
-    void ClearButtonClick();
+    void findButtonClicked();
+    void clearButtonClicked();
     // Filters one typed character of the find box: returns the character to
     // insert, or 0 to drop it (see the definition).
-    QChar FindEditKeyPress(QChar key);
-    void ResultListDblClick();
-    void ClearFindResults();
+    QChar filterFindKey(QChar key);
+    void resultDoubleClicked();
+    void clearFindResults();
     // True while a find runs in the background.
-    bool FindRunning() const;
+    bool isFinding() const;
+    // What the find panel finds with, over the tab's document: null until
+    // the panel is first shown (for tests).
+    const PdfFinder *finder() const { return m_finder.get(); }
 
-    // The shortcut handler of the viewer's key event.
-    void ViewerKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
+    // The shortcut handler of the viewer's key event (a Qt::Key).
+    void viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers);
 
-    // Child controls, in their order of construction.
-    QInputDialog *dlgInput = nullptr;
-    QTabWidget *pageBook = nullptr;
-    QWidget *sheetContent = nullptr;
-    QWidget *sheetInfo = nullptr;
-    PageView *pdfView = nullptr;
-    PageView *pdfFind = nullptr; // null until the find panel is first shown
-    ExpandPanel *panelFind = nullptr;
-    QMenu *popupFind = nullptr;
-    QWidget *panelFindTop = nullptr;
-    QLabel *lblFindPrompt = nullptr;
-    QLabel *lblFindResult = nullptr;
-    QLineEdit *editFind = nullptr;
-    QPushButton *btnFind = nullptr;
-    QPushButton *btnClearFind = nullptr;
-    QListWidget *listFindResult = nullptr;
-    QProgressBar *progressFind = nullptr;
-    QPlainTextEdit *memoInfo = nullptr;
+    // The page view; for the main window's tests and the benchmarks.
+    PageView *pageView() const { return m_view; }
 
 signals:
     // Messages for the user, shown by whoever made the tab (a message box
@@ -131,32 +124,60 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void SwitchToDragMode();
-    void SwitchToSelectMode();
-    void BuildFindPanel();
-    bool FilterFindEditEvent(QEvent *event);
-    void LoadFindViewer();
-    void StartFind(const QString &text);
-    void ShowFindHits(const QList<int> &hitPages);
-    void FindFinished(const QString &text, const QList<int> &hitPages);
-    void ShowFindProgress(int pagesDone, int pageCount);
-    void CancelFind();
-    void ShowDocument(const QByteArray &document);
-    void OpenInBackground(const QString &fileName, qint64 size);
-    void ShowOpenProgress(int percent);
-    void ScrollOneWheelStep(int delta);
-    void WriteInfoPage(const BookRecord &data);
+    // Child controls, in their order of construction; each has its member
+    // name without m_ as its object name (tests find them by it).
+    QInputDialog *m_pageInput = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QWidget *m_contentPage = nullptr;
+    QWidget *m_infoPage = nullptr;
+    PageView *m_view = nullptr;
+    ExpandPanel *m_findPanel = nullptr;
+    QMenu *m_findMenu = nullptr;
+    QWidget *m_findTop = nullptr;
+    QLabel *m_findPrompt = nullptr;
+    QLabel *m_findResultLabel = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QPushButton *m_findButton = nullptr;
+    QPushButton *m_clearFindButton = nullptr;
+    QListWidget *m_findResults = nullptr;
+    QProgressBar *m_findProgress = nullptr;
+    QPlainTextEdit *m_infoText = nullptr;
+    std::unique_ptr<BookRecord> m_bookData;
+    QString m_fileName;
+
+    void switchToDragMode();
+    void switchToSelectMode();
+    void buildFindPanel();
+    bool filterFindEditEvent(QEvent *event);
+    void makeFinder();
+    void startFind(const QString &text);
+    void showFindHits(const QList<int> &hitPages);
+    void findFinished(const QString &text, const QList<int> &hitPages);
+    void showFindProgress(int pagesDone, int pageCount);
+    void cancelFind();
+    void showDocument(const QByteArray &document);
+    void documentShown();
+    void readInBackground(const QString &fileName);
+    void documentRead(const LoadedDocument &loaded);
+    void showOpenProgress(int percent);
+    void scrollOneWheelStep(int delta);
+    void writeInfoPage(const BookRecord &data);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
-    // the find panel's hidden viewer so that it needs no second read.
-    QByteArray FDocument;
-    QFutureWatcher<LoadedDocument> *openWatcher = nullptr;
-    QProgressBar *progressOpen = nullptr;
+    // the find panel's finder so that it needs no second read.
+    QByteArray m_document;
+    std::optional<background::CancelFlag> m_reading; // a large file read on a worker
+    QProgressBar *m_openProgress = nullptr;
+    bool m_opening = false;
     // Requests made while a large document is still being deciphered.
-    std::optional<int> pendingPage;
-    std::optional<QString> pendingKeyword;
+    std::optional<int> m_pendingPage;
+    std::optional<QString> m_pendingKeyword;
     // The find that runs in the background, and the last page it listed.
-    QString runningFindText;
-    QElapsedTimer findClock;
-    int findLastListedPage = 0;
+    QString m_runningFindText;
+    QElapsedTimer m_findClock;
+    int m_findLastListedPage = 0;
+    std::unique_ptr<PdfFinder> m_finder;
+    quint64 m_findId = 0; // of the find whose results are still wanted
+
+    background::Mailbox m_mailbox{this}; // the large file's reading
 };

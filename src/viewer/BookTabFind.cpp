@@ -1,8 +1,9 @@
 // The viewer tab's find panel: lists the pages of the document that hold a
-// text, found on a hidden second viewer so that the visible view stays put.
+// text, found by a finder of the tab's own over the document's bytes, so
+// that the visible view stays put.
 #include "viewer/BookTab.h"
 
-#include "pageview/PageView.h"
+#include "pageview/PdfFinder.h"
 #include "viewer/ExpandPanel.h"
 #include "viewer/ViewerText.h"
 
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -27,187 +29,220 @@ QString pageEntryText(int page)
 
 } // namespace
 
-void BookTab::ShowFindPanel()
+void BookTab::showFindPanel()
 {
-    if (!panelFind) {
-        BuildFindPanel();
-        LoadFindViewer();
-        panelFind->show(); // now, so that the find box can take the focus
-    } else if (panelFind->isHidden()) {
-        editFind->clear();
-        ClearFindResults();
-        panelFind->show();
+    if (!m_findPanel) {
+        buildFindPanel();
+        makeFinder();
+        m_findPanel->show(); // now, so that the find box can take the focus
+    } else if (m_findPanel->isHidden()) {
+        m_findEdit->clear();
+        clearFindResults();
+        m_findPanel->show();
     }
-    if (!panelFind->isHidden())
-        editFind->setFocus();
+    if (!m_findPanel->isHidden())
+        m_findEdit->setFocus();
 }
 
-void BookTab::BuildFindPanel()
+void BookTab::buildFindPanel()
 {
-    panelFind = new ExpandPanel(QStringLiteral("规范内容查找"), sheetContent);
-    panelFind->setFixedWidth(200);
-    sheetContent->layout()->addWidget(panelFind);
+    m_findPanel = new ExpandPanel(QStringLiteral("规范内容查找"), m_contentPage);
+    m_findPanel->setObjectName(QStringLiteral("findPanel"));
+    m_findPanel->setFixedWidth(200);
+    m_contentPage->layout()->addWidget(m_findPanel);
 
-    panelFindTop = new QWidget;
-    panelFindTop->setFixedHeight(80);
-    panelFind->Body()->addWidget(panelFindTop);
+    m_findTop = new QWidget;
+    m_findTop->setObjectName(QStringLiteral("findTop"));
+    m_findTop->setFixedHeight(80);
+    m_findPanel->Body()->addWidget(m_findTop);
 
-    lblFindPrompt = new QLabel(QStringLiteral("请输入您要查找的内容："), panelFindTop);
-    lblFindPrompt->move(5, 10);
+    m_findPrompt = new QLabel(QStringLiteral("请输入您要查找的内容："), m_findTop);
+    m_findPrompt->setObjectName(QStringLiteral("findPrompt"));
+    m_findPrompt->move(5, 10);
 
     // No context menu of its own: with no paste command, typed ASCII stays
     // out of the find box (see FindEditKeyPress).
-    popupFind = new QMenu(this);
-    editFind = new QLineEdit(panelFindTop);
-    editFind->setGeometry(5, 30, 121, 22);
-    editFind->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editFind, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (!popupFind->isEmpty())
-            popupFind->popup(editFind->mapToGlobal(at));
+    m_findMenu = new QMenu(this);
+    m_findMenu->setObjectName(QStringLiteral("findMenu"));
+    m_findEdit = new QLineEdit(m_findTop);
+    m_findEdit->setObjectName(QStringLiteral("findEdit"));
+    m_findEdit->setGeometry(5, 30, 121, 22);
+    m_findEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_findEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!m_findMenu->isEmpty())
+            m_findMenu->popup(m_findEdit->mapToGlobal(at));
     });
-    editFind->setAcceptDrops(false);
-    editFind->installEventFilter(this);
+    m_findEdit->setAcceptDrops(false);
+    m_findEdit->installEventFilter(this);
 
-    btnFind = new QPushButton(QStringLiteral("查找(&F)"), panelFindTop);
+    m_findButton = new QPushButton(QStringLiteral("查找(&F)"), m_findTop);
+    m_findButton->setObjectName(QStringLiteral("findButton"));
     // The application's buttons are wider than the panel leaves room for.
-    btnFind->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; padding: 0px 2px; }"));
-    btnFind->setGeometry(editFind->x() + editFind->width() + 2, 30, 60, 22);
-    connect(btnFind, &QPushButton::clicked, this, &BookTab::FindButtonClick);
+    m_findButton->setStyleSheet(
+        QStringLiteral("QPushButton { min-width: 0px; padding: 0px 2px; }"));
+    m_findButton->setGeometry(m_findEdit->x() + m_findEdit->width() + 2, 30, 60, 22);
+    connect(m_findButton, &QPushButton::clicked, this, &BookTab::findButtonClicked);
 
-    lblFindResult = new QLabel(QStringLiteral("查找结果："), panelFindTop);
-    lblFindResult->move(5, 60);
+    m_findResultLabel = new QLabel(QStringLiteral("查找结果："), m_findTop);
+    m_findResultLabel->setObjectName(QStringLiteral("findResultLabel"));
+    m_findResultLabel->move(5, 60);
 
-    progressFind = new QProgressBar(panelFindTop);
-    progressFind->setGeometry(75, 60, 118, 16);
-    progressFind->setTextVisible(false);
-    progressFind->hide();
+    m_findProgress = new QProgressBar(m_findTop);
+    m_findProgress->setObjectName(QStringLiteral("findProgress"));
+    m_findProgress->setGeometry(75, 60, 118, 16);
+    m_findProgress->setTextVisible(false);
+    m_findProgress->hide();
 
-    btnClearFind = new QPushButton(QStringLiteral("清除查找结果(&C)"));
-    connect(btnClearFind, &QPushButton::clicked, this, &BookTab::ClearButtonClick);
+    m_clearFindButton = new QPushButton(QStringLiteral("清除查找结果(&C)"));
+    m_clearFindButton->setObjectName(QStringLiteral("clearFindButton"));
+    connect(m_clearFindButton, &QPushButton::clicked, this, &BookTab::clearButtonClicked);
 
-    listFindResult = new QListWidget;
-    connect(listFindResult, &QListWidget::itemDoubleClicked, this,
-            &BookTab::ResultListDblClick);
+    m_findResults = new QListWidget;
+    m_findResults->setObjectName(QStringLiteral("findResults"));
+    connect(m_findResults, &QListWidget::itemDoubleClicked, this, &BookTab::resultDoubleClicked);
 
-    panelFind->Body()->addWidget(listFindResult, 1);
-    panelFind->Body()->addWidget(btnClearFind);
+    m_findPanel->Body()->addWidget(m_findResults, 1);
+    m_findPanel->Body()->addWidget(m_clearFindButton);
 }
 
-// The hidden viewer takes the bytes this tab already deciphered instead of
-// reading and deciphering the file a second time.
-void BookTab::LoadFindViewer()
+// The finder takes the bytes this tab already deciphered instead of
+// reading and deciphering the file a second time, and reads every page's
+// text right away, so that the user's find answers at once.
+void BookTab::makeFinder()
 {
-    pdfFind = new PageView(this);
-    pdfFind->setGeometry(-10, 0, 0, 0);
-    pdfFind->hide();
-    connect(pdfFind, &PageView::findProgress, this, &BookTab::ShowFindProgress);
-    connect(pdfFind, &PageView::findFinished, this, &BookTab::FindFinished);
-    if (!FDocument.isEmpty())
-        pdfFind->OpenInMemory(FDocument);
+    cancelFind();
+    m_finder = std::make_unique<PdfFinder>(m_document);
+    connect(m_finder.get(), &PdfFinder::progress, this,
+            [this](quint64 id, int pagesDone, int pageCount) {
+                if (id == m_findId)
+                    showFindProgress(pagesDone, pageCount);
+            });
+    connect(m_finder.get(), &PdfFinder::finished, this,
+            [this](quint64 id, const QString &text, const QList<int> &hitPages) {
+                if (id != m_findId)
+                    return;
+                QList<int> pages;
+                for (const int page : hitPages)
+                    pages.append(page + 1);
+                findFinished(text, pages);
+            });
+    if (!m_document.isEmpty())
+        m_finder->readAhead();
 }
 
-void BookTab::FindButtonClick()
+void BookTab::findButtonClicked()
 {
-    const QString text = trimBlanks(editFind->text());
+    const QString text = trimBlanks(m_findEdit->text());
     if (text.isEmpty()) {
         emit informationMessage(QStringLiteral("请填写查找内容!"));
-        editFind->setFocus();
+        m_findEdit->setFocus();
         return;
     }
-    ClearFindResults();
-    StartFind(limitViewerText(text));
+    clearFindResults();
+    startFind(limitViewerText(text));
 }
 
-void BookTab::ClearButtonClick()
+void BookTab::clearButtonClicked()
 {
-    ClearFindResults();
+    clearFindResults();
 }
 
-void BookTab::ClearFindResults()
+void BookTab::clearFindResults()
 {
-    CancelFind();
-    if (listFindResult)
-        listFindResult->clear();
+    cancelFind();
+    if (m_findResults)
+        m_findResults->clear();
 }
 
 // Hits on one page that follow each other give one entry; entries come in
 // the order of the hits.
-void BookTab::ShowFindHits(const QList<int> &hitPages)
+void BookTab::showFindHits(const QList<int> &hitPages)
 {
     for (const int page : hitPages) {
-        if (listFindResult->count() > 0 && page == findLastListedPage)
+        if (m_findResults->count() > 0 && page == m_findLastListedPage)
             continue;
-        findLastListedPage = page;
-        auto *entry = new QListWidgetItem(pageEntryText(page), listFindResult);
+        m_findLastListedPage = page;
+        auto *entry = new QListWidgetItem(pageEntryText(page), m_findResults);
         entry->setData(Qt::UserRole, page);
     }
 }
 
-// The hidden viewer finds in the background; the list fills when it is done,
-// and a find that takes a while shows its progress.
-void BookTab::StartFind(const QString &text)
+// The finder finds in the background; the list fills when it is done, and a
+// find that takes a while shows its progress.
+void BookTab::startFind(const QString &text)
 {
-    findLastListedPage = 1;
-    runningFindText = text;
-    findClock.start();
-    pdfFind->findAllAsync(text);
+    m_findLastListedPage = 1;
+    m_runningFindText = text;
+    m_findClock.start();
+    const quint64 id = ++m_findId;
+    if (m_document.isEmpty()) {
+        // No document: nothing to find, told as a find that found nothing.
+        QTimer::singleShot(0, this, [this, id, text] {
+            if (id == m_findId)
+                findFinished(text, {});
+        });
+        return;
+    }
+    m_finder->find(text.trimmed(), id);
 }
 
-void BookTab::ShowFindProgress(int pagesDone, int pageCount)
+void BookTab::showFindProgress(int pagesDone, int pageCount)
 {
-    if (!FindRunning())
+    if (!isFinding())
         return;
-    progressFind->setRange(0, qMax(1, pageCount));
-    progressFind->setValue(pagesDone);
+    m_findProgress->setRange(0, qMax(1, pageCount));
+    m_findProgress->setValue(pagesDone);
     constexpr int kQuietMs = 150; // a quick find shows no progress at all
-    if (progressFind->isHidden() && findClock.elapsed() > kQuietMs)
-        progressFind->show();
+    if (m_findProgress->isHidden() && m_findClock.elapsed() > kQuietMs)
+        m_findProgress->show();
 }
 
-void BookTab::FindFinished(const QString &text, const QList<int> &hitPages)
+void BookTab::findFinished(const QString &text, const QList<int> &hitPages)
 {
-    if (!FindRunning() || text != runningFindText)
+    if (!isFinding() || text != m_runningFindText)
         return;
-    runningFindText.clear();
-    progressFind->hide();
-    ShowFindHits(hitPages);
-    if (listFindResult->count() == 0)
+    m_runningFindText.clear();
+    m_findProgress->hide();
+    showFindHits(hitPages);
+    if (m_findResults->count() == 0)
         emit informationMessage(QStringLiteral("没有发现您要查找的内容！"));
 }
 
-void BookTab::CancelFind()
+void BookTab::cancelFind()
 {
-    if (!FindRunning())
+    if (!isFinding())
         return;
-    runningFindText.clear();
-    pdfFind->cancelFind();
-    progressFind->hide();
+    m_runningFindText.clear();
+    ++m_findId; // whatever is still on its way is not reported
+    if (m_finder)
+        m_finder->cancel();
+    m_findProgress->hide();
 }
 
-bool BookTab::FindRunning() const
+bool BookTab::isFinding() const
 {
-    return !runningFindText.isEmpty();
+    return !m_runningFindText.isEmpty();
 }
 
 // Any typed character empties the list (and drops a find still running), so
 // that the entries always belong to the text the box held when they were found. Only non-ASCII
 // characters (the Chinese of a standard), DEL, space and Backspace go into the box; Enter starts
 // the find.
-QChar BookTab::FindEditKeyPress(QChar key)
+QChar BookTab::filterFindKey(QChar key)
 {
     const char16_t code = key.unicode();
     if (code == 13) {
-        FindButtonClick();
+        findButtonClicked();
         return key;
     }
-    if (listFindResult->count() > 0 || FindRunning())
-        ClearFindResults();
+    if (m_findResults->count() > 0 || isFinding())
+        clearFindResults();
     if (code >= 0x80 || code == 0x7F || code == 0x20 || code == 8)
         return key;
     return QChar(0);
 }
 
-bool BookTab::FilterFindEditEvent(QEvent *event)
+bool BookTab::filterFindEditEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -215,7 +250,7 @@ bool BookTab::FilterFindEditEvent(QEvent *event)
         const QString typed = static_cast<QKeyEvent *>(event)->text();
         bool passes = typed.isEmpty();
         for (const QChar key : typed)
-            passes = !FindEditKeyPress(key).isNull() || passes;
+            passes = !filterFindKey(key).isNull() || passes;
         return !passes;
     }
     case QEvent::InputMethod: {
@@ -225,7 +260,7 @@ bool BookTab::FilterFindEditEvent(QEvent *event)
             return false;
         QString kept;
         for (const QChar key : committed) {
-            const QChar passed = FindEditKeyPress(key);
+            const QChar passed = filterFindKey(key);
             if (!passed.isNull() && passed.unicode() != 13)
                 kept += passed;
         }
@@ -240,11 +275,11 @@ bool BookTab::FilterFindEditEvent(QEvent *event)
     }
 }
 
-void BookTab::ResultListDblClick()
+void BookTab::resultDoubleClicked()
 {
-    if (!listFindResult || listFindResult->count() == 0)
+    if (!m_findResults || m_findResults->count() == 0)
         return;
-    const QListWidgetItem *entry = listFindResult->currentItem();
+    const QListWidgetItem *entry = m_findResults->currentItem();
     if (!entry || !entry->isSelected())
         return;
     const QVariant page = entry->data(Qt::UserRole);
@@ -252,6 +287,6 @@ void BookTab::ResultListDblClick()
         return;
     // Set on the viewer itself, not through the tab's page setter: a jump to
     // a hit is no page change for the main window.
-    pdfView->SetPageNo(page.toInt());
-    SearchKeyword(trimBlanks(editFind->text()));
+    m_view->setPageNumber(page.toInt());
+    markKeyword(trimBlanks(m_findEdit->text()));
 }

@@ -87,7 +87,7 @@ void openFirstStandard(MainWindow &window)
     if (BookTab *opened = window.activeBookTab())
         report(QStringLiteral("OPENED"),
                pageMain(window)->tabText(pageMain(window)->currentIndex()) + QLatin1Char('|') +
-                   opened->FFileName);
+                   opened->fileName());
 }
 
 void reportWindow(MainWindow &window)

@@ -443,9 +443,9 @@ TEST_F(CatalogueTest, BrokenConditionIsAQueryError)
     EXPECT_THROW(trees().countBooks({QStringLiteral(" and nothing = 1"), {}}), DatabaseError);
 }
 
-// Large tables are scanned in two halves on two connections; the joined
+// Large tables are scanned in parts, each on its own connection; the joined
 // result must be the whole result in the same order.
-TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
+TEST(ContentParts, GiveTheSameRowsInTheSameOrder)
 {
     QTemporaryDir dir;
     makeInstallation(dir.path(), testCataloguePassword(), [](sqlite3 *db) {
@@ -466,14 +466,19 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
     for (const QString &word :
          {QStringLiteral("混凝土"), QStringLiteral("钢筋"), QStringLiteral("无")}) {
         const SqlCondition condition = buildFullTextSearch(word, {})->condition;
-        catalogue.treeProvider()->setHalvesThreshold(0);
+        catalogue.treeProvider()->setSplitThreshold(0);
         const auto whole = catalogue.treeProvider()->searchContent(condition);
-        const int halvesBefore = catalogue.treeProvider()->fastPathCounts().searchesInHalves;
-        catalogue.treeProvider()->setHalvesThreshold(10);
-        const auto halves = catalogue.treeProvider()->searchContent(condition);
-        EXPECT_EQ(catalogue.treeProvider()->fastPathCounts().searchesInHalves, halvesBefore + 1)
-            << "the search ran in halves";
-        EXPECT_EQ(halves, whole) << word.toStdString();
+        const int splitBefore = catalogue.treeProvider()->fastPathCounts().searchesSplit;
+        catalogue.treeProvider()->setSplitThreshold(10);
+        const auto parts = catalogue.treeProvider()->searchContent(condition);
+        EXPECT_EQ(catalogue.treeProvider()->fastPathCounts().searchesSplit, splitBefore + 1)
+            << "the search ran in parts";
+        EXPECT_EQ(parts, whole) << word.toStdString();
+        // More parts than cores: the same again.
+        catalogue.treeProvider()->setSplitParts(5);
+        EXPECT_EQ(catalogue.treeProvider()->searchContent(condition), whole)
+            << word.toStdString() << " in five parts";
+        catalogue.treeProvider()->setSplitParts(0);
         EXPECT_EQ(catalogue.treeProvider()->countContentBooks(condition),
                   catalogue.connection()->queryInteger(
                       QStringLiteral("select count(distinct a.bookid) from BookContent a left "
@@ -481,8 +486,8 @@ TEST(ContentHalves, GiveTheSameRowsInTheSameOrder)
                           condition.sql,
                       condition.values));
     }
-    // A broken condition fails the same way in halves.
-    catalogue.treeProvider()->setHalvesThreshold(10);
+    // A broken condition fails the same way in parts.
+    catalogue.treeProvider()->setSplitThreshold(10);
     EXPECT_THROW(catalogue.treeProvider()->searchContent({QStringLiteral(" and nothing=1"), {}}),
                  DatabaseError);
 }

@@ -293,7 +293,7 @@ TEST_P(FailingCallback, FailsTheStatementWithTheEnginesError)
     setFaultHookForTesting(throwAtFaultPoint);
     const SqlCondition words = buildFullTextSearch(QStringLiteral("混凝土"), {})->condition;
     try {
-        catalogue.treeProvider()->setHalvesThreshold(0);
+        catalogue.treeProvider()->setSplitThreshold(0);
         catalogue.treeProvider()->searchContent(words);
         FAIL() << "no error";
     } catch (const DatabaseError &error) {
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The search split at any rowids ----
 
-TEST(ContentHalves, SplitCorrectlyAtTheExtremesOfTheRowids)
+TEST(ContentParts, SplitCorrectlyAtTheExtremesOfTheRowids)
 {
     QTemporaryDir dir;
     makeInstallation(dir.path(), testCataloguePassword(), [](sqlite3 *db) {
@@ -337,19 +337,29 @@ TEST(ContentHalves, SplitCorrectlyAtTheExtremesOfTheRowids)
     TreeProvider &trees = *catalogue.treeProvider();
     const SqlCondition words = buildFullTextSearch(QStringLiteral("混凝土"), {})->condition;
 
-    trees.setHalvesThreshold(0);
+    trees.setSplitThreshold(0);
     QStringList whole;
     for (const ContentHit &page : trees.searchContent(words))
         whole << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
     ASSERT_EQ(whole, (QStringList{"1/1", "1/3", "2/1", "2/2", "2/3"}));
-    EXPECT_EQ(trees.fastPathCounts().searchesInHalves, 0);
+    EXPECT_EQ(trees.fastPathCounts().searchesSplit, 0);
 
-    trees.setHalvesThreshold(1);
-    QStringList halves;
+    trees.setSplitThreshold(1);
+    QStringList parts;
     for (const ContentHit &page : trees.searchContent(words))
-        halves << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
-    EXPECT_EQ(trees.fastPathCounts().searchesInHalves, 1) << "the split ran";
-    EXPECT_EQ(halves, whole);
+        parts << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
+    EXPECT_EQ(trees.fastPathCounts().searchesSplit, 1) << "the split ran";
+    EXPECT_EQ(parts, whole);
+
+    // More parts than cores, some of them empty, cuts far from any row.
+    for (const int count : {3, 4, 7}) {
+        trees.setSplitParts(count);
+        QStringList more;
+        for (const ContentHit &page : trees.searchContent(words))
+            more << QString::number(page.BookID) + QLatin1Char('/') + QString::number(page.Page);
+        EXPECT_EQ(more, whole) << count << " parts";
+    }
+    EXPECT_EQ(trees.fastPathCounts().searchesSplit, 4);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ protected:
     BookTab *openStandard(qint32 id = 1, const char *file = "GB59001-2021.pdf")
     {
         form->openBook(nullptr, bookData(id, QString::number(id)), sampleDocument(file), 1);
+        waitForDocuments();
         return form->activeBookTab();
     }
     void installHelp(const QByteArray &bytes)

@@ -4,10 +4,11 @@
 
 #include "catalogue/Catalogue.h"
 #include "forms/MainWindow.h"
+#include "platform/Background.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
-#include "tree/CatalogueSearchRunner.h"
+#include "support/WaitFor.h"
 #include "tree/TreeCatalogue.h"
 #include "viewer/BookTab.h"
 
@@ -27,11 +28,11 @@ protected:
     {
         catalogue = new Catalogue(sampleDir, testCataloguePassword());
         setTreeCatalogue(catalogue);
-        BookTab::SetDocumentKey(testDocumentKey());
+        BookTab::setDocumentKey(testDocumentKey());
     }
     static void TearDownTestSuite()
     {
-        CatalogueSearchRunner::waitForWorkers(20000);
+        background::waitForAll(std::chrono::milliseconds(20000));
         setTreeCatalogue(nullptr);
         delete catalogue;
         catalogue = nullptr;
@@ -63,6 +64,18 @@ protected:
     QAction *action(const char *name) const { return part<QAction>(name); }
     // The workspace of opened standards and the tree tabs.
     QTabWidget *pageMain() const { return part<QTabWidget>("pageMain"); }
+
+    // Every standard's tab shows its document: the viewer opens it on a worker.
+    void waitForDocuments()
+    {
+        ASSERT_TRUE(waitFor([this] {
+            for (int i = 0; i < pageMain()->count(); ++i)
+                if (auto *tab = qobject_cast<BookTab *>(pageMain()->widget(i));
+                    tab && tab->isOpening())
+                    return false;
+            return true;
+        }));
+    }
     QTabWidget *pageLeft() const { return part<QTabWidget>("pageLeft"); }
 
     static inline Catalogue *catalogue = nullptr;

@@ -145,47 +145,48 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
 {
     BookTab *tab = openStandard();
     ASSERT_NE(tab, nullptr);
-    ASSERT_GT(tab->PageCount(), 3);
+    ASSERT_GT(tab->pageCount(), 3);
 
     action("mnuLast")->trigger();
-    EXPECT_EQ(tab->PageNo(), tab->PageCount());
+    EXPECT_EQ(tab->pageNumber(), tab->pageCount());
     action("toolPrev")->trigger();
-    EXPECT_EQ(tab->PageNo(), tab->PageCount() - 1);
+    EXPECT_EQ(tab->pageNumber(), tab->pageCount() - 1);
     action("mnuFirst")->trigger();
-    EXPECT_EQ(tab->PageNo(), 1);
+    EXPECT_EQ(tab->pageNumber(), 1);
     action("tbtnNext")->trigger();
-    EXPECT_EQ(tab->PageNo(), 2);
+    EXPECT_EQ(tab->pageNumber(), 2);
 
     action("mnuSelect")->trigger();
-    EXPECT_EQ(tab->WorkMode(), 1);
+    EXPECT_EQ(tab->workMode(), PageView::WorkMode::Select);
     EXPECT_TRUE(action("toolSelect")->isChecked());
     EXPECT_FALSE(action("toolHand")->isChecked());
     action("toolHand")->trigger();
-    EXPECT_EQ(tab->WorkMode(), 0);
+    EXPECT_EQ(tab->workMode(), PageView::WorkMode::Drag);
     EXPECT_TRUE(action("toolHand")->isChecked());
     EXPECT_FALSE(action("toolSelect")->isChecked());
 
     // Whole page presses its button and releases fit width; zooming leaves
     // both buttons as they were.
     action("toolFitWindow")->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_TRUE(action("toolFitWindow")->isChecked());
     EXPECT_FALSE(action("toolFitWidth")->isChecked());
     action("mnuZoomIn")->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 1);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     EXPECT_TRUE(action("toolFitWindow")->isChecked());
     EXPECT_FALSE(action("toolFitWidth")->isChecked());
     action("mnuZoomOut")->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 1);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     action("mnuFitWidth")->trigger();
-    EXPECT_EQ(tab->ZoomMode(), 2);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::FitWidth);
     EXPECT_TRUE(action("toolFitWidth")->isChecked());
     EXPECT_FALSE(action("toolFitWindow")->isChecked());
 
     action("mnuFind")->trigger();
     EXPECT_TRUE(boxes.texts().isEmpty());
-    ASSERT_NE(tab->panelFind, nullptr);
-    EXPECT_TRUE(tab->panelFind->isVisible());
+    QWidget *findPanel = tab->findChild<QWidget *>(QStringLiteral("findPanel"));
+    ASSERT_NE(findPanel, nullptr);
+    EXPECT_TRUE(findPanel->isVisible());
 
     // Print and go-to-page ask in a modal dialog of their own.
     EXPECT_TRUE(
@@ -201,22 +202,22 @@ TEST_F(MainCommands, EachSurfaceOfACommandRunsThatCommand)
 {
     BookTab *tab = openStandard();
     ASSERT_NE(tab, nullptr);
-    ASSERT_GT(tab->PageCount(), 3);
+    ASSERT_GT(tab->pageCount(), 3);
     struct Case {
         const char *command; // its actions: mnu<command>, tool<command>, tbtn<command>
         std::function<void()> prepare;
         std::function<bool()> ran;
     };
     const Case cases[] = {
-        {"Last", [&] { tab->SetPageNo(1); }, [&] { return tab->PageNo() == tab->PageCount(); }},
-        {"First", [&] { tab->SetPageNo(3); }, [&] { return tab->PageNo() == 1; }},
-        {"Next", [&] { tab->SetPageNo(1); }, [&] { return tab->PageNo() == 2; }},
-        {"Prev", [&] { tab->SetPageNo(3); }, [&] { return tab->PageNo() == 2; }},
-        {"Select", [&] { tab->SetWorkMode(0); }, [&] { return tab->WorkMode() == 1; }},
-        {"Hand", [&] { tab->SetWorkMode(1); }, [&] { return tab->WorkMode() == 0; }},
-        {"FitWindow", [&] { tab->FitWidth(); }, [&] { return tab->ZoomMode() == 0; }},
-        {"FitWidth", [&] { tab->FitWindow(); }, [&] { return tab->ZoomMode() == 2; }},
-        {"ZoomIn", [&] { tab->FitWindow(); }, [&] { return tab->ZoomMode() == 1; }},
+        {"Last", [&] { tab->setPageNumber(1); }, [&] { return tab->pageNumber() == tab->pageCount(); }},
+        {"First", [&] { tab->setPageNumber(3); }, [&] { return tab->pageNumber() == 1; }},
+        {"Next", [&] { tab->setPageNumber(1); }, [&] { return tab->pageNumber() == 2; }},
+        {"Prev", [&] { tab->setPageNumber(3); }, [&] { return tab->pageNumber() == 2; }},
+        {"Select", [&] { tab->setWorkMode(PageView::WorkMode::Drag); }, [&] { return tab->workMode() == PageView::WorkMode::Select; }},
+        {"Hand", [&] { tab->setWorkMode(PageView::WorkMode::Select); }, [&] { return tab->workMode() == PageView::WorkMode::Drag; }},
+        {"FitWindow", [&] { tab->fitWidth(); }, [&] { return tab->zoomMode() == PageView::ZoomMode::WholePage; }},
+        {"FitWidth", [&] { tab->fitWindow(); }, [&] { return tab->zoomMode() == PageView::ZoomMode::FitWidth; }},
+        {"ZoomIn", [&] { tab->fitWindow(); }, [&] { return tab->zoomMode() == PageView::ZoomMode::Custom; }},
     };
     for (const Case &c : cases)
         for (const char *surface : {"mnu", "tool", "tbtn"}) {
@@ -235,7 +236,7 @@ TEST_F(MainCommands, CopyPutsTheSelectedTextOnTheClipboard)
     QApplication::clipboard()->setText(QStringLiteral("旧的"));
     action("tbtnCopy")->trigger(); // nothing selected: nothing copied
     EXPECT_EQ(QApplication::clipboard()->text(),
-              tab->SelectedText().isEmpty() ? QStringLiteral("旧的") : tab->SelectedText());
+              tab->selectedText().isEmpty() ? QStringLiteral("旧的") : tab->selectedText());
 }
 
 TEST_F(MainCommands, CloseAllLeavesOnlyTheStartPage)

@@ -121,14 +121,15 @@ TEST_F(MainForm, OpensAStandardInANewTabAtItsPage)
 {
     form->openBook(nullptr, bookData(7, QStringLiteral("混凝土结构构件设计规范")), sampleDocument(),
                    2);
+    waitForDocuments();
     ASSERT_EQ(pageMain()->count(), 2);
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(pageMain()->tabText(1), QStringLiteral("混凝土结构构件设计规范"));
-    ASSERT_TRUE(tab->FBookData);
-    EXPECT_EQ(tab->FBookData->ID, 7);
-    EXPECT_EQ(tab->PageNo(), 2);
-    EXPECT_EQ(tab->FFileName, sampleDocument());
+    ASSERT_TRUE(tab->bookData());
+    EXPECT_EQ(tab->bookData()->ID, 7);
+    EXPECT_EQ(tab->pageNumber(), 2);
+    EXPECT_EQ(tab->fileName(), sampleDocument());
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -140,11 +141,12 @@ TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
     BookTab *first = tabAt(1);
     form->openBook(nullptr, bookData(7, QStringLiteral("A again")),
                    sampleDocument("GB59002-2020.pdf"), 3);
+    waitForDocuments();
     EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
     EXPECT_EQ(form->activeBookTab(), first);
-    EXPECT_EQ(first->FBookData->Name, QStringLiteral("A again")) << "the record is replaced";
-    EXPECT_EQ(first->FFileName, sampleDocument()) << "the document is not loaded again";
-    EXPECT_EQ(first->PageNo(), 3);
+    EXPECT_EQ(first->bookData()->Name, QStringLiteral("A again")) << "the record is replaced";
+    EXPECT_EQ(first->fileName(), sampleDocument()) << "the document is not loaded again";
+    EXPECT_EQ(first->pageNumber(), 3);
 }
 
 TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
@@ -161,7 +163,7 @@ TEST_F(MainForm, AMissingDocumentFallsBackToTheDefaultOrIsNamed)
     form->openBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     form->openBook(nullptr, bookData(1, QStringLiteral("A")), missing, 1);
     EXPECT_EQ(captions(), QStringList({"起始页", "A"})) << "the fallback tab is reused";
-    EXPECT_EQ(tabAt(1)->FFileName, dataDir() + QStringLiteral("/default"));
+    EXPECT_EQ(tabAt(1)->fileName(), dataDir() + QStringLiteral("/default"));
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
@@ -172,7 +174,7 @@ TEST_F(MainForm, APathThatLeavesTheDataDirectoryIsAMissingDocument)
     const QString path = documentPathIn(dataDir(), QStringLiteral("\\..\\secret.pdf"));
     form->openBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
     ASSERT_NE(form->activeBookTab(), nullptr);
-    EXPECT_EQ(form->activeBookTab()->FFileName, dataDir() + QStringLiteral("/default"));
+    EXPECT_EQ(form->activeBookTab()->fileName(), dataDir() + QStringLiteral("/default"));
 }
 
 TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
@@ -184,7 +186,7 @@ TEST_F(MainForm, ADocumentCopiedWithOtherLetterCaseIsFound)
     form->openBook(nullptr, bookData(1, QStringLiteral("A")),
                    documentPathIn(dataDir(), QStringLiteral("\\books\\gb59001-2021.pdf")), 1);
     ASSERT_NE(form->activeBookTab(), nullptr);
-    EXPECT_EQ(form->activeBookTab()->FFileName, onDisk);
+    EXPECT_EQ(form->activeBookTab()->fileName(), onDisk);
 }
 
 TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
@@ -205,7 +207,7 @@ TEST_F(MainForm, FortyPagesAreTheLimitEvenForAStandardAlreadyOpen)
               QStringList(
                   2, QStringLiteral("您打开的标准太多了，为保证程序性能，建议先关闭不用的标准！")));
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
-    EXPECT_EQ(tabAt(5)->FBookData->Name, QStringLiteral("5"));
+    EXPECT_EQ(tabAt(5)->bookData()->Name, QStringLiteral("5"));
 }
 
 TEST_F(MainForm, TabMenuActsOnTheTabUnderTheRightClick)
@@ -274,42 +276,45 @@ TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
 TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)
 {
     form->openBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 3);
+    waitForDocuments();
     BookTab *tab = form->activeBookTab();
-    ASSERT_GE(tab->PageCount(), 3);
-    const QString expected = QStringLiteral("第3页/共%1页").arg(tab->PageCount());
+    ASSERT_GE(tab->pageCount(), 3);
+    const QString expected = QStringLiteral("第3页/共%1页").arg(tab->pageCount());
     EXPECT_EQ(part<QLabel>("statusPageInfo")->text(), expected);
-    tab->SetPageNo(1);
+    tab->setPageNumber(1);
     EXPECT_EQ(part<QLabel>("statusPageInfo")->text(),
-              QStringLiteral("第1页/共%1页").arg(tab->PageCount()));
+              QStringLiteral("第1页/共%1页").arg(tab->pageCount()));
     pageMain()->setCurrentIndex(0);
     EXPECT_EQ(part<QLabel>("statusPageInfo")->text(), QString());
     pageMain()->setCurrentIndex(1);
     EXPECT_EQ(part<QLabel>("statusPageInfo")->text(),
-              QStringLiteral("第1页/共%1页").arg(tab->PageCount()));
+              QStringLiteral("第1页/共%1页").arg(tab->pageCount()));
 }
 
 TEST_F(MainForm, ToolButtonsFollowTheModesOfTheActiveStandard)
 {
     form->openBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
+    waitForDocuments();
     BookTab *tab = form->activeBookTab();
     const struct {
-        int workMode;
+        PageView::WorkMode workMode;
         bool dragDown;
         int handImage, selectImage;
-    } workCases[] = {{1, false, 11, 18}, {0, true, 17, 12}};
+    } workCases[] = {{PageView::WorkMode::Select, false, 11, 18},
+                     {PageView::WorkMode::Drag, true, 17, 12}};
     for (const auto &c : workCases) {
-        tab->SetWorkMode(c.workMode);
+        tab->setWorkMode(c.workMode);
         form->updateToolButtons();
-        EXPECT_EQ(action("toolHand")->isChecked(), c.dragDown) << c.workMode;
-        EXPECT_EQ(action("toolSelect")->isChecked(), !c.dragDown) << c.workMode;
-        EXPECT_EQ(buttonImageIndex(action("tbtnHand")), c.handImage) << c.workMode;
-        EXPECT_EQ(buttonImageIndex(action("tbtnSelect")), c.selectImage) << c.workMode;
+        EXPECT_EQ(action("toolHand")->isChecked(), c.dragDown) << int(c.workMode);
+        EXPECT_EQ(action("toolSelect")->isChecked(), !c.dragDown) << int(c.workMode);
+        EXPECT_EQ(buttonImageIndex(action("tbtnHand")), c.handImage) << int(c.workMode);
+        EXPECT_EQ(buttonImageIndex(action("tbtnSelect")), c.selectImage) << int(c.workMode);
     }
     const struct {
         void (BookTab::*fit)();
         bool wholePageDown;
         int windowImage, widthImage;
-    } zoomCases[] = {{&BookTab::FitWindow, true, 19, 5}, {&BookTab::FitWidth, false, 4, 20}};
+    } zoomCases[] = {{&BookTab::fitWindow, true, 19, 5}, {&BookTab::fitWidth, false, 4, 20}};
     for (const auto &c : zoomCases) {
         (tab->*c.fit)();
         form->updateToolButtons();

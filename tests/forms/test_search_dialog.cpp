@@ -3,11 +3,11 @@
 // window, its notices and its keys.
 #include "catalogue/Catalogue.h"
 #include "forms/SearchDialog.h"
+#include "platform/Background.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
-#include "tree/CatalogueSearchRunner.h"
 #include "tree/ImageList.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeCatalogue.h"
@@ -97,7 +97,7 @@ protected:
     void TearDown() override
     {
         delete dialog.data();
-        EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+        EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
         setTreeCatalogue(nullptr);
     }
 
@@ -419,7 +419,7 @@ TEST_F(SearchDialogTest, CancellingARunningSearchLeavesTheResultTabAlone)
     part<QPushButton>("btn_cancel")->click();
     EXPECT_EQ(watcher->modalResult, SearchDialog::Cancelled);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+    EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(resultTab->treeView()->topLevelItemCount(), 0);
 }
@@ -445,6 +445,6 @@ TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)
     EXPECT_FALSE(watcher->closed);
     EXPECT_TRUE(part<QPushButton>("btn_search")->isEnabled());
     delete dialog.data();
-    EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(20000));
+    EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
     setTreeCatalogue(catalogue.get());
 }

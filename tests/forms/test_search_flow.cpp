@@ -98,14 +98,15 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     EXPECT_EQ(hit->text(0), QStringLiteral("第%1页").arg(page));
 
     doubleClick(hit);
+    waitForDocuments();
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
-    EXPECT_EQ(tab->PageNo(), page);
+    EXPECT_EQ(tab->pageNumber(), page);
     EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), standard->text(0));
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
-    QObject::connect(tab->pdfView, &PageView::searchCounted, [&](const QString &text, int count) {
+    QObject::connect(tab->pageView(), &PageView::searchCounted, [&](const QString &text, int count) {
         if (text == QStringLiteral("混凝土"))
             marked = count;
     });
@@ -141,8 +142,9 @@ TEST_F(SearchFlow, ACatalogueFieldSearchListsStandardsThatOpenAtPageOne)
     }
     QTreeWidgetItem *standard = root()->child(root()->childCount() - 1);
     doubleClick(standard);
+    waitForDocuments();
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->windowTitle(), standard->text(0));
-    EXPECT_EQ(tab->PageNo(), 1);
+    EXPECT_EQ(tab->pageNumber(), 1);
 }

@@ -1,8 +1,8 @@
+#include "pageview/ManyPagesPdf.h"
+#include "pageview/PageView.h"
 #include "pdf/MakeBombPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
-#include "pageview/PdfViewerKeys.h"
-#include "pageview/PageView.h"
 #include "support/WaitFor.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -29,18 +30,19 @@ QByteArray pagesPdf(int count)
     return makeTestPdf(pages);
 }
 
-// A shown viewer of a fixed size holding `pdf`.
+// A shown viewer of a fixed size holding `pdf`, once it is opened.
 struct Viewer {
     explicit Viewer(const QByteArray &pdf)
     {
         widget.resize(600, 800);
         widget.show();
-        opened = widget.OpenInMemory(pdf);
+        widget.openDocument(pdf);
+        opened = waitFor([&] { return !widget.isOpening(); }) && widget.hasDocument() ? 1 : 0;
     }
     bool waitForPages()
     {
         return waitFor(
-            [&] { return widget.hasPageImage(widget.renderParams(widget.PageNo() - 1)); });
+            [&] { return widget.hasPageImage(widget.renderParams(widget.pageNumber() - 1)); });
     }
     PageView widget;
     int opened = 0;
@@ -61,10 +63,13 @@ TEST(PdfViewer, ADocumentMuPdfRejectsLeavesTheViewerEmpty)
     Viewer viewer(QByteArray("%PDF-1.4\nthis is no document\n"));
     EXPECT_EQ(viewer.opened, 0);
     EXPECT_FALSE(viewer.widget.hasDocument());
-    EXPECT_EQ(viewer.widget.PageCount(), 0);
-    viewer.widget.SetPageNo(3);
-    EXPECT_EQ(viewer.widget.FindFirst(QStringLiteral("混凝土")), 0);
-    EXPECT_EQ(viewer.widget.SelText(), QString());
+    EXPECT_EQ(viewer.widget.pageCount(), 0);
+    viewer.widget.setPageNumber(3);
+    QSignalSpy found(&viewer.widget, &PageView::findFinished);
+    viewer.widget.findAllAsync(QStringLiteral("混凝土"));
+    ASSERT_TRUE(found.wait(5000));
+    EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), QList<int>{});
+    EXPECT_EQ(viewer.widget.selectedText(), QString());
     // Drawing the notice must not fail either.
     EXPECT_FALSE(viewer.widget.grab().isNull());
 }
@@ -73,53 +78,53 @@ TEST(PdfViewer, PageNoIsThePageAtTheTopAndIsClamped)
 {
     Viewer viewer(pagesPdf(5));
     ASSERT_EQ(viewer.opened, 1);
-    EXPECT_EQ(viewer.widget.PageCount(), 5);
-    EXPECT_EQ(viewer.widget.PageNo(), 1);
-    viewer.widget.SetZoomMode(2); // pages taller than the view
+    EXPECT_EQ(viewer.widget.pageCount(), 5);
+    EXPECT_EQ(viewer.widget.pageNumber(), 1);
+    viewer.widget.setZoomMode(PageView::ZoomMode::FitWidth); // pages taller than the view
     struct Case {
         int asked, shown;
     };
     for (const Case c :
          {Case{3, 3}, Case{0, 1}, Case{-7, 1}, Case{6, 5}, Case{99, 5}, Case{4, 4}}) {
-        viewer.widget.SetPageNo(c.asked);
-        EXPECT_EQ(viewer.widget.PageNo(), c.shown) << "asked for " << c.asked;
+        viewer.widget.setPageNumber(c.asked);
+        EXPECT_EQ(viewer.widget.pageNumber(), c.shown) << "asked for " << c.asked;
     }
     // Scrolling by hand to the top makes the first page current again.
     viewer.widget.verticalScrollBar()->setValue(0);
-    EXPECT_EQ(viewer.widget.PageNo(), 1);
+    EXPECT_EQ(viewer.widget.pageNumber(), 1);
 }
 
 TEST(PdfViewer, ZoomModesFitAndZoomScaleSwitchesToCustom)
 {
     Viewer viewer(pagesPdf(2));
     PageView &w = viewer.widget;
-    EXPECT_EQ(w.ZoomMode(), 0);
-    const double wholePage = w.ZoomScale();
-    w.SetZoomMode(2);
-    const double fitWidth = w.ZoomScale();
+    EXPECT_EQ(w.zoomMode(), PageView::ZoomMode::WholePage);
+    const double wholePage = w.zoomScale();
+    w.setZoomMode(PageView::ZoomMode::FitWidth);
+    const double fitWidth = w.zoomScale();
     EXPECT_GT(fitWidth, wholePage); // an A5 page in a tall view: the width limits less
     // Fit width is refitted when the view is resized.
     w.resize(900, 800);
-    EXPECT_NEAR(w.ZoomScale() / fitWidth,
+    EXPECT_NEAR(w.zoomScale() / fitWidth,
                 (900.0 - w.verticalScrollBar()->width() - 20) /
                     (600.0 - w.verticalScrollBar()->width() - 20),
                 0.02);
-    w.SetZoomScale(1.25);
-    EXPECT_EQ(w.ZoomMode(), 1);
-    EXPECT_DOUBLE_EQ(w.ZoomScale(), 1.25);
+    w.setZoomScale(1.25);
+    EXPECT_EQ(w.zoomMode(), PageView::ZoomMode::Custom);
+    EXPECT_DOUBLE_EQ(w.zoomScale(), 1.25);
     // 1.0 is actual size: an A5 page (420 points wide) at the screen's resolution.
-    w.SetZoomScale(1.0);
+    w.setZoomScale(1.0);
     EXPECT_NEAR(w.renderParams(0).scale * 420 / (w.logicalDpiX() / 72.0), 420, 1);
-    w.SetZoomMode(0);
-    EXPECT_EQ(w.ZoomMode(), 0);
-    EXPECT_NE(w.ZoomScale(), 1.0);
+    w.setZoomMode(PageView::ZoomMode::WholePage);
+    EXPECT_EQ(w.zoomMode(), PageView::ZoomMode::WholePage);
+    EXPECT_NE(w.zoomScale(), 1.0);
 }
 
 TEST(PdfViewer, AStaleRenderResultIsDroppedAfterAZoomChange)
 {
     Viewer viewer(pagesPdf(2)); // nothing rendered yet: the event loop has not run
     const PdfRenderParams before = viewer.widget.renderParams(0);
-    viewer.widget.SetZoomScale(viewer.widget.ZoomScale() * 2);
+    viewer.widget.setZoomScale(viewer.widget.zoomScale() * 2);
     const PdfRenderParams after = viewer.widget.renderParams(0);
     ASSERT_FALSE(before == after);
 
@@ -149,31 +154,25 @@ TEST(PdfViewer, AWordBrokenAtALineEndIsFoundAndMarkedOnBothLines)
     EXPECT_EQ(page.highlight(hits.first()).size(), 2);
 
     Viewer viewer(pdf);
-    EXPECT_EQ(viewer.widget.FindFirst(word), 1);
-    EXPECT_EQ(viewer.widget.PageNo(), 1);
-    EXPECT_EQ(viewer.widget.SelText(), word);
-    EXPECT_EQ(viewer.widget.FindNext(), 1);
-    EXPECT_EQ(viewer.widget.PageNo(), 2);
-    EXPECT_EQ(viewer.widget.FindNext(), 1);
-    EXPECT_EQ(viewer.widget.PageNo(), 3);
-    EXPECT_EQ(viewer.widget.FindNext(), 0);
-
     QSignalSpy found(&viewer.widget, &PageView::findFinished);
     viewer.widget.findAllAsync(word);
     ASSERT_TRUE(found.wait(5000));
     EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), (QList<int>{1, 2, 3}));
-    EXPECT_EQ(viewer.widget.Search(word), 3); // the text is known by now
+    EXPECT_EQ(viewer.widget.search(word), 3); // the text is known by now
+    // The hit, selected, gives the word back whole across the line end.
+    viewer.widget.selectText(2, hits.first());
+    EXPECT_EQ(viewer.widget.selectedText(), word);
 }
 
 TEST(PdfViewer, SearchCountsInTheBackgroundWhenTheTextIsNotYetRead)
 {
     Viewer viewer(pagesPdf(4));
     QSignalSpy counted(&viewer.widget, &PageView::searchCounted);
-    viewer.widget.Search(QStringLiteral("钢筋牌号"));
+    viewer.widget.search(QStringLiteral("钢筋牌号"));
     ASSERT_TRUE(counted.wait(5000));
     EXPECT_EQ(counted.at(0).at(1).toInt(), 4);
     // A new search replaces the marks: a text found nowhere counts none.
-    EXPECT_EQ(viewer.widget.Search(QStringLiteral("木结构")), 0);
+    EXPECT_EQ(viewer.widget.search(QStringLiteral("木结构")), 0);
 }
 
 // Pixels of the view under a mark (its yellow over the white page).
@@ -196,14 +195,14 @@ TEST(PdfViewer, SearchMarksEachWordOfTheText)
     Viewer viewer(pagesPdf(4));
     ASSERT_TRUE(viewer.waitForPages());
     QSignalSpy counted(&viewer.widget, &PageView::searchCounted);
-    viewer.widget.Search(QStringLiteral("混凝土"));
+    viewer.widget.search(QStringLiteral("混凝土"));
     ASSERT_TRUE(counted.wait(5000));
     EXPECT_EQ(counted.at(0).at(1).toInt(), 8); // twice on each page
     int oneWord = 0;
     EXPECT_TRUE(waitFor([&] { return (oneWord = markedPixels(viewer.widget)) > 0; }));
 
     const QString ideographicSpace(QChar(0x3000));
-    EXPECT_EQ(viewer.widget.Search(" 混凝土" + ideographicSpace + "钢筋牌号 混凝土 "), 12);
+    EXPECT_EQ(viewer.widget.search(" 混凝土" + ideographicSpace + "钢筋牌号 混凝土 "), 12);
     EXPECT_GT(markedPixels(viewer.widget), oneWord);
 }
 
@@ -211,8 +210,8 @@ TEST(PdfViewer, SelectingChineseTextGivesItInReadingOrderWithoutBreaks)
 {
     Viewer viewer(pagesPdf(1));
     PageView &w = viewer.widget;
-    w.SetZoomMode(2);
-    w.SetWorkMode(1);
+    w.setZoomMode(PageView::ZoomMode::FitWidth);
+    w.setWorkMode(PageView::WorkMode::Select);
     ASSERT_TRUE(viewer.waitForPages());
     const PdfTextPage page = PdfDocument::fromData(pagesPdf(1)).textPage(0);
     const int start = int(page.text.indexOf(paragraph));
@@ -234,16 +233,16 @@ TEST(PdfViewer, SelectingChineseTextGivesItInReadingOrderWithoutBreaks)
         QMouseEvent release(QEvent::MouseButtonRelease, to, to, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(w.viewport(), &release);
-        return !w.SelText().isEmpty();
+        return !w.selectedText().isEmpty();
     }));
-    EXPECT_EQ(w.SelText(), paragraph);
+    EXPECT_EQ(w.selectedText(), paragraph);
 
     // A double click selects the run of Chinese characters under it.
     const QPointF inWord = at(page.boxes[start + 1], 0.5);
     QMouseEvent twice(QEvent::MouseButtonDblClick, inWord, inWord, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(w.viewport(), &twice);
-    EXPECT_EQ(w.SelText(), QStringLiteral("混凝土结构构件的设计应根据建筑的使用功能"));
+    EXPECT_EQ(w.selectedText(), QStringLiteral("混凝土结构构件的设计应根据建筑的使用功能"));
 }
 
 TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
@@ -258,10 +257,6 @@ TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
         made->setFromTo(2, 3);
         return made;
     };
-    const auto here = printer(QStringLiteral("here.pdf"));
-    ASSERT_TRUE(viewer.widget.printTo(*here));
-    EXPECT_EQ(PdfDocument::fromFile(here->outputFileName()).pageCount(), 2);
-
     // The print dialog's way: on a worker thread, the window going on.
     const auto behind = printer(QStringLiteral("behind.pdf"));
     QSignalSpy finished(&viewer.widget, &PageView::printFinished);
@@ -284,7 +279,7 @@ TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
     timer.start();
 
     // Turning to page 2 gets it drawn while page 1 is still being read.
-    w.SetPageNo(2);
+    w.setPageNumber(2);
     EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
     EXPECT_LT(timer.elapsed(), 2000);
 
@@ -295,64 +290,65 @@ TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
     EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), QList<int>{2});
 
     // And the viewer goes at once, whatever its workers are busy with.
-    w.SetPageNo(1);
+    w.setPageNumber(1);
     QApplication::processEvents();
     timer.restart();
     viewer.reset();
     EXPECT_LT(timer.elapsed(), 100);
 }
 
-struct KeyCase {
-    const char *name;
-    int qtKey;
-    Qt::KeyboardModifiers modifiers;
-    int virtualKey;
-};
-
-class PdfViewerKeys : public testing::TestWithParam<KeyCase>
+// Every key goes to the owner as Qt gives it, with its modifiers.
+TEST(PdfViewer, KeysArriveAsQtKeysWithTheirModifiers)
 {
-};
-
-TEST_P(PdfViewerKeys, ArriveAsWindowsVirtualKeys)
-{
-    const KeyCase &c = GetParam();
-    EXPECT_EQ(windowsVirtualKey(c.qtKey, c.modifiers), c.virtualKey);
-
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {Qt::Key_PageUp, Qt::NoModifier},
+        {Qt::Key_PageDown, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier},
+        {Qt::Key_Equal, Qt::ControlModifier},
+        {Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_VolumeUp, Qt::NoModifier},
+    };
     PageView viewer;
     QSignalSpy keys(&viewer, &PageView::keyPressed);
-    QKeyEvent press(QEvent::KeyPress, c.qtKey, c.modifiers);
-    QApplication::sendEvent(&viewer, &press);
-    if (c.virtualKey == 0) {
-        EXPECT_EQ(keys.size(), 0);
-        return;
+    for (const Case &c : cases) {
+        keys.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&viewer, &press);
+        ASSERT_EQ(keys.size(), 1) << c.key;
+        EXPECT_EQ(keys.at(0).at(0).toInt(), c.key);
+        EXPECT_EQ(keys.at(0).at(1).value<Qt::KeyboardModifiers>(), c.modifiers);
     }
-    ASSERT_EQ(keys.size(), 1);
-    EXPECT_EQ(keys.at(0).at(0).toInt(), c.virtualKey);
-    EXPECT_EQ(keys.at(0).at(1).value<Qt::KeyboardModifiers>(), c.modifiers);
 }
 
-const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-const Qt::KeyboardModifiers none = Qt::NoModifier;
-const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PdfViewerKeys,
-    testing::Values(
-        KeyCase{"PageUp", Qt::Key_PageUp, none, 0x21},
-        KeyCase{"CtrlPageDown", Qt::Key_PageDown, ctrl, 0x22},
-        KeyCase{"End", Qt::Key_End, none, 0x23}, KeyCase{"Home", Qt::Key_Home, ctrl, 0x24},
-        KeyCase{"Up", Qt::Key_Up, none, 0x26}, KeyCase{"Down", Qt::Key_Down, none, 0x28},
-        KeyCase{"CtrlC", Qt::Key_C, ctrl, 0x43}, KeyCase{"CtrlF", Qt::Key_F, ctrl, 0x46},
-        KeyCase{"CtrlG", Qt::Key_G, ctrl, 0x47}, KeyCase{"CtrlH", Qt::Key_H, ctrl, 0x48},
-        KeyCase{"CtrlP", Qt::Key_P, ctrl, 0x50}, KeyCase{"CtrlT", Qt::Key_T, ctrl, 0x54},
-        KeyCase{"PadPlus", Qt::Key_Plus, ctrl | pad, 0x6B},
-        KeyCase{"MainEqual", Qt::Key_Equal, ctrl, 0xBB},
-        KeyCase{"MainPlus", Qt::Key_Plus, ctrl, 0xBB},
-        KeyCase{"PadMinus", Qt::Key_Minus, ctrl | pad, 0x6D},
-        KeyCase{"MainMinus", Qt::Key_Minus, ctrl, 0xBD}, KeyCase{"PadDigit", Qt::Key_5, pad, 0x65},
-        KeyCase{"Digit", Qt::Key_5, none, 0x35}, KeyCase{"F1", Qt::Key_F1, none, 0x70},
-        KeyCase{"Escape", Qt::Key_Escape, none, 0x1B},
-        KeyCase{"NoWindowsKey", Qt::Key_VolumeUp, none, 0}),
-    [](const testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+// MuPDF takes seconds to read the page sizes of this document: the GUI
+// thread goes on meanwhile (a 50 ms timer keeps firing), and the document
+// shows when it is read.
+TEST(PdfViewer, OpeningASlowDocumentLeavesTheGuiThreadFree)
+{
+    constexpr int pages = 6000;
+    const QByteArray pdf = makeManyPagesPdf(pages);
+    PageView viewer;
+    viewer.resize(600, 800);
+    viewer.show();
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticks.start(50);
+    QElapsedTimer opening;
+    opening.start();
+    sinceTick.start();
+    viewer.openDocument(pdf);
+    ASSERT_TRUE(waitFor([&] { return viewer.pageCount() == pages; }, 120000));
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    EXPECT_GT(opening.elapsed(), 500) << "the document opens too fast to show anything";
+    EXPECT_LT(longestGap, 400);
+}
 
 } // namespace

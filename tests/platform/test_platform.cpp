@@ -173,4 +173,28 @@ TEST(TypedText, TrimsSpacesAndControlCharactersOnly)
     EXPECT_EQ(trimBlanks(QStringLiteral(" \t ")), QString());
 }
 
+// The one word splitter of the catalogue search and the viewer's marks:
+// spaces, control characters and the ideographic space separate words; a
+// run of them is one separator; repeats stay.
+TEST(TypedText, WordsAreTheRunsBetweenBlanks)
+{
+    const QString ideographic(QChar(0x3000));
+    struct Case {
+        QString text;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {QStringLiteral(" \t "), {}},
+        {QStringLiteral("混凝土"), {QStringLiteral("混凝土")}},
+        {QStringLiteral("混凝土 钢筋 "), {QStringLiteral("混凝土"), QStringLiteral("钢筋")}},
+        {ideographic + "坡口" + ideographic + ideographic + "熔深",
+         {QStringLiteral("坡口"), QStringLiteral("熔深")}},
+        {QStringLiteral("\t焊缝\r\n焊缝 "), {QStringLiteral("焊缝"), QStringLiteral("焊缝")}},
+        {QString(QChar(0x00A0)) + "a", {QString(QChar(0x00A0)) + "a"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(splitAtBlanks(c.text), c.words) << c.text.toStdString();
+}
+
 } // namespace

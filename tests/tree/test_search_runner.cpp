@@ -4,6 +4,7 @@
 #include "TreeFixtures.h"
 
 #include "catalogue/Database.h"
+#include "platform/Background.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeCatalogue.h"
@@ -36,7 +37,7 @@ protected:
     // Lets every posted call run.
     static void settle()
     {
-        ASSERT_TRUE(CatalogueSearchRunner::waitForWorkers(5000));
+        ASSERT_TRUE(background::waitForAll(std::chrono::milliseconds(5000)));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -124,7 +125,8 @@ TEST_F(Runner, CancelledSearchNeverSignals)
     EXPECT_TRUE(finished.isEmpty());
 
     runner.start(concrete);
-    ASSERT_TRUE(CatalogueSearchRunner::waitForWorkers(5000)); // posted, not yet delivered
+    ASSERT_TRUE(
+        background::waitForAll(std::chrono::milliseconds(5000))); // posted, not yet delivered
     runner.cancel();
     settle();
     EXPECT_TRUE(finished.isEmpty());
@@ -157,11 +159,11 @@ TEST_F(Runner, RunnerDestroyedMidSearchLeavesNothingBehind)
         QObject::connect(runner.get(), &CatalogueSearchRunner::fullTextFinished,
                          [&delivered] { ++delivered; });
         runner->start(concrete);
-        ASSERT_TRUE(CatalogueSearchRunner::waitForWorkers(5000)); // its call is posted
+        ASSERT_TRUE(background::waitForAll(std::chrono::milliseconds(5000))); // its call is posted
     }
     settle();
     EXPECT_EQ(delivered, 0);
-    EXPECT_EQ(CatalogueSearchRunner::runningWorkers(), 0);
+    EXPECT_EQ(background::runningCount(), 0);
 }
 
 // A search that would run for minutes stops soon after it is abandoned,
@@ -181,7 +183,7 @@ TEST_F(Runner, AbandonedSearchStopsItsStatement)
             runner.start(endless);
             QThread::msleep(runningMs);
         }
-        EXPECT_TRUE(CatalogueSearchRunner::waitForWorkers(5000)) << runningMs;
+        EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(5000))) << runningMs;
         EXPECT_LT(timer.elapsed(), 5000);
     }
 }

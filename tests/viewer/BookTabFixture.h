@@ -3,13 +3,24 @@
 #pragma once
 
 #include "forms/MessageBox.h"
+#include "pageview/PageView.h"
 #include "pdf/MakeTestPdf.h"
+#include "pdf/PdfDocument.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "viewer/BookTab.h"
+#include "viewer/ExpandPanel.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,7 +86,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        BookTab::SetDocumentKey(testDocumentKey());
+        BookTab::setDocumentKey(testDocumentKey());
         window = std::make_unique<QTabWidget>();
         window->resize(900, 700);
         tab = new BookTab(window.get());
@@ -88,7 +99,7 @@ protected:
             ++pageChanges;
             lastSender = sender;
         };
-        tab->AttachTo(window.get());
+        tab->attachTo(window.get());
     }
 
     // Writes the document enciphered as the library stores it; returns its path.
@@ -101,8 +112,31 @@ protected:
 
     void openPages(const QList<QStringList> &pages)
     {
-        tab->OpenFile(storeDocument(makeTestPdf(pages)));
+        openedPdf = makeTestPdf(pages);
+        tab->openFile(storeDocument(openedPdf));
+        waitForOpen();
         pageChanges = 0;
+    }
+
+    // The tab shows its document once the view has opened it on a worker.
+    void waitForOpen()
+    {
+        ASSERT_TRUE(waitFor([this] { return !tab->isOpening(); }));
+    }
+
+    // Selects the first `word` on `page` (from 1) of the document openPages
+    // opened, once the view knows the page texts (a search reads them).
+    void selectWord(int page, const QString &word)
+    {
+        PageView *view = tab->pageView();
+        bool counted = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(view, &PageView::searchCounted, [&counted] { counted = true; });
+        view->search(word);
+        waitFor([&counted] { return counted; }, 5000);
+        QObject::disconnect(connection);
+        const QString text = PdfDocument::fromData(openedPdf).pageText(page - 1);
+        view->selectText(page - 1, {int(text.indexOf(word)), int(word.size())});
     }
 
     void showWindow()
@@ -112,10 +146,30 @@ protected:
         ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));
     }
 
+    // The tab's controls, found by their object names.
+    template <class Widget> Widget *child(const char *name) const
+    {
+        return tab->findChild<Widget *>(QString::fromLatin1(name));
+    }
+    QTabWidget *pages() const { return child<QTabWidget>("pages"); }
+    QWidget *contentPage() const { return child<QWidget>("contentPage"); }
+    QWidget *infoPage() const { return child<QWidget>("infoPage"); }
+    ExpandPanel *findPanel() const { return child<ExpandPanel>("findPanel"); }
+    QMenu *findMenu() const { return child<QMenu>("findMenu"); }
+    QWidget *findTop() const { return child<QWidget>("findTop"); }
+    QLabel *findPrompt() const { return child<QLabel>("findPrompt"); }
+    QLabel *findResultLabel() const { return child<QLabel>("findResultLabel"); }
+    QLineEdit *findEdit() const { return child<QLineEdit>("findEdit"); }
+    QPushButton *findButton() const { return child<QPushButton>("findButton"); }
+    QPushButton *clearFindButton() const { return child<QPushButton>("clearFindButton"); }
+    QListWidget *findResults() const { return child<QListWidget>("findResults"); }
+    QPlainTextEdit *infoText() const { return child<QPlainTextEdit>("infoText"); }
+
     QTemporaryDir dir;
     MsgBoxRecorder boxes;
     std::unique_ptr<QTabWidget> window;
     BookTab *tab = nullptr; // owned by the window's page control
     int pageChanges = 0;
     QObject *lastSender = nullptr;
+    QByteArray openedPdf; // by openPages
 };

@@ -1,10 +1,12 @@
 #include "viewer/BookTabFixture.h"
 
-#include "pageview/PageView.h"
 #include "crypto/DocumentFile.h"
+#include "pageview/ManyPagesPdf.h"
+#include "pageview/PageView.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -65,77 +67,103 @@ TEST(DocumentFile, AnAbandonedReadGivesNothing)
 
 TEST_F(BookTabTest, OpenFileShowsTheWholeFirstPageOnTheDocumentSubPage)
 {
-    tab->pageBook->setCurrentWidget(tab->sheetInfo);
-    tab->FitWidth();
+    pages()->setCurrentWidget(infoPage());
+    tab->fitWidth();
     const QString path = storeDocument(makeTestPdf(numberedPages(4)));
-    tab->OpenFile(path);
+    tab->openFile(path);
+    waitForOpen();
 
-    EXPECT_EQ(tab->FFileName, path);
-    EXPECT_EQ(tab->PageCount(), 4);
-    EXPECT_EQ(tab->PageNo(), 1);
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    EXPECT_EQ(tab->fileName(), path);
+    EXPECT_EQ(tab->pageCount(), 4);
+    EXPECT_EQ(tab->pageNumber(), 1);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_EQ(pageChanges, 1);
     EXPECT_EQ(lastSender, tab);
-    EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetContent);
+    EXPECT_EQ(pages()->currentWidget(), contentPage());
 }
 
 TEST_F(BookTabTest, TheTabIsTheLastAndActivePageWithTwoSubPagesAtTheBottom)
 {
     auto *second = new BookTab(window.get());
     second->setWindowTitle(QStringLiteral("第二本"));
-    second->AttachTo(window.get());
+    second->attachTo(window.get());
     EXPECT_EQ(window->count(), 2);
     EXPECT_EQ(window->currentWidget(), second);
     EXPECT_EQ(window->tabText(1), QStringLiteral("第二本"));
 
-    EXPECT_EQ(tab->pageBook->tabPosition(), QTabWidget::South);
-    ASSERT_EQ(tab->pageBook->count(), 2);
-    EXPECT_EQ(tab->pageBook->tabText(0), QStringLiteral("规范内容"));
-    EXPECT_EQ(tab->pageBook->tabText(1), QStringLiteral("规范信息"));
-    EXPECT_EQ(tab->pageBook->currentIndex(), 0);
-    EXPECT_EQ(tab->pdfView->parentWidget(), tab->sheetContent);
-    EXPECT_EQ(tab->memoInfo->parentWidget(), tab->sheetInfo);
-    EXPECT_TRUE(tab->memoInfo->isReadOnly());
-    EXPECT_EQ(tab->memoInfo->font().pointSize(), 12);
-    EXPECT_EQ(tab->memoInfo->font().families().value(0), QStringLiteral("宋体"));
-    EXPECT_EQ(tab->pdfFind, nullptr);
-    EXPECT_EQ(tab->panelFind, nullptr);
+    EXPECT_EQ(pages()->tabPosition(), QTabWidget::South);
+    ASSERT_EQ(pages()->count(), 2);
+    EXPECT_EQ(pages()->tabText(0), QStringLiteral("规范内容"));
+    EXPECT_EQ(pages()->tabText(1), QStringLiteral("规范信息"));
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    EXPECT_EQ(tab->pageView()->parentWidget(), contentPage());
+    EXPECT_EQ(infoText()->parentWidget(), infoPage());
+    EXPECT_TRUE(infoText()->isReadOnly());
+    EXPECT_EQ(infoText()->font().pointSize(), 12);
+    EXPECT_EQ(infoText()->font().families().value(0), QStringLiteral("宋体"));
+    EXPECT_EQ(tab->finder(), nullptr);
+    EXPECT_EQ(findPanel(), nullptr);
 }
 
 TEST_F(BookTabTest, AnEmptyFileOpensAsAnEmptyDocument)
 {
-    tab->OpenFile(storeDocument({}));
-    EXPECT_EQ(tab->PageCount(), 0);
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    tab->openFile(storeDocument({}));
+    waitForOpen();
+    EXPECT_EQ(tab->pageCount(), 0);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_EQ(pageChanges, 1);
 }
 
 TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
 {
-    tab->OpenFile(storeDocument(QByteArrayLiteral("%PDF-1.4\nthis is no document at all")));
-    EXPECT_EQ(tab->PageCount(), 0);
+    tab->openFile(storeDocument(QByteArrayLiteral("%PDF-1.4\nthis is no document at all")));
+    waitForOpen();
+    EXPECT_EQ(tab->pageCount(), 0);
     EXPECT_EQ(pageChanges, 1);
     // Every command still answers without a document.
-    tab->NextPage();
-    tab->LastPage();
-    tab->ZoomIn();
-    tab->FitWidth();
-    tab->SearchKeyword(QStringLiteral("混凝土"));
-    tab->CopyText();
-    tab->ShowFindPanel();
-    tab->editFind->setText(QStringLiteral("混凝土"));
-    tab->FindButtonClick();
-    ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
-    EXPECT_EQ(tab->listFindResult->count(), 0);
+    tab->nextPage();
+    tab->lastPage();
+    tab->zoomIn();
+    tab->fitWidth();
+    tab->markKeyword(QStringLiteral("混凝土"));
+    tab->copyText();
+    tab->showFindPanel();
+    findEdit()->setText(QStringLiteral("混凝土"));
+    tab->findButtonClicked();
+    ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
+    EXPECT_EQ(findResults()->count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
+}
+
+// MuPDF takes seconds to read this document's pages: the window goes on
+// meanwhile (a 50 ms timer keeps firing), and the document shows when read.
+TEST_F(BookTabTest, ADocumentMuPdfReadsForSecondsOpensWhileTheWindowGoesOn)
+{
+    constexpr int pages = 6000;
+    const QString path = storeDocument(makeManyPagesPdf(pages));
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticks.start(50);
+    QElapsedTimer opening;
+    opening.start();
+    sinceTick.start();
+    tab->openFile(path);
+    ASSERT_TRUE(waitFor([this] { return tab->pageCount() == pages; }, 120000));
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    EXPECT_GT(opening.elapsed(), 500) << "the document opens too fast to show anything";
+    EXPECT_LT(longestGap, 400);
+    EXPECT_EQ(tab->pageNumber(), 1);
 }
 
 TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
 {
     const QString path = dir.filePath(QStringLiteral("missing"));
-    EXPECT_THROW(tab->OpenFile(path), std::runtime_error);
-    EXPECT_EQ(tab->FFileName, path);
-    EXPECT_EQ(tab->PageCount(), 0);
+    EXPECT_THROW(tab->openFile(path), std::runtime_error);
+    EXPECT_EQ(tab->fileName(), path);
+    EXPECT_EQ(tab->pageCount(), 0);
     EXPECT_EQ(pageChanges, 0);
 }
 
@@ -143,24 +171,24 @@ TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
 // for meanwhile are applied when it shows.
 TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhile)
 {
-    const qint64 threshold = BookTab::LargeFileBytes;
-    BookTab::LargeFileBytes = 1;
-    tab->OpenFile(storeDocument(makeTestPdf(numberedPages(5))));
-    BookTab::LargeFileBytes = threshold;
-    tab->SetPageNo(4);
-    tab->SearchKeyword(QStringLiteral("钢筋"));
+    const qint64 threshold = BookTab::largeFileBytes;
+    BookTab::largeFileBytes = 1;
+    tab->openFile(storeDocument(makeTestPdf(numberedPages(5))));
+    BookTab::largeFileBytes = threshold;
+    tab->setPageNumber(4);
+    tab->markKeyword(QStringLiteral("钢筋"));
 
-    ASSERT_TRUE(waitFor([this] { return tab->PageCount() == 5; }));
-    EXPECT_EQ(tab->PageNo(), 4);
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    ASSERT_TRUE(waitFor([this] { return tab->pageCount() == 5; }));
+    EXPECT_EQ(tab->pageNumber(), 4);
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_EQ(pageChanges, 2); // page 1 on opening, then the page asked for
 }
 
 TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
 {
-    BookTab::LargeFileBytes = 1;
-    tab->OpenFile(storeDocument(QByteArray(24 << 20, 'x')));
-    BookTab::LargeFileBytes = qint64(32) << 20;
+    BookTab::largeFileBytes = 1;
+    tab->openFile(storeDocument(QByteArray(24 << 20, 'x')));
+    BookTab::largeFileBytes = qint64(32) << 20;
     delete tab;
     tab = nullptr;
     QApplication::processEvents();
@@ -172,21 +200,21 @@ TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
 TEST_F(BookTabTest, ThePageSetterShowsTheDocumentAndTellsTheHandler)
 {
     openPages(numberedPages(6));
-    tab->pageBook->setCurrentWidget(tab->sheetInfo);
-    tab->SetPageNo(3);
-    EXPECT_EQ(tab->PageNo(), 3);
+    pages()->setCurrentWidget(infoPage());
+    tab->setPageNumber(3);
+    EXPECT_EQ(tab->pageNumber(), 3);
     EXPECT_EQ(pageChanges, 1);
-    EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetContent);
+    EXPECT_EQ(pages()->currentWidget(), contentPage());
 }
 
 TEST_F(BookTabTest, ThePageSetterWithoutAHandlerLeavesTheSubPageAlone)
 {
     openPages(numberedPages(6));
     tab->OnPageChanged = nullptr;
-    tab->pageBook->setCurrentWidget(tab->sheetInfo);
-    tab->SetPageNo(3);
-    EXPECT_EQ(tab->PageNo(), 3);
-    EXPECT_EQ(tab->pageBook->currentWidget(), tab->sheetInfo);
+    pages()->setCurrentWidget(infoPage());
+    tab->setPageNumber(3);
+    EXPECT_EQ(tab->pageNumber(), 3);
+    EXPECT_EQ(pages()->currentWidget(), infoPage());
 }
 
 TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
@@ -197,13 +225,13 @@ TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
         int page;
     };
     const Step steps[] = {
-        {&BookTab::NextPage, 2},  {&BookTab::LastPage, 6}, {&BookTab::PrevPage, 5},
-        {&BookTab::FirstPage, 1}, {&BookTab::PrevPage, 1}, // the viewer clamps
+        {&BookTab::nextPage, 2},  {&BookTab::lastPage, 6},     {&BookTab::previousPage, 5},
+        {&BookTab::firstPage, 1}, {&BookTab::previousPage, 1}, // the viewer clamps
     };
     int changes = 0;
     for (const Step &step : steps) {
         (tab->*step.command)();
-        EXPECT_EQ(tab->PageNo(), step.page);
+        EXPECT_EQ(tab->pageNumber(), step.page);
         EXPECT_EQ(pageChanges, ++changes);
     }
 }
@@ -219,25 +247,25 @@ TEST_F(BookTabTest, ZoomStepsAreTestedOnTheScaleBeforeTheStep)
         double after;
     };
     const Case cases[] = {
-        {1.0, &BookTab::ZoomIn, 1.25},   {1.0, &BookTab::ZoomOut, 0.75},
-        {5.0, &BookTab::ZoomIn, 5.0},    {4.9, &BookTab::ZoomIn, 5.15},
-        {0.25, &BookTab::ZoomOut, 0.25}, {0.3, &BookTab::ZoomOut, 0.05},
+        {1.0, &BookTab::zoomIn, 1.25},   {1.0, &BookTab::zoomOut, 0.75},
+        {5.0, &BookTab::zoomIn, 5.0},    {4.9, &BookTab::zoomIn, 5.15},
+        {0.25, &BookTab::zoomOut, 0.25}, {0.3, &BookTab::zoomOut, 0.05},
     };
     for (const Case &c : cases) {
-        tab->pdfView->SetZoomScale(c.before);
+        tab->pageView()->setZoomScale(c.before);
         (tab->*c.command)();
-        EXPECT_NEAR(tab->pdfView->ZoomScale(), c.after, 1e-9) << "from " << c.before;
-        EXPECT_EQ(tab->ZoomMode(), 1);
+        EXPECT_NEAR(tab->pageView()->zoomScale(), c.after, 1e-9) << "from " << c.before;
+        EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     }
 }
 
 TEST_F(BookTabTest, FitCommandsSetTheZoomMode)
 {
     openPages(numberedPages(2));
-    tab->FitWidth();
-    EXPECT_EQ(tab->ZoomMode(), 2);
-    tab->FitWindow();
-    EXPECT_EQ(tab->ZoomMode(), 0);
+    tab->fitWidth();
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::FitWidth);
+    tab->fitWindow();
+    EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
 }
 
 // ---- Go to page ---------------------------------------------------------------
@@ -261,9 +289,9 @@ TEST_F(BookTabTest, ToPageGoesToTheNumberGiven)
     openPages(numberedPages(6));
     QString offered;
     ModalAnswers answers({answerPage(QStringLiteral("4"), &offered)});
-    tab->ToPage();
+    tab->askForPage();
     EXPECT_EQ(offered, QStringLiteral("1"));
-    EXPECT_EQ(tab->PageNo(), 4);
+    EXPECT_EQ(tab->pageNumber(), 4);
     EXPECT_EQ(pageChanges, 1);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
@@ -274,23 +302,23 @@ TEST_F(BookTabTest, ToPageWithLettersSaysSoAndAsksAgainFromOne)
     QString offeredAgain;
     ModalAnswers answers(
         {answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("5"), &offeredAgain)});
-    tab->ToPage();
+    tab->askForPage();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入正确的数字！")});
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
     EXPECT_EQ(offeredAgain, QStringLiteral("1"));
-    EXPECT_EQ(tab->PageNo(), 5);
+    EXPECT_EQ(tab->pageNumber(), 5);
 }
 
 TEST_F(BookTabTest, ToPageCancelledLeavesThePage)
 {
     openPages(numberedPages(6));
-    tab->SetPageNo(3);
+    tab->setPageNumber(3);
     pageChanges = 0;
     ModalAnswers answers({}); // rejects the question
-    tab->ToPage();
+    tab->askForPage();
     EXPECT_EQ(answers.dialogsSeen(), 1);
-    EXPECT_EQ(tab->PageNo(), 3);
+    EXPECT_EQ(tab->pageNumber(), 3);
     EXPECT_EQ(pageChanges, 0);
 }
 
@@ -300,12 +328,12 @@ TEST_F(BookTabTest, CopyTextTakesTheDocumentSelection)
 {
     openPages(numberedPages(3, QStringLiteral("混凝土保护层"), {2}));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    tab->CopyText(); // nothing selected
+    tab->copyText(); // nothing selected
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
-    ASSERT_EQ(tab->pdfView->FindFirst(QStringLiteral("混凝土保护层")), 1); // selects the hit
-    EXPECT_EQ(tab->SelectedText(), QStringLiteral("混凝土保护层"));
-    tab->CopyText();
+    selectWord(2, QStringLiteral("混凝土保护层"));
+    EXPECT_EQ(tab->selectedText(), QStringLiteral("混凝土保护层"));
+    tab->copyText();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土保护层"));
 }
 
@@ -314,21 +342,21 @@ TEST_F(BookTabTest, CopyTextOnTheInformationPageTakesTheMemoSelection)
     openPages(numberedPages(1));
     auto record = std::make_unique<BookRecord>();
     record->Name = QStringLiteral("混凝土结构设计规范");
-    tab->SetBookData(std::move(record));
-    tab->pageBook->setCurrentWidget(tab->sheetInfo);
+    tab->setBookData(std::move(record));
+    pages()->setCurrentWidget(infoPage());
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    tab->CopyText(); // nothing selected
+    tab->copyText(); // nothing selected
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
     // From the value on line 3 into line 5: the line ends come across.
-    QTextCursor cursor(tab->memoInfo->document()->findBlockByNumber(2));
+    QTextCursor cursor(infoText()->document()->findBlockByNumber(2));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 13);
     cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
     cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
-    tab->memoInfo->setTextCursor(cursor);
-    tab->CopyText();
+    infoText()->setTextCursor(cursor);
+    tab->copyText();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("混凝土结构设计规范\n\n【规 "));
 }
 
@@ -348,41 +376,52 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
         int value; // the page or work mode expected
     };
     const Key keys[] = {
-        {0x21, false, Page, 4},    {0x21, true, Page, 1},     {0x22, false, Page, 6},
-        {0x22, true, Page, 9},     {0x23, false, None, 0},    {0x23, true, Page, 9},
-        {0x24, false, None, 0},    {0x24, true, Page, 1},     {0x43, false, None, 0},
-        {0x43, true, Copied, 0},   {0x46, false, None, 0},    {0x46, true, FindPanel, 0},
-        {0x47, false, None, 0},    {0x47, true, Asked, 0},    {0x48, false, None, 0},
-        {0x48, true, Mode, 0},     {0x50, false, None, 0},    {0x50, true, Asked, 0},
-        {0x54, false, None, 0},    {0x54, true, Mode, 1},     {0x6B, false, None, 0},
-        {0x6B, true, ZoomUp, 0},   {0xBB, true, ZoomUp, 0},   {0xBB, false, None, 0},
-        {0x6D, true, ZoomDown, 0}, {0xBD, true, ZoomDown, 0}, {0x6D, false, None, 0},
-        {0x26, true, None, 0},     {0x41, true, None, 0},     {0x70, false, None, 0},
+        {Qt::Key_PageUp, false, Page, 4},   {Qt::Key_PageUp, true, Page, 1},
+        {Qt::Key_PageDown, false, Page, 6}, {Qt::Key_PageDown, true, Page, 9},
+        {Qt::Key_End, false, None, 0},      {Qt::Key_End, true, Page, 9},
+        {Qt::Key_Home, false, None, 0},     {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_C, false, None, 0},        {Qt::Key_C, true, Copied, 0},
+        {Qt::Key_F, false, None, 0},        {Qt::Key_F, true, FindPanel, 0},
+        {Qt::Key_G, false, None, 0},        {Qt::Key_G, true, Asked, 0},
+        {Qt::Key_H, false, None, 0},        {Qt::Key_H, true, Mode, 0},
+        {Qt::Key_P, false, None, 0},        {Qt::Key_P, true, Asked, 0},
+        {Qt::Key_T, false, None, 0},        {Qt::Key_T, true, Mode, 1},
+        {Qt::Key_Plus, false, None, 0},     {Qt::Key_Plus, true, ZoomUp, 0},
+        {Qt::Key_Equal, true, ZoomUp, 0},   {Qt::Key_Equal, false, None, 0},
+        {Qt::Key_Minus, true, ZoomDown, 0}, {Qt::Key_Underscore, true, ZoomDown, 0},
+        {Qt::Key_Minus, false, None, 0},    {Qt::Key_Up, true, None, 0},
+        {Qt::Key_A, true, None, 0},         {Qt::Key_F1, false, None, 0},
     };
+    selectWord(1, QStringLiteral("钢筋"));
+    const QString firstPage = PdfDocument::fromData(openedPdf).pageText(0);
+    const PdfTextRange selected{int(firstPage.indexOf(QStringLiteral("钢筋"))), 2};
     for (const Key &key : keys) {
         SCOPED_TRACE(testing::Message()
                      << "key 0x" << std::hex << key.code << " ctrl " << key.ctrl);
-        tab->pdfView->FindFirst(QStringLiteral("钢筋")); // a selection for Ctrl+C
-        tab->SetPageNo(5);
-        tab->SetWorkMode(key.value == 0 ? 1 : 0); // so that the mode key changes it
-        tab->pdfView->SetZoomScale(1.0);
-        if (tab->panelFind)
-            tab->panelFind->hide();
+        tab->pageView()->selectText(0, selected); // a selection for Ctrl+C
+        tab->setPageNumber(5);
+        // So that the mode key changes it.
+        tab->setWorkMode(key.value == 0 ? PageView::WorkMode::Select : PageView::WorkMode::Drag);
+        tab->pageView()->setZoomScale(1.0);
+        if (findPanel())
+            findPanel()->hide();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         pageChanges = 0;
         modeChanges = 0;
-        const int modeBefore = tab->WorkMode();
+        const PageView::WorkMode modeBefore = tab->workMode();
 
         ModalAnswers answers({}); // Ctrl+G's question and Ctrl+P's print dialog: Cancel
-        tab->ViewerKeyDown(key.code, key.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        tab->viewerKeyPressed(key.code, key.ctrl ? Qt::ControlModifier : Qt::NoModifier);
 
-        EXPECT_EQ(tab->PageNo(), key.effect == Page ? key.value : 5);
+        EXPECT_EQ(tab->pageNumber(), key.effect == Page ? key.value : 5);
         EXPECT_EQ(pageChanges, key.effect == Page ? 1 : 0);
-        EXPECT_EQ(tab->WorkMode(), key.effect == Mode ? key.value : modeBefore);
+        const PageView::WorkMode modeAsked =
+            key.value == 0 ? PageView::WorkMode::Drag : PageView::WorkMode::Select;
+        EXPECT_EQ(tab->workMode(), key.effect == Mode ? modeAsked : modeBefore);
         EXPECT_EQ(modeChanges, key.effect == Mode ? 1 : 0);
         const double zoom = key.effect == ZoomUp ? 1.25 : key.effect == ZoomDown ? 0.75 : 1.0;
-        EXPECT_NEAR(tab->pdfView->ZoomScale(), zoom, 1e-9);
-        EXPECT_EQ(tab->panelFind && !tab->panelFind->isHidden(), key.effect == FindPanel);
+        EXPECT_NEAR(tab->pageView()->zoomScale(), zoom, 1e-9);
+        EXPECT_EQ(findPanel() && !findPanel()->isHidden(), key.effect == FindPanel);
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   key.effect == Copied ? QStringLiteral("钢筋") : QStringLiteral("before"));
         EXPECT_EQ(answers.dialogsSeen(), key.effect == Asked ? 1 : 0);
@@ -394,10 +433,10 @@ TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
     openPages(numberedPages(1));
     int modeChanges = 0;
     tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
-    tab->SetWorkMode(1);
-    EXPECT_EQ(tab->WorkMode(), 1);
-    tab->SetWorkMode(0);
-    EXPECT_EQ(tab->WorkMode(), 0);
+    tab->setWorkMode(PageView::WorkMode::Select);
+    EXPECT_EQ(tab->workMode(), PageView::WorkMode::Select);
+    tab->setWorkMode(PageView::WorkMode::Drag);
+    EXPECT_EQ(tab->workMode(), PageView::WorkMode::Drag);
     EXPECT_EQ(modeChanges, 0);
 }
 
@@ -406,20 +445,20 @@ TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
 TEST_F(BookTabTest, ArrowKeysInsideTheTabScrollTheDocumentOneWheelStep)
 {
     openPages(numberedPages(6));
-    tab->FitWidth();
+    tab->fitWidth();
     showWindow();
-    QScrollBar *bar = tab->pdfView->verticalScrollBar();
+    QScrollBar *bar = tab->pageView()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
 
-    tab->ShowFindPanel();
-    ASSERT_TRUE(waitFor([this] { return tab->editFind->hasFocus(); }));
+    tab->showFindPanel();
+    ASSERT_TRUE(waitFor([this] { return findEdit()->hasFocus(); }));
     const int top = bar->value();
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(tab->editFind, &down);
+    QApplication::sendEvent(findEdit(), &down);
     const int afterDown = bar->value();
     EXPECT_GT(afterDown, top);
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(tab->editFind, &up);
+    QApplication::sendEvent(findEdit(), &up);
     EXPECT_EQ(bar->value(), top);
 
     // Keys outside the tab leave it alone.

@@ -1,7 +1,7 @@
 #include "viewer/BookTabFixture.h"
 
-#include "pdf/PdfDocument.h"
 #include "pageview/PageView.h"
+#include "pdf/PdfDocument.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
@@ -27,21 +27,21 @@ protected:
     void openNinePages()
     {
         openPages(numberedPages(9, kWord, {3, 3, 5, 5, 5, 9}));
-        tab->ShowFindPanel();
+        tab->showFindPanel();
     }
 
     void find(const QString &text)
     {
-        tab->editFind->setText(text);
-        tab->FindButtonClick();
-        ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
+        findEdit()->setText(text);
+        tab->findButtonClicked();
+        ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     }
 
     QStringList entries() const
     {
         QStringList texts;
-        for (int i = 0; i < tab->listFindResult->count(); ++i)
-            texts << tab->listFindResult->item(i)->text();
+        for (int i = 0; i < findResults()->count(); ++i)
+            texts << findResults()->item(i)->text();
         return texts;
     }
 
@@ -49,64 +49,62 @@ protected:
     void type(QChar character)
     {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(tab->editFind, &press);
+        QApplication::sendEvent(findEdit(), &press);
     }
 };
 
 TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
 {
     openNinePages();
-    ExpandPanel *panel = tab->panelFind;
-    EXPECT_EQ(panel->parentWidget(), tab->sheetContent);
+    ExpandPanel *panel = findPanel();
+    EXPECT_EQ(panel->parentWidget(), contentPage());
     EXPECT_EQ(panel->Caption(), QStringLiteral("规范内容查找"));
     EXPECT_EQ(panel->width(), 200);
-    EXPECT_EQ(tab->panelFindTop->height(), 80);
-    EXPECT_EQ(tab->lblFindPrompt->text(), QStringLiteral("请输入您要查找的内容："));
-    EXPECT_EQ(tab->lblFindPrompt->pos(), QPoint(5, 10));
-    EXPECT_EQ(tab->editFind->geometry(), QRect(5, 30, 121, 22));
-    EXPECT_EQ(tab->btnFind->text(), QStringLiteral("查找(&F)"));
-    EXPECT_EQ(tab->btnFind->geometry(), QRect(128, 30, 60, 22));
+    EXPECT_EQ(findTop()->height(), 80);
+    EXPECT_EQ(findPrompt()->text(), QStringLiteral("请输入您要查找的内容："));
+    EXPECT_EQ(findPrompt()->pos(), QPoint(5, 10));
+    EXPECT_EQ(findEdit()->geometry(), QRect(5, 30, 121, 22));
+    EXPECT_EQ(findButton()->text(), QStringLiteral("查找(&F)"));
+    EXPECT_EQ(findButton()->geometry(), QRect(128, 30, 60, 22));
     // Its caption fits, whatever the application's look asks of buttons.
-    EXPECT_LE(tab->btnFind->sizeHint().width(), tab->btnFind->width());
-    EXPECT_EQ(tab->lblFindResult->text(), QStringLiteral("查找结果："));
-    EXPECT_EQ(tab->lblFindResult->pos(), QPoint(5, 60));
-    EXPECT_EQ(tab->btnClearFind->text(), QStringLiteral("清除查找结果(&C)"));
-    EXPECT_TRUE(tab->popupFind->isEmpty());
+    EXPECT_LE(findButton()->sizeHint().width(), findButton()->width());
+    EXPECT_EQ(findResultLabel()->text(), QStringLiteral("查找结果："));
+    EXPECT_EQ(findResultLabel()->pos(), QPoint(5, 60));
+    EXPECT_EQ(clearFindButton()->text(), QStringLiteral("清除查找结果(&C)"));
+    EXPECT_TRUE(findMenu()->isEmpty());
 
     showWindow();
     // Right of the view, the list between the top part and the clear button.
-    EXPECT_EQ(panel->geometry().right(), tab->sheetContent->rect().right());
-    EXPECT_LE(tab->pdfView->geometry().right(), panel->geometry().left());
-    const QRect list = tab->listFindResult->geometry();
-    EXPECT_GE(list.top(), tab->panelFindTop->geometry().bottom());
-    EXPECT_LE(list.bottom(), tab->btnClearFind->geometry().top());
+    EXPECT_EQ(panel->geometry().right(), contentPage()->rect().right());
+    EXPECT_LE(tab->pageView()->geometry().right(), panel->geometry().left());
+    const QRect list = findResults()->geometry();
+    EXPECT_GE(list.top(), findTop()->geometry().bottom());
+    EXPECT_LE(list.bottom(), clearFindButton()->geometry().top());
 
-    // The hidden viewer holds the same document and is never shown.
-    ASSERT_NE(tab->pdfFind, nullptr);
-    EXPECT_EQ(tab->pdfFind->parentWidget(), tab);
-    EXPECT_FALSE(tab->pdfFind->isVisible());
-    EXPECT_EQ(tab->pdfFind->PageCount(), 9);
+    // The panel finds with a finder over the document: no second viewer.
+    EXPECT_NE(tab->finder(), nullptr);
+    EXPECT_EQ(tab->findChildren<PageView *>().size(), 1);
 }
 
 TEST_F(FindPanelTest, HitsOnPages3_3_5_5_5_9GiveOneEntryPerPageInOrder)
 {
     openNinePages();
-    tab->SetPageNo(2);
+    tab->setPageNumber(2);
     pageChanges = 0;
     find(kWord);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("第3页"), QStringLiteral("第5页"),
                                       QStringLiteral("第9页")}));
-    EXPECT_EQ(tab->listFindResult->item(1)->data(Qt::UserRole).toInt(), 5);
+    EXPECT_EQ(findResults()->item(1)->data(Qt::UserRole).toInt(), 5);
     EXPECT_TRUE(boxes.texts().isEmpty());
     // The visible view stays where it was.
-    EXPECT_EQ(tab->PageNo(), 2);
+    EXPECT_EQ(tab->pageNumber(), 2);
     EXPECT_EQ(pageChanges, 0);
 }
 
 TEST_F(FindPanelTest, HitsOnlyOnTheFirstPageGiveOneEntry)
 {
     openPages(numberedPages(3, kWord, {1, 1, 1}));
-    tab->ShowFindPanel();
+    tab->showFindPanel();
     find(QStringLiteral("  ") + kWord + QStringLiteral("\t")); // blanks do not count
     EXPECT_EQ(entries(), QStringList{QStringLiteral("第1页")});
 }
@@ -115,7 +113,7 @@ TEST_F(FindPanelTest, NoHitSaysSoAndLeavesTheListEmpty)
 {
     openNinePages();
     find(QStringLiteral("预应力"));
-    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_EQ(findResults()->count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
 }
@@ -124,20 +122,20 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
 {
     openNinePages();
     find(kWord);
-    ASSERT_EQ(tab->listFindResult->count(), 3);
+    ASSERT_EQ(findResults()->count(), 3);
     for (const QString &text : {QString(), QStringLiteral("   ")}) {
         boxes.clear();
-        tab->editFind->setText(text);
+        findEdit()->setText(text);
         type(QChar(13));
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请填写查找内容!")});
-        EXPECT_EQ(tab->listFindResult->count(), 3);
+        EXPECT_EQ(findResults()->count(), 3);
     }
     // Enter typed into the box finds, too.
-    tab->editFind->setText(kWord);
-    tab->ClearFindResults();
+    findEdit()->setText(kWord);
+    tab->clearFindResults();
     type(QChar(13));
-    ASSERT_TRUE(waitFor([this] { return !tab->FindRunning(); }));
-    EXPECT_EQ(tab->listFindResult->count(), 3);
+    ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
+    EXPECT_EQ(findResults()->count(), 3);
 }
 
 // Only non-ASCII characters, DEL, space and Backspace go into the box; every
@@ -158,95 +156,95 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "char U+" << std::hex << int(c.typed.unicode()));
         find(kWord);
-        ASSERT_EQ(tab->listFindResult->count(), 3);
-        EXPECT_EQ(tab->FindEditKeyPress(c.typed), c.passes ? c.typed : QChar(0));
-        EXPECT_EQ(tab->listFindResult->count(), 0);
+        ASSERT_EQ(findResults()->count(), 3);
+        EXPECT_EQ(tab->filterFindKey(c.typed), c.passes ? c.typed : QChar(0));
+        EXPECT_EQ(findResults()->count(), 0);
     }
 
     // Through the keyboard: letters and paste stay out, Chinese goes in.
-    tab->editFind->clear();
+    findEdit()->clear();
     type(QChar(u'a'));
     type(QChar(u'1'));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
-    QApplication::sendEvent(tab->editFind, &paste);
+    QApplication::sendEvent(findEdit(), &paste);
     type(QChar(u'钢'));
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("筋a"));
-    QApplication::sendEvent(tab->editFind, &committed);
-    EXPECT_EQ(tab->editFind->text(), QStringLiteral("钢筋"));
+    QApplication::sendEvent(findEdit(), &committed);
+    EXPECT_EQ(findEdit()->text(), QStringLiteral("钢筋"));
 }
 
 TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
 {
     openNinePages();
     find(kWord);
-    tab->SetPageNo(1);
+    tab->setPageNumber(1);
     pageChanges = 0;
     int marked = -1;
-    QObject::connect(tab->pdfView, &PageView::searchCounted, tab,
+    QObject::connect(tab->pageView(), &PageView::searchCounted, tab,
                      [&marked](const QString &text, int count) {
                          if (text == kWord)
                              marked = count;
                      });
-    tab->listFindResult->setCurrentRow(1);
-    tab->ResultListDblClick();
-    EXPECT_EQ(tab->PageNo(), 5);
+    findResults()->setCurrentRow(1);
+    tab->resultDoubleClicked();
+    EXPECT_EQ(tab->pageNumber(), 5);
     EXPECT_EQ(pageChanges, 0);
     // The visible view marks every hit of the box's text.
     ASSERT_TRUE(waitFor([&marked] { return marked >= 0; }));
     EXPECT_EQ(marked, 6);
 
     // Nothing selected: nothing happens.
-    tab->listFindResult->clearSelection();
-    tab->SetPageNo(2);
-    tab->ResultListDblClick();
-    EXPECT_EQ(tab->PageNo(), 2);
+    findResults()->clearSelection();
+    tab->setPageNumber(2);
+    tab->resultDoubleClicked();
+    EXPECT_EQ(tab->pageNumber(), 2);
 }
 
 TEST_F(FindPanelTest, ShowingTheOpenPanelAgainKeepsTextAndResults)
 {
     openNinePages();
     find(kWord);
-    tab->ShowFindPanel();
-    EXPECT_EQ(tab->editFind->text(), kWord);
-    EXPECT_EQ(tab->listFindResult->count(), 3);
+    tab->showFindPanel();
+    EXPECT_EQ(findEdit()->text(), kWord);
+    EXPECT_EQ(findResults()->count(), 3);
 }
 
 TEST_F(FindPanelTest, APanelClosedAndShownAgainIsEmpty)
 {
     openNinePages();
     find(kWord);
-    tab->panelFind->CloseButton()->click();
-    EXPECT_TRUE(tab->panelFind->isHidden());
-    PageView *const hiddenViewer = tab->pdfFind;
-    tab->ShowFindPanel();
-    EXPECT_FALSE(tab->panelFind->isHidden());
-    EXPECT_TRUE(tab->editFind->text().isEmpty());
-    EXPECT_EQ(tab->listFindResult->count(), 0);
-    EXPECT_EQ(tab->pdfFind, hiddenViewer); // built once per tab
+    findPanel()->CloseButton()->click();
+    EXPECT_TRUE(findPanel()->isHidden());
+    const PdfFinder *const finder = tab->finder();
+    tab->showFindPanel();
+    EXPECT_FALSE(findPanel()->isHidden());
+    EXPECT_TRUE(findEdit()->text().isEmpty());
+    EXPECT_EQ(findResults()->count(), 0);
+    EXPECT_EQ(tab->finder(), finder); // built once per tab
 }
 
 TEST_F(FindPanelTest, TheClearButtonEmptiesTheList)
 {
     openNinePages();
     find(kWord);
-    tab->btnClearFind->click();
-    EXPECT_EQ(tab->listFindResult->count(), 0);
-    EXPECT_EQ(tab->editFind->text(), kWord);
+    clearFindButton()->click();
+    EXPECT_EQ(findResults()->count(), 0);
+    EXPECT_EQ(findEdit()->text(), kWord);
 }
 
 // A new key while a find runs drops it: its entries would belong to an old text.
 TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
 {
     openNinePages();
-    tab->editFind->setText(kWord);
-    tab->FindButtonClick();
-    tab->FindEditKeyPress(QChar(u'土'));
-    EXPECT_FALSE(tab->FindRunning());
+    findEdit()->setText(kWord);
+    tab->findButtonClicked();
+    tab->filterFindKey(QChar(u'土'));
+    EXPECT_FALSE(tab->isFinding());
     QApplication::processEvents();
     waitFor([] { return false; }, 300);
-    EXPECT_EQ(tab->listFindResult->count(), 0);
+    EXPECT_EQ(findResults()->count(), 0);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
@@ -254,8 +252,8 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
 TEST_F(FindPanelTest, ClosingTheTabWhileAFindRunsIsSafe)
 {
     openNinePages();
-    tab->editFind->setText(kWord);
-    tab->FindButtonClick();
+    findEdit()->setText(kWord);
+    tab->findButtonClicked();
     delete tab;
     tab = nullptr;
     waitFor([] { return false; }, 300);
@@ -275,8 +273,9 @@ TEST_F(FindPanelTest, ASampleStandardListsEveryPageThatHoldsTheWord)
     const QString path = QStringLiteral(PELK_BIN_DIR "/data/standards/GB59001-2021.pdf");
     if (!QFile::exists(path))
         GTEST_SKIP() << "the sample library is not built: " << path.toStdString();
-    tab->OpenFile(path);
-    ASSERT_GT(tab->PageCount(), 1);
+    tab->openFile(path);
+    waitForOpen();
+    ASSERT_GT(tab->pageCount(), 1);
 
     const QString word = QStringLiteral("钢筋");
     QStringList expected;
@@ -287,7 +286,7 @@ TEST_F(FindPanelTest, ASampleStandardListsEveryPageThatHoldsTheWord)
     }
     ASSERT_FALSE(expected.isEmpty());
 
-    tab->ShowFindPanel();
+    tab->showFindPanel();
     find(word);
     EXPECT_EQ(entries(), expected);
 }

@@ -31,8 +31,8 @@ std::unique_ptr<BookRecord> sampleRecord()
 
 TEST_F(BookTabTest, TheInformationPageHasTwelveLabelledLinesWithEmptyLinesBetween)
 {
-    tab->SetBookData(sampleRecord());
-    const QStringList lines = tab->memoInfo->toPlainText().split(QLatin1Char('\n'));
+    tab->setBookData(sampleRecord());
+    const QStringList lines = infoText()->toPlainText().split(QLatin1Char('\n'));
     const QStringList expected{
         QStringLiteral("【规  范  类  别】：国家标准"),
         QString(),
@@ -59,26 +59,26 @@ TEST_F(BookTabTest, TheInformationPageHasTwelveLabelledLinesWithEmptyLinesBetwee
         QStringLiteral("【主 要 起 草 人】：张三 李四"),
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(tab->memoInfo->document()->blockCount(), 23);
+    EXPECT_EQ(infoText()->document()->blockCount(), 23);
     // Every label is ten full-width cells: 20 bytes in GBK.
     for (int i = 0; i < lines.size(); i += 2) {
         const QString label = lines[i].left(lines[i].indexOf(QStringLiteral("：")) + 1);
         EXPECT_EQ(encodeGbk(label).size(), 20) << i;
     }
-    ASSERT_NE(tab->FBookData, nullptr);
-    EXPECT_EQ(tab->FBookData->ID, 7);
+    ASSERT_NE(tab->bookData(), nullptr);
+    EXPECT_EQ(tab->bookData()->ID, 7);
 }
 
 TEST_F(BookTabTest, TheInformationPageIsWrittenOncePerTab)
 {
-    tab->SetBookData(sampleRecord());
-    const QString first = tab->memoInfo->toPlainText();
+    tab->setBookData(sampleRecord());
+    const QString first = infoText()->toPlainText();
     auto second = sampleRecord();
     second->ID = 8;
     second->Name = QStringLiteral("另一本规范");
-    tab->SetBookData(std::move(second));
-    EXPECT_EQ(tab->memoInfo->toPlainText(), first);
-    EXPECT_EQ(tab->FBookData->ID, 8); // the tab owns the new record
+    tab->setBookData(std::move(second));
+    EXPECT_EQ(infoText()->toPlainText(), first);
+    EXPECT_EQ(tab->bookData()->ID, 8); // the tab owns the new record
 }
 
 } // namespace

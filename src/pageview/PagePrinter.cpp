@@ -1,0 +1,105 @@
+#include "pageview/PagePrinter.h"
+
+#include "pdf/PdfDocument.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+
+namespace
+{
+
+constexpr int printDpiLimit = 600; // pages print at the printer's resolution up to this
+constexpr int printBandHeight = 512;
+
+// One page of `document` at the printer's resolution (up to
+// printDpiLimit), centred on the paper, in bands so that little memory is
+// needed. A page that cannot be drawn prints blank.
+void printPage(QPainter &painter, const PdfDocument &document, const QSizeF &points, int page,
+               QPrinter &printer, PdfCookie &cookie)
+{
+    const int dpi = printer.resolution();
+    const int renderDpi = std::min(dpi, printDpiLimit);
+    const double toPrinter = double(dpi) / renderDpi;
+    const QRect paper = printer.pageLayout().paintRectPixels(dpi);
+    const double fit =
+        std::min({dpi / 72.0, paper.width() / points.width(), paper.height() / points.height()});
+    const QSizeF target = points * fit;
+    const QPointF origin((paper.width() - target.width()) / 2,
+                         (paper.height() - target.height()) / 2);
+    PdfRenderParams params;
+    params.page = page;
+    params.scale = fit / toPrinter;
+    try {
+        const QSize full = document.renderSize(params);
+        for (int y = 0; y < full.height(); y += printBandHeight) {
+            const QImage band =
+                document.renderArea(params, QRect(0, y, full.width(), printBandHeight), &cookie);
+            painter.drawImage(QRectF(origin.x(), origin.y() + y * toPrinter,
+                                     band.width() * toPrinter, band.height() * toPrinter),
+                              band);
+        }
+    } catch (const PdfAborted &) {
+        throw;
+    } catch (const PdfError &) {
+    }
+}
+
+// False when nothing could be printed or the printing was stopped.
+bool printPages(const PrintJob &job, const background::CancelFlag &flag,
+                const std::function<void(int)> &pageStarted)
+{
+    const PdfDocument document = PdfDocument::fromData(job.document);
+    QPrinter &printer = *job.printer;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PdfCookie cookie;
+    flag.onCancel([&cookie] { cookie.abort(); });
+    try {
+        for (int page = job.first - 1; page < job.last; ++page) {
+            pageStarted(page + 1);
+            if (flag.isCancelled())
+                throw PdfAborted("printing stopped");
+            if (page > job.first - 1)
+                printer.newPage();
+            printPage(painter, document, job.pageSizes.at(page), page, printer, cookie);
+        }
+    } catch (const PdfAborted &) {
+        flag.onCancel(nullptr);
+        printer.abort();
+        return false;
+    }
+    flag.onCancel(nullptr);
+    return painter.end();
+}
+
+} // namespace
+
+std::pair<int, int> printRange(const QPrinter &printer, int pageCount)
+{
+    if (printer.fromPage() > 0 && printer.toPage() > 0) {
+        const int first = std::clamp(printer.fromPage(), 1, pageCount);
+        return {first, std::clamp(printer.toPage(), first, pageCount)};
+    }
+    return {1, pageCount};
+}
+
+background::CancelFlag startPrinting(PrintJob job, background::Mailbox::Sender replies,
+                                     std::function<void(int page)> pageStarted,
+                                     std::function<void(bool printed)> finished)
+{
+    return background::run(
+        [job = std::move(job), replies, pageStarted = std::move(pageStarted),
+         finished = std::move(finished)](const background::CancelFlag &flag) {
+            bool printed = false;
+            try {
+                printed = printPages(job, flag, [&](int page) {
+                    replies.post([pageStarted, page] { pageStarted(page); });
+                });
+            } catch (const PdfError &) {
+            }
+            replies.post([finished, printed] { finished(printed); });
+        },
+        "pdf-print");
+}

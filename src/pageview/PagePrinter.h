@@ -1,0 +1,35 @@
+// Printing a document: every page at the printer's resolution, seconds a
+// page, so on a worker with a document of its own (painting on a QPrinter
+// is allowed off the GUI thread).
+#pragma once
+
+#include "platform/Background.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QPrinter;
+
+// The pages (from 1) the printer asks for: its range, or every page.
+std::pair<int, int> printRange(const QPrinter &printer, int pageCount);
+
+struct PrintJob {
+    QByteArray document;
+    QList<QSizeF> pageSizes; // points
+    std::shared_ptr<QPrinter> printer;
+    int first = 1; // from 1
+    int last = 0;
+};
+
+// Prints job's pages on a worker: each at actual size when it fits the
+// paper, else shrunk to fit. pageStarted(page) before each page and
+// finished(printed) at the end run on the receiver of `replies`, unless it
+// is gone. Cancelling the returned flag stops the printing (the printer's
+// job is aborted; finished(false)).
+background::CancelFlag startPrinting(PrintJob job, background::Mailbox::Sender replies,
+                                     std::function<void(int page)> pageStarted,
+                                     std::function<void(bool printed)> finished);

@@ -1,0 +1,90 @@
+// The page view's mouse, wheel and keys: drag, select, zoom with Ctrl.
+#include "pageview/PageView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+void PageView::wheelEvent(QWheelEvent *event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0 && m_opened)
+        setZoomKeeping(zoomScale() * std::pow(1.1, steps), ZoomMode::Custom,
+                       event->position().toPoint());
+    event->accept();
+}
+
+void PageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_opened)
+        return;
+    if (m_workMode == WorkMode::Drag) {
+        m_dragging = true;
+        m_dragStart = event->position().toPoint();
+        m_scrollAtDragStart = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    const PagePoint at = pagePointAt(event->position().toPoint());
+    m_selection = {};
+    if (const PdfTextPage *text = textOf(at.page)) {
+        const int index = text->boundaryAt(at.point);
+        m_selection = {at.page, index, at.page, index};
+        m_selecting = true;
+    }
+    viewport()->update();
+}
+
+void PageView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_dragging) {
+        const QPoint moved = pos - m_dragStart;
+        horizontalScrollBar()->setValue(m_scrollAtDragStart.x() - moved.x());
+        verticalScrollBar()->setValue(m_scrollAtDragStart.y() - moved.y());
+        return;
+    }
+    if (!m_selecting)
+        return;
+    const PagePoint at = pagePointAt(pos);
+    if (const PdfTextPage *text = textOf(at.page)) {
+        m_selection.focusPage = at.page;
+        m_selection.focusIndex = text->boundaryAt(at.point);
+        viewport()->update();
+    }
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_dragging)
+        viewport()->setCursor(Qt::OpenHandCursor);
+    m_dragging = false;
+    m_selecting = false;
+}
+
+void PageView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_workMode != WorkMode::Select)
+        return;
+    const PagePoint at = pagePointAt(event->position().toPoint());
+    if (const PdfTextPage *text = textOf(at.page)) {
+        const PdfTextRange word = text->wordAt(at.point);
+        if (word.length > 0)
+            selectText(at.page, word);
+    }
+}
+
+void PageView::keyPressEvent(QKeyEvent *event)
+{
+    // The keys are the owner's.
+    emit keyPressed(event->key(), event->modifiers());
+    event->accept();
+}

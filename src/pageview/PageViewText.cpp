@@ -1,0 +1,169 @@
+// The page view's text: the marks of a search, the selection, and the
+// finds, all on page texts that workers read.
+#include "pageview/PageView.h"
+
+#include "pageview/PdfFinder.h"
+#include "platform/Blanks.h"
+
+#include <QPainter>
+#include <QStringList>
+#include <QTimer>
+
+namespace
+{
+
+const QColor selectionColor(0, 110, 220, 80);
+const QColor markColor(255, 190, 0, 110);
+
+} // namespace
+
+const PdfTextPage *PageView::textOf(int pageIndex) const
+{
+    const auto it = m_texts.constFind(pageIndex);
+    return it == m_texts.constEnd() ? nullptr : &*it;
+}
+
+void PageView::acceptText(int pageIndex, const PdfTextPage &text)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_texts.insert(pageIndex, text);
+    if (!m_index.at(pageIndex))
+        m_index[pageIndex] = text.text;
+    viewport()->update();
+}
+
+void PageView::drawMarks(QPainter &painter, int pageIndex, const QRect &rect)
+{
+    const PdfTextPage *text = textOf(pageIndex);
+    if (!text)
+        return;
+    const double scale = currentScale();
+    auto fill = [&](const QList<QRectF> &boxes, const QColor &color) {
+        for (const QRectF &box : boxes)
+            painter.fillRect(QRectF(rect.topLeft() + box.topLeft() * scale, box.size() * scale),
+                             color);
+    };
+    for (const QString &word : m_searchWords)
+        for (const PdfTextRange &hit : findInText(text->text, word))
+            fill(text->highlight(hit), markColor);
+    if (!m_selection.isEmpty()) {
+        const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
+        if (pageIndex < startPage || pageIndex > endPage)
+            return;
+        const int from = pageIndex == startPage ? startIndex : 0;
+        const int to = pageIndex == endPage ? endIndex : int(text->text.size());
+        fill(text->highlight({from, to - from}), selectionColor);
+    }
+}
+
+QString PageView::selectedText() const
+{
+    if (m_selection.isEmpty() || !m_opened)
+        return {};
+    const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
+    QStringList parts;
+    for (int page = startPage; page <= endPage; ++page) {
+        QString text;
+        if (const PdfTextPage *known = textOf(page))
+            text = known->text;
+        else if (m_index.at(page))
+            text = *m_index.at(page);
+        const int from = page == startPage ? startIndex : 0;
+        const int to = page == endPage ? endIndex : int(text.size());
+        parts.append(text.mid(from, std::max(0, to - from)));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+void PageView::selectText(int pageIndex, const PdfTextRange &range)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_selection = {pageIndex, range.start, pageIndex, range.start + range.length};
+    viewport()->update();
+}
+
+int PageView::search(const QString &text)
+{
+    m_searchText = text.trimmed();
+    m_searchWords = splitAtBlanks(m_searchText);
+    m_searchWords.removeDuplicates();
+    viewport()->update();
+    if (!m_opened || m_searchWords.isEmpty())
+        return 0;
+    bool complete = true;
+    const int count = indexedSearchHits(&complete);
+    if (!complete)
+        startIndexing(m_searchWords.first());
+    return count;
+}
+
+int PageView::indexedSearchHits(bool *complete) const
+{
+    int count = 0;
+    for (const std::optional<QString> &page : m_index) {
+        if (!page) {
+            if (complete)
+                *complete = false;
+            continue;
+        }
+        for (const QString &word : m_searchWords)
+            count += int(findInText(*page, word).size());
+    }
+    return count;
+}
+
+PdfFinder *PageView::finder()
+{
+    if (m_finder)
+        return m_finder.get();
+    m_finder = std::make_unique<PdfFinder>(m_bytes);
+    connect(m_finder.get(), &PdfFinder::pageTextRead, this,
+            [this](int page, const QString &pageText) {
+                if (page >= 0 && page < m_index.size() && !m_index.at(page))
+                    m_index[page] = pageText;
+            });
+    connect(m_finder.get(), &PdfFinder::progress, this, [this](quint64 id, int done, int count) {
+        if (id == m_findId && !m_findForSearch)
+            emit findProgress(done, count);
+    });
+    connect(m_finder.get(), &PdfFinder::finished, this,
+            [this](quint64 id, const QString &found, const QList<int> &hitPages) {
+                if (id != m_findId)
+                    return;
+                if (m_findForSearch) {
+                    // Reading for that find has made every page's text known.
+                    emit searchCounted(m_searchText, indexedSearchHits());
+                    return;
+                }
+                QList<int> pages;
+                for (int page : hitPages)
+                    pages.append(page + 1);
+                emit findFinished(found, pages);
+            });
+    return m_finder.get();
+}
+
+void PageView::startIndexing(const QString &searchText)
+{
+    findAllAsync(searchText);
+    m_findForSearch = true; // reported as a count, not as a find
+}
+
+void PageView::findAllAsync(const QString &text)
+{
+    m_findForSearch = false;
+    if (!m_opened) {
+        QTimer::singleShot(0, this, [this, text] { emit findFinished(text, {}); });
+        return;
+    }
+    finder()->find(text.trimmed(), ++m_findId);
+}
+
+void PageView::cancelFind()
+{
+    if (m_finder)
+        m_finder->cancel();
+    ++m_findId; // whatever is still on its way is not reported
+}

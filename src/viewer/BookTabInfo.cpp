@@ -1,0 +1,48 @@
+// The viewer tab's information page: the standard's catalogue record.
+#include "viewer/BookTab.h"
+
+#include <QPlainTextEdit>
+
+namespace
+{
+
+// The information page: each label is followed directly by its field.
+struct InfoLine {
+    const char *label;
+    QString BookRecord::*field;
+};
+const InfoLine kInfoLines[] = {
+    {"【规  范  类  别】：", &BookRecord::TypeName},
+    {"【规  范  名  称】：", &BookRecord::Name},
+    {"【规  范  编  号】：", &BookRecord::Num},
+    {"【备    案    号】：", &BookRecord::BakNum},
+    {"【替 代 规 范 号】：", &BookRecord::AltNum},
+    {"【批  准  部  门】：", &BookRecord::ApproveDept},
+    {"【主  编  部  门】：", &BookRecord::ChiefDept},
+    {"【批  准  日  期】：", &BookRecord::ApproveDate},
+    {"【施  行  日  期】：", &BookRecord::StartDate},
+    {"【主  编  单  位】：", &BookRecord::ChiefUnit},
+    {"【参  编  单  位】：", &BookRecord::PartUnit},
+    {"【主 要 起 草 人】：", &BookRecord::Drafters},
+};
+
+} // namespace
+
+void BookTab::setBookData(std::unique_ptr<BookRecord> data)
+{
+    m_bookData = std::move(data);
+    if (!m_bookData || !m_infoText->document()->isEmpty())
+        return;
+    writeInfoPage(*m_bookData);
+}
+
+void BookTab::writeInfoPage(const BookRecord &data)
+{
+    QStringList lines;
+    for (const InfoLine &line : kInfoLines) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << QString::fromUtf8(line.label) + data.*line.field;
+    }
+    m_infoText->setPlainText(lines.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,162 @@
+// Quitting while a catalogue search runs: the search is cancelled through
+// its flag, its statement stops (every part of a split search), quitting
+// returns within its bound, and nothing reaches the window that is gone.
+// Also run under AddressSanitizer, where a delivery to a destroyed runner
+// or a worker outliving what it uses would fail the run.
+#include "catalogue/Catalogue.h"
+#include "catalogue/SampleCatalogue.h"
+#include "platform/Background.h"
+#include "platform/FaultInjection.h"
+#include "support/TestSupport.h"
+#include "support/WaitFor.h"
+#include "tree/CatalogueSearchRunner.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <set>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds kQuitBound{5000};
+
+// Pages enough for a search of minutes at a millisecond a page, with rowids
+// spread wide enough that the search runs in parts.
+void fillLargeCatalogue(sqlite3 *db)
+{
+    execSql(db, "create table booktypedict(id integer primary key, name text);"
+                "insert into booktypedict values(1,'结构设计');"
+                "create table books(ID integer primary key, Name text, TypeID integer);"
+                "insert into books values(1,'混凝土结构设计规范',1),(2,'建筑抗震设计规范',1);"
+                "create table BookContent(BookID integer, Page integer, Content text);"
+                "with recursive n(i) as (select 1 union all select i+1 from n where i<40000) "
+                "insert into BookContent(rowid, BookID, Page, Content) "
+                "select i*50, 1+i%2, i, '混凝土强度等级' from n;");
+}
+
+// Every LIKE of the search takes a millisecond; the threads it ran on are
+// noted, to see that the search runs in parts.
+std::mutex g_likeMutex;
+std::set<Qt::HANDLE> g_likeThreads;
+
+void slowLike(FaultPoint point)
+{
+    if (point != FaultPoint::Like)
+        return;
+    {
+        const std::lock_guard lock(g_likeMutex);
+        g_likeThreads.insert(QThread::currentThreadId());
+    }
+    QThread::msleep(1);
+}
+
+size_t likeThreads()
+{
+    const std::lock_guard lock(g_likeMutex);
+    return g_likeThreads.size();
+}
+
+enum class Slow { EndlessStatement, LikeInParts };
+enum class Order { WindowGoesFirst, QuitFirst };
+
+struct QuitCase {
+    const char *name;
+    Slow search;
+    Order order;
+};
+
+void PrintTo(const QuitCase &quit, std::ostream *out)
+{
+    *out << quit.name;
+}
+
+class SearchQuit : public ::testing::TestWithParam<QuitCase>
+{
+protected:
+    SearchQuit()
+    {
+        makeInstallation(dir.path(), testCataloguePassword(), fillLargeCatalogue);
+        catalogue = std::make_unique<Catalogue>(dir.path(), testCataloguePassword());
+        {
+            const std::lock_guard lock(g_likeMutex);
+            g_likeThreads.clear();
+        }
+        setFaultHookForTesting(slowLike);
+    }
+    ~SearchQuit() override
+    {
+        background::waitForAll(std::chrono::seconds(20));
+        setFaultHookForTesting(nullptr);
+    }
+
+    // Starts the search on a runner of the window; returns once it is busy
+    // in its statement.
+    void startSlowSearch(CatalogueSearchRunner &runner, Slow kind)
+    {
+        if (kind == Slow::EndlessStatement) {
+            runner.start(CatalogueSearch{
+                SqlCondition{QStringLiteral(" and (with recursive c(x) as (select 1 union all "
+                                            "select x+1 from c) select count(*) from c) > 0"),
+                             {}},
+                QStringLiteral("endless")});
+            QThread::msleep(100);
+            return;
+        }
+        runner.start(buildFullTextSearch(QStringLiteral("混凝土"), {}).value());
+        const size_t parts = background::parallelParts() >= 2 ? 2 : 1;
+        ASSERT_TRUE(waitFor([parts] { return likeThreads() >= parts; }, 10000))
+            << "the search reads its pages on " << parts << " threads";
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Catalogue> catalogue;
+};
+
+TEST_P(SearchQuit, EndsWithinItsBoundAndDeliversNothing)
+{
+    const QuitCase &quit = GetParam();
+    auto window = std::make_unique<QWidget>();
+    auto *runner = new CatalogueSearchRunner(*catalogue->connection(), window.get());
+    int delivered = 0;
+    const auto count = [&delivered] { ++delivered; };
+    QObject::connect(runner, &CatalogueSearchRunner::fullTextFinished, count);
+    QObject::connect(runner, &CatalogueSearchRunner::catalogueFinished, count);
+    QObject::connect(runner, &CatalogueSearchRunner::failed, count);
+    startSlowSearch(*runner, quit.search);
+    ASSERT_EQ(background::runningCount(), 1);
+
+    if (quit.order == Order::WindowGoesFirst)
+        window.reset();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(background::shutdown(kQuitBound));
+    EXPECT_LT(timer.elapsed(), kQuitBound.count());
+    EXPECT_EQ(background::runningCount(), 0);
+
+    // Whatever was posted would run now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
+    window.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SearchQuit,
+    ::testing::Values(
+        QuitCase{"EndlessStatementWindowGoesFirst", Slow::EndlessStatement, Order::WindowGoesFirst},
+        QuitCase{"EndlessStatementQuitFirst", Slow::EndlessStatement, Order::QuitFirst},
+        QuitCase{"LikeInPartsWindowGoesFirst", Slow::LikeInParts, Order::WindowGoesFirst},
+        QuitCase{"LikeInPartsQuitFirst", Slow::LikeInParts, Order::QuitFirst}),
+    [](const ::testing::TestParamInfo<QuitCase> &info) { return info.param.name; });
+
+} // namespace
