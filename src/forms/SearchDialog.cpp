@@ -99,11 +99,11 @@ void SearchDialog::fillFieldRows()
 {
     m_fieldRows = {{
         {m_ui->cbx_info, m_ui->txt_info},
-        {m_ui->spSkinComboBox1, m_ui->spSkinEdit1},
-        {m_ui->spSkinComboBox2, m_ui->spSkinEdit2},
-        {m_ui->spSkinComboBox3, m_ui->spSkinEdit3},
-        {m_ui->spSkinComboBox4, m_ui->spSkinEdit4},
-        {m_ui->spSkinComboBox5, m_ui->spSkinEdit5},
+        {m_ui->fieldCombo1, m_ui->fieldValue1},
+        {m_ui->fieldCombo2, m_ui->fieldValue2},
+        {m_ui->fieldCombo3, m_ui->fieldValue3},
+        {m_ui->fieldCombo4, m_ui->fieldValue4},
+        {m_ui->fieldCombo5, m_ui->fieldValue5},
     }};
     for (size_t row = 0; row < m_fieldRows.size(); ++row) {
         QComboBox *field = m_fieldRows[row].field;

@@ -177,8 +177,8 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
     }
     EXPECT_EQ(dialog->fieldRows()[0].field->objectName(), QStringLiteral("cbx_info"));
     EXPECT_EQ(dialog->fieldRows()[0].value, part<QLineEdit>("txt_info"));
-    EXPECT_EQ(dialog->fieldRows()[5].field->objectName(), QStringLiteral("spSkinComboBox5"));
-    EXPECT_EQ(dialog->fieldRows()[5].value->objectName(), QStringLiteral("spSkinEdit5"));
+    EXPECT_EQ(dialog->fieldRows()[5].field->objectName(), QStringLiteral("fieldCombo5"));
+    EXPECT_EQ(dialog->fieldRows()[5].value->objectName(), QStringLiteral("fieldValue5"));
 
     EXPECT_EQ(dialog->size(), QSize(507, 429));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
@@ -201,10 +201,10 @@ TEST_F(SearchDialogTest, TabsThroughTheGroupsRowByRowThenTheButtons)
     part<QGroupBox>("grp_fulltext")->setChecked(true); // all enabled but grp_info's children
     const QStringList expected = {"grp_fulltext",    "txt_and",         "txt_or",
                                   "grp_info",        "cbx_info",        "txt_info",
-                                  "spSkinComboBox1", "spSkinEdit1",     "spSkinComboBox2",
-                                  "spSkinEdit2",     "spSkinComboBox3", "spSkinEdit3",
-                                  "spSkinComboBox4", "spSkinEdit4",     "spSkinComboBox5",
-                                  "spSkinEdit5",     "btn_search",      "btn_cancel"};
+                                  "fieldCombo1", "fieldValue1",     "fieldCombo2",
+                                  "fieldValue2",     "fieldCombo3", "fieldValue3",
+                                  "fieldCombo4", "fieldValue4",     "fieldCombo5",
+                                  "fieldValue5",     "btn_search",      "btn_cancel"};
     QStringList chain;
     QWidget *widget = part<QGroupBox>("grp_fulltext");
     do {
