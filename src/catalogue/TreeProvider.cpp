@@ -143,13 +143,19 @@ QList<TreeNodeRecord> TreeProvider::treeNodes(qint32 treeId, qint32 parentId)
 QList<ContentHit> TreeProvider::searchContent(const SqlCondition &condition)
 {
     const std::unique_ptr<QueryResult> table = contentHitTable(condition);
-    const Columns columns(*table);
     QList<ContentHit> hits;
+    if (table->atEnd())
+        return hits;
+    // A search can return hundreds of thousands of hits: the columns are
+    // looked up once, not for every row.
+    const int bookID = table->fieldIndex(QStringLiteral("BookID"));
+    const int name = table->fieldIndex(QStringLiteral("Name"));
+    const int page = table->fieldIndex(QStringLiteral("Page"));
     hits.reserve(table->rowCount());
     for (; !table->atEnd(); table->next())
-        hits.append(ContentHit{.BookID = columns.integer("BookID"),
-                               .Name = columns.string("Name"),
-                               .Page = columns.integer("Page")});
+        hits.append(ContentHit{.BookID = table->integer(bookID),
+                               .Name = table->string(name),
+                               .Page = table->integer(page)});
     return hits;
 }
 
