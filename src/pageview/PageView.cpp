@@ -581,7 +581,11 @@ void PageView::printInBackground(const std::shared_ptr<QPrinter> &printer)
         QTimer::singleShot(0, this, [this] { emit printFinished(false); });
         return;
     }
-    const auto [first, last] = printRange(*printer, pageCount());
+    // Plain variables, not a structured binding: the lambda below captures
+    // `last`, which clang before 16 refuses for a binding.
+    const std::pair<int, int> range = printRange(*printer, pageCount());
+    const int first = range.first;
+    const int last = range.second;
     auto *progress = new QProgressDialog(QStringLiteral("正在打印..."), QStringLiteral("取消"),
                                          first - 1, last, this);
     progress->setWindowTitle(QStringLiteral("打印"));

@@ -71,8 +71,9 @@ public:
 
     // A find that does not block the GUI thread: the pages of all hits of
     // `text` (from 1, one entry per hit, in reading order), reported by
-    // findFinished. A new findAllAsync or cancelFind() stops the running one;
-    // a cancelled find reports nothing.
+    // findFinished with the text trimmed by trimFindText (platform/Blanks.h).
+    // A new findAllAsync or cancelFind() stops the running one; a cancelled
+    // find reports nothing.
     void findAllAsync(const QString &text);
     void cancelFind();
 

@@ -132,14 +132,14 @@ void BookTab::makeFinder()
 
 void BookTab::findButtonClicked()
 {
-    const QString text = trimBlanks(m_findEdit->text());
+    const QString text = viewerFindText(m_findEdit->text());
     if (text.isEmpty()) {
         emit informationMessage(QStringLiteral("请填写查找内容!"));
         m_findEdit->setFocus();
         return;
     }
     clearFindResults();
-    startFind(limitViewerText(text));
+    startFind(text);
 }
 
 void BookTab::clearButtonClicked()
@@ -183,7 +183,7 @@ void BookTab::startFind(const QString &text)
         });
         return;
     }
-    m_finder->find(text.trimmed(), id);
+    m_finder->find(text, id);
 }
 
 void BookTab::showFindProgress(int pagesDone, int pageCount)
@@ -288,5 +288,5 @@ void BookTab::resultDoubleClicked()
     // Set on the viewer itself, not through the tab's page setter: a jump to
     // a hit is no page change for the main window.
     m_view->setPageNumber(page.toInt());
-    markKeyword(trimBlanks(m_findEdit->text()));
+    markKeyword(viewerFindText(m_findEdit->text()));
 }
