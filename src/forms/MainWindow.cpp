@@ -72,7 +72,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::makeTreeTabs()
 {
-    m_searchResultTab = BuildTreeTabs(
+    m_searchResultTab = buildTreeTabs(
         m_ui->pageLeft, &m_treeImages,
         [this](QTreeWidgetItem *node, std::unique_ptr<BookRecord> book, const QString &path,
                int page) { openBook(node, std::move(book), path, page); });

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        BookTab::setDocumentKey(testDocumentKey());
+        DocumentLoader::setDocumentKey(testDocumentKey());
         window = std::make_unique<QTabWidget>();
         window->resize(900, 700);
         tab = new BookTab(window.get());

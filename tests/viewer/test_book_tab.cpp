@@ -1,4 +1,5 @@
 #include "viewer/BookTabFixture.h"
+#include "viewer/FindPanel.h"
 
 #include "crypto/DocumentFile.h"
 #include "pageview/ManyPagesPdf.h"
@@ -129,7 +130,7 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
     tab->copyText();
     tab->showFindPanel();
     findEdit()->setText(QStringLiteral("混凝土"));
-    tab->findButtonClicked();
+    tab->findPanel()->findButtonClicked();
     ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     EXPECT_EQ(findResults()->count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
@@ -171,10 +172,10 @@ TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
 // for meanwhile are applied when it shows.
 TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhile)
 {
-    const qint64 threshold = BookTab::largeFileBytes;
-    BookTab::largeFileBytes = 1;
+    const qint64 threshold = DocumentLoader::largeFileBytes;
+    DocumentLoader::largeFileBytes = 1;
     tab->openFile(storeDocument(makeTestPdf(numberedPages(5))));
-    BookTab::largeFileBytes = threshold;
+    DocumentLoader::largeFileBytes = threshold;
     tab->setPageNumber(4);
     tab->markKeyword(QStringLiteral("钢筋"));
 
@@ -186,9 +187,9 @@ TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhi
 
 TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
 {
-    BookTab::largeFileBytes = 1;
+    DocumentLoader::largeFileBytes = 1;
     tab->openFile(storeDocument(QByteArray(24 << 20, 'x')));
-    BookTab::largeFileBytes = qint64(32) << 20;
+    DocumentLoader::largeFileBytes = qint64(32) << 20;
     delete tab;
     tab = nullptr;
     QApplication::processEvents();
