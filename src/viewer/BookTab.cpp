@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -107,10 +108,7 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     m_view->setObjectName(QStringLiteral("view"));
     connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
     connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
-    connect(m_view, &PageView::pageChanged, this, [this] {
-        if (OnPageShown)
-            OnPageShown(this);
-    });
+    connect(m_view, &PageView::pageChanged, this, [this] { emit pageShown(this); });
     auto *contentLayout = new QHBoxLayout(m_contentPage);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -174,9 +172,9 @@ void BookTab::setPageNumber(int page)
         return;
     }
     m_view->setPageNumber(page);
-    if (OnPageChanged) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&BookTab::pageChanged))) {
         m_pages->setCurrentWidget(m_contentPage);
-        OnPageChanged(this);
+        emit pageChanged(this);
     }
 }
 
@@ -341,15 +339,13 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 void BookTab::switchToDragMode()
 {
     setWorkMode(PageView::WorkMode::Drag);
-    if (OnWorkModeChanged)
-        OnWorkModeChanged(this);
+    emit workModeChanged(this);
 }
 
 void BookTab::switchToSelectMode()
 {
     setWorkMode(PageView::WorkMode::Select);
-    if (OnWorkModeChanged)
-        OnWorkModeChanged(this);
+    emit workModeChanged(this);
 }
 
 void BookTab::scrollOneWheelStep(int delta)

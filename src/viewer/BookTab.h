@@ -60,10 +60,10 @@ public:
     void copyText();
 
     int pageNumber() const;
-    void setPageNumber(int page); // the page setter: raises OnPageChanged
+    void setPageNumber(int page); // the page setter: emits pageChanged
     int pageCount() const;
     PageView::WorkMode workMode() const;
-    void setWorkMode(PageView::WorkMode mode); // does not raise OnWorkModeChanged
+    void setWorkMode(PageView::WorkMode mode); // does not emit workModeChanged
     PageView::ZoomMode zoomMode() const;
     QString selectedText() const;
 
@@ -71,11 +71,6 @@ public:
     // compares IDs.
     const BookRecord *bookData() const { return m_bookData.get(); }
     QString fileName() const { return m_fileName; }
-    std::function<void(QObject *sender)> OnPageChanged; // "assigned" = non-empty
-    std::function<void(QObject *sender)> OnWorkModeChanged;
-    // Raised when the user scrolls the view to another page (not a page change
-    // made through the tab); lets the status bar follow what is on screen.
-    std::function<void(QObject *sender)> OnPageShown;
 
     // The find panel: null until it is first shown.
     FindPanel *findPanel() const { return m_findPanel; }
@@ -92,6 +87,14 @@ public:
     PageView *pageView() const { return m_view; }
 
 signals:
+    // The page setter moved to a page. While nothing listens, the setter
+    // leaves the tab's sub-page as it is.
+    void pageChanged(BookTab *tab);
+    // The mode keys switched the work mode (setWorkMode does not emit it).
+    void workModeChanged(BookTab *tab);
+    // The user scrolled the view to another page (not a page change made
+    // through the tab); lets the status bar follow what is on screen.
+    void pageShown(BookTab *tab);
     // Messages for the user, shown by whoever made the tab (a message box
     // in the main window).
     void informationMessage(const QString &text);

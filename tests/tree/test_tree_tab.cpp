@@ -355,7 +355,7 @@ TEST(TreeImages, EightDistinctImagesSharpAtAnyScale)
 {
     const ImageList images = makeTreeImageList();
     ASSERT_EQ(images.iconCount(), 8);
-    EXPECT_EQ(images.size(), QSize(16, 16));
+    EXPECT_EQ(images.iconSize(), QSize(16, 16));
     QList<QImage> drawn;
     for (int index = 0; index < images.iconCount(); ++index) {
         for (const qreal scale : {1.0, 2.0}) {

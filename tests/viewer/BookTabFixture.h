@@ -96,10 +96,11 @@ protected:
         QObject::connect(tab, &BookTab::errorMessage,
                          [](const QString &text) { MessageBox::instance().showError(text); });
         tab->setWindowTitle(QStringLiteral("测试规范"));
-        tab->OnPageChanged = [this](QObject *sender) {
-            ++pageChanges;
-            lastSender = sender;
-        };
+        pageChangeConnection =
+            QObject::connect(tab, &BookTab::pageChanged, [this](BookTab *sender) {
+                ++pageChanges;
+                lastSender = sender;
+            });
         tab->attachTo(window.get());
     }
 
@@ -172,5 +173,6 @@ protected:
     BookTab *tab = nullptr; // owned by the window's page control
     int pageChanges = 0;
     QObject *lastSender = nullptr;
+    QMetaObject::Connection pageChangeConnection;
     QByteArray openedPdf; // by openPages
 };

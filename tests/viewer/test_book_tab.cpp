@@ -211,7 +211,7 @@ TEST_F(BookTabTest, ThePageSetterShowsTheDocumentAndTellsTheHandler)
 TEST_F(BookTabTest, ThePageSetterWithoutAHandlerLeavesTheSubPageAlone)
 {
     openPages(numberedPages(6));
-    tab->OnPageChanged = nullptr;
+    QObject::disconnect(pageChangeConnection);
     pages()->setCurrentWidget(infoPage());
     tab->setPageNumber(3);
     EXPECT_EQ(tab->pageNumber(), 3);
@@ -367,7 +367,7 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
 {
     openPages(numberedPages(9, QStringLiteral("钢筋"), {1}));
     int modeChanges = 0;
-    tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
+    QObject::connect(tab, &BookTab::workModeChanged, [&modeChanges] { ++modeChanges; });
 
     enum Effect { None, Page, Mode, ZoomUp, ZoomDown, FindPanel, Copied, Asked };
     struct Key {
@@ -433,7 +433,7 @@ TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
 {
     openPages(numberedPages(1));
     int modeChanges = 0;
-    tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
+    QObject::connect(tab, &BookTab::workModeChanged, [&modeChanges] { ++modeChanges; });
     tab->setWorkMode(PageView::WorkMode::Select);
     EXPECT_EQ(tab->workMode(), PageView::WorkMode::Select);
     tab->setWorkMode(PageView::WorkMode::Drag);
