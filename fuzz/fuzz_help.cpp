@@ -19,15 +19,15 @@ constexpr int kTopicsRead = 32;
 
 void readTopics(const ChmArchive &archive)
 {
-    (void)archive.read(archive.defaultTopic());
-    const std::optional<QByteArray> sitemap = archive.read(archive.contentsFile());
+    (void)archive.fileBytes(archive.defaultTopic());
+    const std::optional<QByteArray> sitemap = archive.fileBytes(archive.contentsFile());
     if (!sitemap)
         return;
     int read = 0;
     for (const HelpTopic &topic : parseHelpContents(decodeHelpPage(*sitemap))) {
         if (topic.local.isEmpty())
             continue;
-        if (const std::optional<QByteArray> page = archive.read(topic.local.section('#', 0, 0)))
+        if (const std::optional<QByteArray> page = archive.fileBytes(topic.local.section('#', 0, 0)))
             (void)decodeHelpPage(*page);
         if (++read == kTopicsRead)
             break;

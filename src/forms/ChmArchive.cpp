@@ -245,7 +245,7 @@ const mschmd_file *ChmArchive::entry(const QString &path) const
     return file;
 }
 
-std::optional<QByteArray> ChmArchive::read(const QString &path) const
+std::optional<QByteArray> ChmArchive::fileBytes(const QString &path) const
 {
     const mschmd_file *file = entry(path);
     if (!file)
@@ -270,17 +270,12 @@ std::optional<QByteArray> ChmArchive::read(const QString &path) const
     }
 }
 
-bool ChmArchive::contains(const QString &path) const
-{
-    return entry(path) != nullptr;
-}
-
 // #SYSTEM: a 32-bit version, then entries of a 16-bit code, a 16-bit length
 // and that many bytes, all little-endian. A missing or short record leaves
 // the facts empty; the help window then falls back on its own guesses.
 void ChmArchive::readSystemRecord()
 {
-    const std::optional<QByteArray> record = read(QStringLiteral("/#SYSTEM"));
+    const std::optional<QByteArray> record = fileBytes(QStringLiteral("/#SYSTEM"));
     if (!record)
         return;
     const QByteArray &bytes = *record;

@@ -1,4 +1,5 @@
 #include "viewer/BookTabFixture.h"
+#include "viewer/FindPanel.h"
 
 #include "pageview/PageView.h"
 #include "pdf/PdfDocument.h"
@@ -33,7 +34,7 @@ protected:
     void find(const QString &text)
     {
         findEdit()->setText(text);
-        tab->findButtonClicked();
+        tab->findPanel()->findButtonClicked();
         ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     }
 
@@ -58,7 +59,7 @@ TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
     openNinePages();
     ExpandPanel *panel = findPanel();
     EXPECT_EQ(panel->parentWidget(), contentPage());
-    EXPECT_EQ(panel->Caption(), QStringLiteral("规范内容查找"));
+    EXPECT_EQ(panel->caption(), QStringLiteral("规范内容查找"));
     EXPECT_EQ(panel->width(), 200);
     EXPECT_EQ(findTop()->height(), 80);
     EXPECT_EQ(findPrompt()->text(), QStringLiteral("请输入您要查找的内容："));
@@ -121,13 +122,13 @@ TEST_F(FindPanelTest, IdeographicAndNoBreakSpacesAroundTheTextDoNotCount)
          {QStringLiteral("\u3000") + kWord, kWord + QStringLiteral("\u3000\u3000"),
           QStringLiteral("\u00a0") + kWord + QStringLiteral(" \u00a0")}) {
         SCOPED_TRACE(text.toStdString());
-        tab->clearFindResults();
+        tab->findPanel()->clearFindResults();
         find(text);
         EXPECT_EQ(entries(), pages);
     }
     boxes.clear();
     findEdit()->setText(QStringLiteral("\u3000\u00a0\u3000"));
-    tab->findButtonClicked();
+    tab->findPanel()->findButtonClicked();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请填写查找内容!")});
     EXPECT_FALSE(tab->isFinding());
 }
@@ -155,7 +156,7 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
     }
     // Enter typed into the box finds, too.
     findEdit()->setText(kWord);
-    tab->clearFindResults();
+    tab->findPanel()->clearFindResults();
     type(QChar(13));
     ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     EXPECT_EQ(findResults()->count(), 3);
@@ -180,7 +181,7 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         SCOPED_TRACE(testing::Message() << "char U+" << std::hex << int(c.typed.unicode()));
         find(kWord);
         ASSERT_EQ(findResults()->count(), 3);
-        EXPECT_EQ(tab->filterFindKey(c.typed), c.passes ? c.typed : QChar(0));
+        EXPECT_EQ(tab->findPanel()->filterFindKey(c.typed), c.passes ? c.typed : QChar(0));
         EXPECT_EQ(findResults()->count(), 0);
     }
 
@@ -211,7 +212,7 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
                              marked = count;
                      });
     findResults()->setCurrentRow(1);
-    tab->resultDoubleClicked();
+    tab->findPanel()->resultDoubleClicked();
     EXPECT_EQ(tab->pageNumber(), 5);
     EXPECT_EQ(pageChanges, 0);
     // The visible view marks every hit of the box's text.
@@ -221,7 +222,7 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
     // Nothing selected: nothing happens.
     findResults()->clearSelection();
     tab->setPageNumber(2);
-    tab->resultDoubleClicked();
+    tab->findPanel()->resultDoubleClicked();
     EXPECT_EQ(tab->pageNumber(), 2);
 }
 
@@ -238,7 +239,7 @@ TEST_F(FindPanelTest, APanelClosedAndShownAgainIsEmpty)
 {
     openNinePages();
     find(kWord);
-    findPanel()->CloseButton()->click();
+    findPanel()->closeButton()->click();
     EXPECT_TRUE(findPanel()->isHidden());
     const PdfFinder *const finder = tab->finder();
     tab->showFindPanel();
@@ -262,8 +263,8 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
 {
     openNinePages();
     findEdit()->setText(kWord);
-    tab->findButtonClicked();
-    tab->filterFindKey(QChar(u'土'));
+    tab->findPanel()->findButtonClicked();
+    tab->findPanel()->filterFindKey(QChar(u'土'));
     EXPECT_FALSE(tab->isFinding());
     QApplication::processEvents();
     waitFor([] { return false; }, 300);
@@ -276,7 +277,7 @@ TEST_F(FindPanelTest, ClosingTheTabWhileAFindRunsIsSafe)
 {
     openNinePages();
     findEdit()->setText(kWord);
-    tab->findButtonClicked();
+    tab->findPanel()->findButtonClicked();
     delete tab;
     tab = nullptr;
     waitFor([] { return false; }, 300);
