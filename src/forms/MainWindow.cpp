@@ -6,7 +6,9 @@
 #include "catalogue/Branding.h"
 #include "forms/LinkLabel.h"
 #include "forms/MessageBox.h"
+#include "forms/StartPageBrowser.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
 #include "ui_MainWindow.h"
@@ -91,6 +93,7 @@ void MainWindow::makeStatusBar()
     auto panel = [bar](const char *name) {
         auto *label = new QLabel(bar);
         label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText); // the branding's texts read literally
         return label;
     };
     m_statusAppVersion = panel("statusAppVersion");
@@ -113,13 +116,13 @@ void MainWindow::makeStatusBar()
 // text.
 void MainWindow::setBranding(const BrandingTexts &branding)
 {
-    setWindowTitle(branding.title);
-    m_appTitle = branding.title;
-    m_statusAppVersion->setText(branding.appVersion);
-    m_statusDataVersion->setText(branding.dataVersion);
-    m_statusLink->setText(branding.linkText);
+    m_appTitle = shownText(branding.title);
+    setWindowTitle(m_appTitle);
+    m_statusAppVersion->setText(shownText(branding.appVersion));
+    m_statusDataVersion->setText(shownText(branding.dataVersion));
+    m_statusLink->setText(shownText(branding.linkText));
     m_statusLink->setUrl(branding.linkUrl);
-    m_statusLink->setToolTip(branding.linkUrl);
+    m_statusLink->setToolTip(plainToolTip(branding.linkUrl));
 }
 
 void MainWindow::watchHiddenToolButtons()
@@ -175,9 +178,12 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::showStartPage()
 {
-    if (m_ui->startPageBrowser)
-        m_ui->startPageBrowser->setSource(
-            QUrl::fromLocalFile(m_installDir + QStringLiteral("/splash/index.html")));
+    if (!m_ui->startPageBrowser)
+        return;
+    const QString splashDir = m_installDir + QStringLiteral("/splash");
+    m_ui->startPageBrowser->setRootDir(splashDir);
+    m_ui->startPageBrowser->setSource(
+        QUrl::fromLocalFile(splashDir + QStringLiteral("/index.html")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -237,7 +243,8 @@ BookTab *MainWindow::openTabOf(qint32 bookID) const
 BookTab *MainWindow::newBookTab(const QString &caption)
 {
     auto *tab = new BookTab(this);
-    tab->setWindowTitle(caption);
+    // The catalogue's name, cut to a tab's width; all of it in the tool tip.
+    tab->setWindowTitle(tabCaption(caption));
     tab->OnPageChanged = [this](QObject *sender) { updatePageInfo(sender); };
     tab->OnWorkModeChanged = [this](QObject *) { updateToolButtons(); };
     // Scrolling to another page shows it in the status bar too.
@@ -250,6 +257,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
     tab->attachTo(m_ui->pageMain);
+    m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;
 }
 
@@ -269,7 +277,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     } else {
         const QString document = documentToShow(fileName);
         if (document.isEmpty()) {
-            MessageBox::instance().showError(fileName + QStringLiteral("不存在！"));
+            MessageBox::instance().showError(shownText(fileName) + QStringLiteral("不存在！"));
             return;
         }
         tab = newBookTab(book->Name);

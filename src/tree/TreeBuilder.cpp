@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/TreeProvider.h"
+#include "platform/ShownText.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
@@ -21,7 +22,7 @@ TreeNodeData *appendRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
 QTreeWidgetItem *makeNode(TreeNodeData *record, const QString &caption, int image,
                           const ImageList *images)
 {
-    auto *node = new QTreeWidgetItem(QStringList{caption});
+    auto *node = new QTreeWidgetItem(QStringList{shownText(caption)});
     setNodeData(node, record);
     setNodeImage(node, image, images);
     return node;
