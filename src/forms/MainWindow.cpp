@@ -31,6 +31,10 @@ namespace
 // standard is opened; one more is refused.
 constexpr int kMaxWorkspacePages = 40;
 
+// The most characters of a branding text the title and status bar show.
+constexpr qsizetype kMaxTitleChars = 256;
+constexpr qsizetype kMaxStatusChars = 64;
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *owner)
@@ -116,11 +120,12 @@ void MainWindow::makeStatusBar()
 // text.
 void MainWindow::setBranding(const BrandingTexts &branding)
 {
-    m_appTitle = shownText(branding.title);
+    m_appTitle = shortenedText(branding.title, kMaxTitleChars);
     setWindowTitle(m_appTitle);
-    m_statusAppVersion->setText(shownText(branding.appVersion));
-    m_statusDataVersion->setText(shownText(branding.dataVersion));
-    m_statusLink->setText(shownText(branding.linkText));
+    // A long item would push the others out of the status bar.
+    m_statusAppVersion->setText(shortenedText(branding.appVersion, kMaxStatusChars));
+    m_statusDataVersion->setText(shortenedText(branding.dataVersion, kMaxStatusChars));
+    m_statusLink->setText(shortenedText(branding.linkText, kMaxStatusChars));
     m_statusLink->setUrl(branding.linkUrl);
     m_statusLink->setToolTip(plainToolTip(branding.linkUrl));
 }

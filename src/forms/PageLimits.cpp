@@ -3,6 +3,7 @@
 #include "platform/ShownText.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,13 +165,27 @@ QString decodePage(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+// What stands for an image that is refused or cannot be read: a grey
+// frame. Never a null image, since Qt then loads the name itself as a path
+// relative to the current directory.
+QImage missingImage()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(0xd0, 0xd0, 0xd0));
+    for (int i = 0; i < 16; ++i)
+        for (const QPoint at : {QPoint(i, 0), QPoint(i, 15), QPoint(0, i), QPoint(15, i)})
+            image.setPixelColor(at, QColor(0x80, 0x80, 0x80));
+    return image;
+}
+
 QImage decodeImage(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(kMaxImageMegabytes);
-    return reader.read();
+    const QImage image = reader.read();
+    return image.isNull() ? missingImage() : image;
 }
 
 } // namespace
@@ -183,7 +198,7 @@ QVariant pageResource(int type, const std::optional<QByteArray> &bytes)
     case QTextDocument::StyleSheetResource:
         return bytes ? decodePage(*bytes) : QString();
     case QTextDocument::ImageResource:
-        return bytes ? decodeImage(*bytes) : QImage();
+        return bytes ? decodeImage(*bytes) : missingImage();
     default:
         return bytes ? *bytes : QByteArray();
     }

@@ -37,8 +37,9 @@ std::optional<QByteArray> readFileInside(const QString &root, const QString &pat
 
 // A loaded resource as a QTextDocument wants it (type is a
 // QTextDocument::ResourceType): pages decoded and limited, images decoded
-// within a bounded allocation. An empty value of the right kind when bytes
-// is empty, so that the document does not go and read the file itself.
+// within a bounded allocation. A value of the right kind when bytes is empty
+// (for an image a small grey frame), so that the document never goes and
+// reads the file itself.
 QVariant pageResource(int type, const std::optional<QByteArray> &bytes);
 
 // A page's title attributes become tool tips, which Qt reads as HTML: for

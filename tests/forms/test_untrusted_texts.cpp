@@ -106,7 +106,8 @@ TEST_F(CraftedTexts, BrandingItemsReadLiterallyAndLayOutAtOnce)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
         EXPECT_GT(label->sizeHint().width(), 0);
     }
-    EXPECT_EQ(appVersion->text(), branding.appVersion);
+    EXPECT_TRUE(appVersion->text().startsWith(QStringLiteral("<table><tr><td><table>")));
+    EXPECT_LE(appVersion->text().size(), 64) << "the status bar keeps room for the others";
     EXPECT_EQ(dataVersion->text(), kZeroImage);
     EXPECT_EQ(link->text(), kBold);
     EXPECT_FALSE(link->toolTip().contains(QStringLiteral("<table>")))
@@ -179,6 +180,12 @@ TEST_F(CraftedStartPage, ShowsOnlyItsTextWithANotice)
 
 // A splash folder with an image inside, one beside it, links out of it, a
 // device link, an over-large file and a sub-folder.
+// The red picture of the fixtures, not the frame shown for a refused one.
+bool isPicture(const QImage &image)
+{
+    return image.size() == QSize(8, 8) && image.pixelColor(0, 0) == QColor(Qt::red);
+}
+
 class StartPage : public ::testing::Test
 {
 protected:
@@ -238,8 +245,29 @@ TEST_F(StartPage, ReadsResourcesOnlyFromInsideItsFolder)
         {QStringLiteral("qrc:/pelk/look/pelk.svg"), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(!image(c.url).isNull(), c.read) << c.url.toStdString();
+        EXPECT_EQ(isPicture(image(c.url)), c.read) << c.url.toStdString();
     EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("起始页")));
+}
+
+// Qt loads an image that its document could not give it by the name alone,
+// relative to the current directory: a refused image must still be one.
+TEST_F(StartPage, ARefusedImageIsNotReadByItsNameEither)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(splash());
+    writeFile(splash() + QStringLiteral("/climb.html"),
+              "<p>图：<img src=\"../outside.png\"><img src=\"out.png\"></p>");
+    browser.resize(400, 300);
+    browser.show();
+    browser.setSource(QUrl::fromLocalFile(splash() + QStringLiteral("/climb.html")));
+    QApplication::processEvents();
+    const QImage shown = browser.viewport()->grab().toImage();
+    QDir::setCurrent(previous);
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(red, 0) << "the picture outside the folder is shown";
 }
 
 TEST_F(StartPage, APageBeyondTheLimitsIsShownAsItsText)
@@ -336,10 +364,8 @@ TEST(HelpPages, WebLinksGoToTheDesktopAndNothingIsReadOutsideTheHelpFile)
     }
     EXPECT_EQ(desktop.urls, expected);
     for (const QUrl &url : {QUrl::fromLocalFile(outside), QUrl(QStringLiteral("file:///dev/zero"))})
-        EXPECT_TRUE(browser.document()
-                        ->resource(QTextDocument::ImageResource, url)
-                        .value<QImage>()
-                        .isNull())
+        EXPECT_FALSE(isPicture(
+            browser.document()->resource(QTextDocument::ImageResource, url).value<QImage>()))
             << url.toString().toStdString();
 }
 
