@@ -67,7 +67,7 @@ QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    // The paragraph keeps its spaces and never breaks inside a name.
-    return QStringLiteral("<p style='white-space:pre'>") +
+    // The paragraph keeps the text's spaces and wraps a long name.
+    return QStringLiteral("<p style='white-space:pre-wrap'>") +
            shortenedText(text, kMaxToolTipChars).toHtmlEscaped() + QStringLiteral("</p>");
 }
