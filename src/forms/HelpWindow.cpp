@@ -73,7 +73,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     // asked for, since a null one has the document read the file itself.
     std::optional<QByteArray> bytes;
     if (m_archive && url.scheme() == kScheme)
-        bytes = m_archive->read(pagePath(url));
+        bytes = m_archive->fileBytes(pagePath(url));
     if (bytes && bytes->size() > kMaxPageResourceBytes)
         bytes.reset();
     switch (type) {
@@ -108,7 +108,7 @@ HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
     if (first.isEmpty())
         first = QStringLiteral("index.htm");
     m_home = HelpBrowser::pageUrl(first);
-    if (!m_archive->read(pagePath(m_home)))
+    if (!m_archive->fileBytes(pagePath(m_home)))
         throw ChmError("the help file's first page cannot be read");
 
     connect(m_ui->treeContents, &QTreeWidget::itemActivated, this, &HelpWindow::showTopic);
@@ -146,7 +146,7 @@ void HelpWindow::fillContents()
     QString contents = m_archive->contentsFile();
     std::optional<QByteArray> sitemap;
     if (!contents.isEmpty())
-        sitemap = m_archive->read(contents);
+        sitemap = m_archive->fileBytes(contents);
     if (!sitemap)
         return;
     QList<QTreeWidgetItem *> parents; // the last item of each depth
