@@ -6,6 +6,7 @@
 #include "catalogue/Branding.h"
 #include "forms/LinkLabel.h"
 #include "forms/MessageBox.h"
+#include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
@@ -33,7 +34,7 @@ constexpr int kMaxWorkspacePages = 40;
 
 MainWindow::MainWindow(QWidget *owner)
     : WindowBase(owner), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_treeImages(makeTreeImageList()), m_installDir(executableDir())
+      m_treeImages(makeTreeImageList()), m_installDir(currentInstallation())
 {
     m_ui->setupUi(this);
     m_ui->mainLayout->setMenuBar(m_ui->menuBar);

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/TreeProvider.h"
+#include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "tree/ImageList.h"
 #include "tree/TreeBuilder.h"
@@ -303,5 +304,5 @@ QString documentPathIn(const QString &dataDir, const QString &storedPath)
 
 QString documentPathOf(const BookRecord &book)
 {
-    return documentPathIn(executableDir() + QStringLiteral("/data"), book.Path);
+    return documentPathIn(currentInstallation() + QStringLiteral("/data"), book.Path);
 }
