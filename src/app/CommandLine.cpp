@@ -17,9 +17,9 @@ ReaderCommandLine parseReaderCommandLine(const QStringList &arguments)
         QStringLiteral("Reads a catalogue of Chinese construction standards."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption installation(
-        QStringLiteral("installation"), QStringLiteral("Open the installation in <folder>."),
-        QStringLiteral("folder"));
+    const QCommandLineOption installation(QStringLiteral("installation"),
+                                          QStringLiteral("Open the installation in <folder>."),
+                                          QStringLiteral("folder"));
     parser.addOption(installation);
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The installation folder to open."),
@@ -38,8 +38,8 @@ ReaderCommandLine parseReaderCommandLine(const QStringList &arguments)
         result.action = ReaderCommandLine::Action::Help;
         // Read before the application object exists, Qt does not know the
         // program's name yet.
-        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                QStringLiteral("pelk"));
+        result.text =
+            parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("pelk"));
         return result;
     }
     if (parser.isSet(version)) {
@@ -50,8 +50,8 @@ ReaderCommandLine parseReaderCommandLine(const QStringList &arguments)
     const QStringList folders = parser.positionalArguments();
     if (folders.size() > 1 || (folders.size() == 1 && parser.isSet(installation)))
         return error(QStringLiteral("One installation folder at most."));
-    result.installation = parser.isSet(installation) ? parser.value(installation)
-                                                     : folders.value(0);
+    result.installation =
+        parser.isSet(installation) ? parser.value(installation) : folders.value(0);
     if (parser.isSet(installation) && result.installation.isEmpty())
         return error(QStringLiteral("--installation needs a folder."));
     return result;

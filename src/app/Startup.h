@@ -54,5 +54,4 @@ struct StartupHooks {
 // folder named on the command line or else the one the rules find
 // (platform/Installation.h): returns when the main window has closed, or
 // after a start-up error has been shown. Always 0.
-int runReader(QApplication &app, const StartupHooks &hooks = {},
-              const QString &installation = {});
+int runReader(QApplication &app, const StartupHooks &hooks = {}, const QString &installation = {});

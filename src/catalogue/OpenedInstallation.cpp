@@ -20,26 +20,24 @@ OpenedInstallation openInstallation(const QString &dir)
 {
     OpenedInstallation opened;
     opened.dir = QDir::cleanPath(QDir(dir).absolutePath());
-    if (const QList<MissingPart> missing = missingInstallationParts(opened.dir);
-        !missing.isEmpty())
+    if (const QList<MissingPart> missing = missingInstallationParts(opened.dir); !missing.isEmpty())
         fail(describeMissingParts(opened.dir, missing));
     try {
         opened.keys = readInstallKeys(settingsFileIn(opened.dir));
-        opened.brandingItems = readBrandingFile(opened.dir + QStringLiteral("/fibr.dll"),
-                                                opened.keys.documentKey);
+        opened.brandingItems =
+            readBrandingFile(opened.dir + QStringLiteral("/fibr.dll"), opened.keys.documentKey);
     } catch (const std::exception &error) {
         fail(QString::fromUtf8(error.what()));
     }
     try {
-        opened.catalogue =
-            std::make_unique<Catalogue>(opened.dir, opened.keys.cataloguePassword);
+        opened.catalogue = std::make_unique<Catalogue>(opened.dir, opened.keys.cataloguePassword);
         opened.picture = opened.catalogue->loadPicture();
     } catch (const DatabaseError &error) {
         // The wrapper's message alone ("Error executing SQL") does not say
         // which file failed or why (a wrong password reads as "not a database").
-        fail(QStringLiteral("%1\n%2\n%3")
-                 .arg(QString::fromUtf8(error.what()), catalogueFileIn(opened.dir),
-                      error.detail()));
+        fail(
+            QStringLiteral("%1\n%2\n%3")
+                .arg(QString::fromUtf8(error.what()), catalogueFileIn(opened.dir), error.detail()));
     }
     return opened;
 }

@@ -28,7 +28,11 @@ TEST_P(ReaderCommandLineTest, ReadsFolderOptionsAndMistakes)
         parseReaderCommandLine(QStringList{QStringLiteral("/usr/bin/pelk")} + c.arguments);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.installation, QString::fromUtf8(c.installation));
-    EXPECT_TRUE(line.text.startsWith(QString::fromUtf8(c.textStart))) << line.text.toStdString();
+    if (*c.textStart)
+        EXPECT_TRUE(line.text.startsWith(QString::fromUtf8(c.textStart)))
+            << line.text.toStdString();
+    else
+        EXPECT_TRUE(line.text.isEmpty()) << line.text.toStdString();
     EXPECT_EQ(line.exitCode, c.action == Action::Error ? 2 : 0);
     if (c.action == Action::Error)
         EXPECT_FALSE(line.text.contains(QLatin1Char('\n'))) << "one line";
@@ -43,10 +47,16 @@ const CommandLineCase cases[] = {
     {"ShortHelp", {"-h"}, Action::Help, "", "Usage: pelk"},
     {"Version", {"--version"}, Action::Version, "", "pelk " PELK_VERSION},
     {"UnknownOption", {"--frobnicate"}, Action::Error, "", "pelk: Unknown option 'frobnicate'."},
-    {"InstallationWithoutFolder", {"--installation"}, Action::Error, "",
+    {"InstallationWithoutFolder",
+     {"--installation"},
+     Action::Error,
+     "",
      "pelk: Missing value after '--installation'."},
     {"TwoFolders", {"/a", "/b"}, Action::Error, "", "pelk: One installation folder at most."},
-    {"FolderAndOption", {"--installation", "/a", "/b"}, Action::Error, "",
+    {"FolderAndOption",
+     {"--installation", "/a", "/b"},
+     Action::Error,
+     "",
      "pelk: One installation folder at most."},
 };
 

@@ -27,9 +27,9 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <vector>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -272,8 +272,7 @@ RunResult runEntry(const Installation &install, const QStringList &arguments = {
 QStringList snapshot(const QString &dir)
 {
     QStringList files;
-    QDirIterator it(dir,
-                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -488,7 +487,8 @@ TEST(EntryFolder, WhenNothingIsFoundTheChooserIsOfferedAndItsChoiceRemembered)
               executableOnly.dir.path() +
                   QStringLiteral(" is not a PELK installation: no pelk.conf, no data/data.dat"));
     EXPECT_EQ(run.values(QStringLiteral("CHOOSER")), QStringList{chosen.path()});
-    EXPECT_EQ(run.value(QStringLiteral("START")), chosen.path() + QStringLiteral("/splash/index.html"));
+    EXPECT_EQ(run.value(QStringLiteral("START")),
+              chosen.path() + QStringLiteral("/splash/index.html"));
     EXPECT_TRUE(readFile(settings.file()).contains(chosen.path().toUtf8()))
         << readFile(settings.file()).toStdString();
 }

@@ -50,6 +50,7 @@ void copyTree(const QString &from, const QString &to)
 // A copy of the sample installation (without the executables).
 void copySample(const QString &dir)
 {
+    QDir().mkpath(dir);
     for (const char *file : {"pelk.conf", "fibr.dll", "pelk.chm"})
         QFile::copy(sampleDir + QLatin1Char('/') + QLatin1String(file),
                     dir + QLatin1Char('/') + QLatin1String(file));
@@ -90,7 +91,8 @@ void makeOtherInstallation(const QString &dir)
                            "; delete from tree where id = " + trees[0][0].toUtf8();
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"), {plain, QString::fromUtf8(sql)});
-    ASSERT_TRUE(sqlite.waitForFinished() && sqlite.exitCode() == 0) << sqlite.readAllStandardError().toStdString();
+    ASSERT_TRUE(sqlite.waitForFinished() && sqlite.exitCode() == 0)
+        << sqlite.readAllStandardError().toStdString();
     QFile::remove(catalogue);
     ASSERT_EQ(runTool({QStringLiteral("encrypt-catalogue"), plain, catalogue}).exitCode, 0);
     QFile::remove(plain);
@@ -99,23 +101,29 @@ void makeOtherInstallation(const QString &dir)
 class OpenInstallation : public ::testing::Test
 {
 protected:
+    // Both installations are made once for every suite of the file.
     static void SetUpTestSuite()
     {
         QStandardPaths::setTestModeEnabled(true);
-        copySample(first->path());
-        QDir().mkpath(other->filePath(QStringLiteral("install")));
+        static bool made = false;
+        if (made)
+            return;
+        made = true;
+        copySample(firstDir());
+        QDir().mkpath(otherDir());
         makeOtherInstallation(otherDir());
     }
-    static void TearDownTestSuite()
+    static QString firstDir() { return folders().filePath(QStringLiteral("first")); }
+    static QString otherDir() { return folders().filePath(QStringLiteral("other/install")); }
+    static QTemporaryDir &folders()
     {
-        delete first;
-        delete other;
+        static QTemporaryDir dir;
+        return dir;
     }
-    static QString otherDir() { return other->filePath(QStringLiteral("install")); }
 
     void SetUp() override
     {
-        OpenedInstallation opened = openInstallation(first->path());
+        OpenedInstallation opened = openInstallation(firstDir());
         const BrandingTexts branding = brandingTexts(opened.brandingItems);
         makeInstallationCurrent(opened);
         form = std::make_unique<MainWindow>();
@@ -159,8 +167,6 @@ protected:
         }));
     }
 
-    static inline QTemporaryDir *first = new QTemporaryDir;
-    static inline QTemporaryDir *other = new QTemporaryDir;
     MsgBoxRecorder boxes;
     std::unique_ptr<MainWindow> form;
 };
@@ -170,7 +176,7 @@ TEST_F(OpenInstallation, ReplacesTheOpenOneInTheSameWindow)
     openAStandard();
     ASSERT_EQ(pageMain()->count(), 2);
     const QStringList firstTrees = treeCaptions();
-    const QStringList firstBefore = snapshot(first->path());
+    const QStringList firstBefore = snapshot(firstDir());
     const QStringList otherBefore = snapshot(otherDir());
 
     ASSERT_TRUE(form->reloadInstallation(otherDir()));
@@ -193,7 +199,7 @@ TEST_F(OpenInstallation, ReplacesTheOpenOneInTheSameWindow)
     record.Path = QStringLiteral("\\standards\\GB59001-2021.pdf");
     EXPECT_TRUE(documentPathOf(record).startsWith(otherDir() + QStringLiteral("/data/")));
 
-    EXPECT_EQ(snapshot(first->path()), firstBefore);
+    EXPECT_EQ(snapshot(firstDir()), firstBefore);
     EXPECT_EQ(snapshot(otherDir()), otherBefore);
 }
 
@@ -226,8 +232,8 @@ TEST_P(OpenInstallationThatFails, KeepsTheOpenOneAsItWas)
     EXPECT_EQ(pageMain()->count(), 2) << "the open standard stays";
     EXPECT_EQ(treeCaptions(), trees);
     EXPECT_EQ(form->windowTitle(), title);
-    EXPECT_EQ(form->installDir(), first->path());
-    EXPECT_EQ(currentInstallation(), first->path());
+    EXPECT_EQ(form->installDir(), firstDir());
+    EXPECT_EQ(currentInstallation(), firstDir());
     EXPECT_EQ(rememberedInstallation(), QStringLiteral("/nowhere"));
 }
 

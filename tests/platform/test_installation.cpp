@@ -55,9 +55,7 @@ TEST_P(InstallationRules, ChooseTheFirstFolderThatCounts)
 {
     const RuleCase &c = GetParam();
     Folders folders;
-    auto folder = [&](const char *name) {
-        return *name ? folders.path(name) : QString();
-    };
+    auto folder = [&](const char *name) { return *name ? folders.path(name) : QString(); };
     const InstallationChoice choice = findInstallation(
         {folder(c.commandLine), folder(c.exe), folder(c.remembered), folder(c.sample)});
     EXPECT_EQ(choice.source, c.source);
@@ -116,8 +114,10 @@ const bool runAsRoot = ::geteuid() == 0;
 
 const FolderCase folderCases[] = {
     {"Complete", [](const QString &) {}, {}, ""},
-    {"NoSettings", [](const QString &d) { QFile::remove(d + QStringLiteral("/pelk.conf")); },
-     {{QStringLiteral("pelk.conf"), false}}, "no pelk.conf"},
+    {"NoSettings",
+     [](const QString &d) { QFile::remove(d + QStringLiteral("/pelk.conf")); },
+     {{QStringLiteral("pelk.conf"), false}},
+     "no pelk.conf"},
     {"NoCatalogueNorSettings",
      [](const QString &d) {
          QFile::remove(d + QStringLiteral("/pelk.conf"));
@@ -131,15 +131,19 @@ const FolderCase folderCases[] = {
          QFile::remove(d + QStringLiteral("/data/data.dat"));
          QDir().mkpath(d + QStringLiteral("/data/data.dat"));
      },
-     {{QStringLiteral("data/data.dat"), false}}, "no data/data.dat"},
-    {"NoFolder", [](const QString &d) { QDir(d).removeRecursively(); }, {{QString(), false}},
+     {{QStringLiteral("data/data.dat"), false}},
+     "no data/data.dat"},
+    {"NoFolder",
+     [](const QString &d) { QDir(d).removeRecursively(); },
+     {{QString(), false}},
      "no such folder"},
     {"AFileInsteadOfAFolder",
      [](const QString &d) {
          QDir(d).removeRecursively();
          writeFile(d, QByteArrayLiteral("x"));
      },
-     {{QString(), false}}, "no such folder"},
+     {{QString(), false}},
+     "no such folder"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installation, NotAnInstallation, ::testing::ValuesIn(folderCases),
@@ -156,7 +160,8 @@ TEST(NotAnInstallation, NamesAnUnreadableCatalogue)
     QFile::setPermissions(dir + QStringLiteral("/data/data.dat"), QFileDevice::WriteOwner);
     const QList<MissingPart> missing = missingInstallationParts(dir);
     EXPECT_EQ(missing, (QList<MissingPart>{{QStringLiteral("data/data.dat"), true}}));
-    EXPECT_TRUE(describeMissingParts(dir, missing).contains(QStringLiteral("data/data.dat cannot be read")));
+    EXPECT_TRUE(describeMissingParts(dir, missing)
+                    .contains(QStringLiteral("data/data.dat cannot be read")));
 }
 
 // The remembered folder lives in the user's settings, not in the folder.

@@ -33,8 +33,7 @@ const Command commands[] = {
     {"search", "search DIR [--all WORDS] [--any WORDS] | [--field N=VALUE ...]",
      "Searches the catalogue of DIR by full text or by catalogue fields.", cmdSearch, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
-     "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue,
-     false},
+     "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",
      "Turns a catalogue back into a stock SQLite file.", cmdDecryptCatalogue, false},
     {"pack", "pack MANIFEST OUTDIR", "Builds an installation from PDFs and a manifest.", cmdPack,
@@ -84,8 +83,7 @@ QString defaultConfFile(const Command &command, const QStringList &args)
     const InstallationChoice choice = findInstallation(candidates);
     if (choice.source == InstallationSource::None)
         return beside; // reading it names the file that is missing
-    if (const QList<MissingPart> missing = missingInstallationParts(choice.dir);
-        !missing.isEmpty())
+    if (const QList<MissingPart> missing = missingInstallationParts(choice.dir); !missing.isEmpty())
         throw ToolError(describeMissingParts(choice.dir, missing));
     return settingsFileIn(choice.dir);
 }
