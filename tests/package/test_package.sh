@@ -62,9 +62,11 @@ done
 # The programs run with a user of their own (no remembered installation)
 # and from a folder that is neither the build tree nor the installation.
 mkdir -p "$work/home"
+# The subshell becomes the program (exec), so that $! of a run in the
+# background is the program itself.
 run() {
-    (cd "$work" && env -u LD_LIBRARY_PATH HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-        QT_QPA_PLATFORM=offscreen "$@")
+    (cd "$work" && exec env -u LD_LIBRARY_PATH HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen "$@")
 }
 
 # ---- pelk-tool on the packaged sample, with its keys found there ----
