@@ -2,7 +2,7 @@
 
 #include "catalogue/OpenedInstallation.h"
 #include "platform/Installation.h"
-#include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@ QString chooseInstallationFolder(QWidget *parent, const QString &startDir)
 void makeInstallationCurrent(OpenedInstallation &opened)
 {
     setCurrentInstallation(opened.dir);
-    BookTab::setDocumentKey(opened.keys.documentKey);
+    DocumentLoader::setDocumentKey(opened.keys.documentKey);
     // The title keeps Qt's default (the program's name) when the branding
     // file has no item.
     QGuiApplication::setApplicationDisplayName(opened.brandingItems.value(0));
