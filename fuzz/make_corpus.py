@@ -5,9 +5,12 @@ usage: make_corpus.py BIN_DIR OUT_DIR
 
 BIN_DIR is an installation with the sample library (build/bin after a
 build); its pelk-tool deciphers and decrypts. Writes OUT_DIR/branding,
-OUT_DIR/catalogue and OUT_DIR/document:
+OUT_DIR/catalogue, OUT_DIR/document and OUT_DIR/help:
 
 - branding: the sample fibr.dll as stored, and one with quoted items;
+- help: the sample pelk.chm, and copies whose LZX control data or reset
+  table hold the values that once crashed chmlib (a zero or huge window,
+  cache size or reset interval, a bad version, a zero or 2^63 block length);
 - document: the plain PDFs of the smallest sample documents;
 - catalogue: the sample catalogue cut down to a few rows of every table
   (small pages, so that the fuzzer reaches every page kind quickly), and a
@@ -17,6 +20,7 @@ OUT_DIR/catalogue and OUT_DIR/document:
 """
 import os
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
@@ -144,15 +148,52 @@ def branding(bin_dir, out):
         f.write(stored)
 
 
+def reset_table_at(chm):
+    """The LZX reset table: version 2, a count, entry size 8, offset 0x28."""
+    at = chm.find(struct.pack("<II", 8, 0x28))
+    while at >= 8:
+        if struct.unpack_from("<I", chm, at - 8)[0] == 2:
+            return at - 8
+        at = chm.find(struct.pack("<II", 8, 0x28), at + 1)
+    sys.exit("no LZX reset table in pelk.chm")
+
+
+def help_files(bin_dir, out):
+    with open(os.path.join(bin_dir, "pelk.chm"), "rb") as f:
+        chm = f.read()
+    with open(os.path.join(out, "pelk.chm"), "wb") as f:
+        f.write(chm)
+    lzxc = chm.find(b"LZXC")
+    table = reset_table_at(chm)
+    crafted = {
+        "lzx-version-bad": (lzxc + 4, "<I", 7),
+        "lzx-reset-interval-zero": (lzxc + 8, "<I", 0),
+        "lzx-window-zero": (lzxc + 12, "<I", 0),
+        "lzx-window-huge": (lzxc + 12, "<I", 0xFFFFFFFF),
+        "lzx-cache-size-zero": (lzxc + 16, "<I", 0),
+        "lzx-cache-size-huge": (lzxc + 16, "<I", 0xFFFFFFFF),
+        "reset-table-version-bad": (table, "<I", 9),
+        "block-length-zero": (table + 32, "<Q", 0),
+        "block-length-2-63": (table + 32, "<Q", 1 << 63),
+        "uncompressed-length-huge": (table + 16, "<Q", (1 << 64) - 1),
+    }
+    for name, (at, layout, value) in crafted.items():
+        data = bytearray(chm)
+        struct.pack_into(layout, data, at, value)
+        with open(os.path.join(out, "crafted-" + name + ".chm"), "wb") as f:
+            f.write(data)
+
+
 def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
-    for target in ("branding", "catalogue", "document"):
+    for target in ("branding", "catalogue", "document", "help"):
         os.makedirs(os.path.join(out_dir, target), exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         cut_down_sample(bin_dir, work, os.path.join(out_dir, "catalogue"))
         original_names_on_full_leaves(bin_dir, work, os.path.join(out_dir, "catalogue"))
     documents(bin_dir, os.path.join(out_dir, "document"))
     branding(bin_dir, os.path.join(out_dir, "branding"))
+    help_files(bin_dir, os.path.join(out_dir, "help"))
 
 
 if __name__ == "__main__":

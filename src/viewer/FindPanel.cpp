@@ -137,14 +137,14 @@ void FindPanel::makeFinder()
 
 void FindPanel::findButtonClicked()
 {
-    const QString text = trimBlanks(m_findEdit->text());
+    const QString text = viewerFindText(m_findEdit->text());
     if (text.isEmpty()) {
         emit informationMessage(QStringLiteral("请填写查找内容!"));
         m_findEdit->setFocus();
         return;
     }
     clearFindResults();
-    startFind(limitViewerText(text));
+    startFind(text);
 }
 
 void FindPanel::clearButtonClicked()
@@ -188,7 +188,7 @@ void FindPanel::startFind(const QString &text)
         });
         return;
     }
-    m_finder->find(text.trimmed(), id);
+    m_finder->find(text, id);
 }
 
 void FindPanel::showFindProgress(int pagesDone, int pageCount)
@@ -290,7 +290,7 @@ void FindPanel::resultDoubleClicked()
     const QVariant page = entry->data(Qt::UserRole);
     if (!page.isValid())
         return;
-    emit hitChosen(page.toInt(), trimBlanks(m_findEdit->text()));
+    emit hitChosen(page.toInt(), viewerFindText(m_findEdit->text()));
 }
 
 bool FindPanel::eventFilter(QObject *watched, QEvent *event)
