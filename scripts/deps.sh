@@ -15,6 +15,7 @@ packages=(
     fonts-wqy-zenhei fp-utils libmspack-dev
     xvfb xauth poppler-utils ripgrep
     mupdf-tools
+    dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

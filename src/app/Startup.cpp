@@ -3,26 +3,31 @@
 #include "app/Application.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
+#include "catalogue/OpenedInstallation.h"
 #include "forms/AppLook.h"
+#include "forms/InstallationSwitch.h"
 #include "forms/MainWindow.h"
 #include "forms/SplashWindow.h"
 #include "platform/Background.h"
+#include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
 #include "viewer/BookTab.h"
-#include "viewer/DocumentLoader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 #include <QtDebug>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 StartupState prepareStartup(const QString &appDir)
 {
@@ -50,6 +55,10 @@ void registerViewerComponent()
 
 namespace
 {
+
+// QT_LOGGING_RULES="pelk.startup.info=true" tells which installation the
+// reader shows, once its window is up (the package's test waits for it).
+Q_LOGGING_CATEGORY(startupLog, "pelk.startup", QtWarningMsg)
 
 // How long quitting waits for work still running off the GUI thread.
 constexpr std::chrono::seconds kBackgroundWorkBound{5};
@@ -83,30 +92,75 @@ void showMaximised(MainWindow &window)
     window.showMaximized();
 }
 
-int runWindows(QApplication &app, const StartupHooks &hooks)
+// The message shown when no folder counts as an installation: what the
+// executable's folder lacks, as before there were other places to look.
+QString noInstallationMessage()
 {
-    const QString appDir = executableDir();
-    const StartupState state = prepareStartup(appDir);
-    DocumentLoader::setDocumentKey(state.keys.documentKey); // the documents' key, read once
-    requireCatalogue(appDir);
-    std::unique_ptr<SplashWindow> splash;
+    const QString dir = executableDir();
+    return describeMissingParts(dir, missingInstallationParts(dir));
+}
+
+// The installation to start with: the folder named on the command line
+// (whose failure ends the start), else the first folder that counts. When
+// that one fails the user is told and may choose another folder, until one
+// opens or the chooser is cancelled (nothing to show).
+std::optional<OpenedInstallation> openStartInstallation(const QString &named,
+                                                        const StartupHooks &hooks)
+{
+    if (!named.isEmpty())
+        return openInstallation(named);
+    const auto showError = hooks.showError ? hooks.showError : showApplicationError;
+    const auto choose = hooks.chooseInstallation ? hooks.chooseInstallation : [] {
+        return chooseInstallationFolder(nullptr, QDir::homePath());
+    };
+    QString dir = findInstallation(installationCandidates()).dir;
+    QString problem = noInstallationMessage();
+    bool chosen = false;
+    for (;;) {
+        if (!dir.isEmpty()) {
+            try {
+                OpenedInstallation opened = openInstallation(dir);
+                if (chosen)
+                    rememberInstallation(opened.dir);
+                return opened;
+            } catch (const InstallationError &error) {
+                problem = QString::fromUtf8(error.what());
+            }
+        }
+        showError(problem);
+        dir = choose();
+        if (dir.isEmpty())
+            return std::nullopt;
+        chosen = true;
+    }
+}
+
+int runWindows(QApplication &app, const QString &installation, const StartupHooks &hooks)
+{
+    std::optional<OpenedInstallation> opened = openStartInstallation(installation, hooks);
+    if (!opened)
+        return 0;
+    const BrandingTexts branding = brandingTexts(opened->brandingItems);
+    const QImage picture = opened->picture;
+    makeInstallationCurrent(*opened);
+    auto splash = std::make_unique<SplashWindow>(nullptr, picture);
+    showSplash(*splash);
+    registerViewerComponent();
     std::unique_ptr<MainWindow> window;
     try {
-        splash = std::make_unique<SplashWindow>();
-        showSplash(*splash);
-        registerViewerComponent();
         window = std::make_unique<MainWindow>();
     } catch (const DatabaseError &error) {
-        // The wrapper's message alone ("Error executing SQL") does not say
-        // which file failed or why (a wrong password reads as "not a database").
-        throw StartupError(
-            QStringLiteral("%1\n%2\n%3")
-                .arg(QString::fromUtf8(error.what()), catalogueFileIn(appDir), error.detail())
-                .toStdString());
+        throw StartupError(QStringLiteral("%1\n%2\n%3")
+                               .arg(QString::fromUtf8(error.what()),
+                                    catalogueFileIn(currentInstallation()), error.detail())
+                               .toStdString());
     }
-    window->setBranding(state.branding);
+    window->setBranding(branding);
     splash.reset();
     showMaximised(*window);
+    QTimer::singleShot(0, window.get(), [] {
+        qCInfo(startupLog, "main window shown on %s", qUtf8Printable(currentInstallation()));
+    });
     if (hooks.windowShown)
         QTimer::singleShot(0, window.get(), [&window, &hooks] { hooks.windowShown(*window); });
     app.exec();
@@ -120,7 +174,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
 
 } // namespace
 
-int runReader(QApplication &app, const StartupHooks &hooks)
+int runReader(QApplication &app, const StartupHooks &hooks, const QString &installation)
 {
     const auto showError = hooks.showError ? hooks.showError : showApplicationError;
     applyApplicationLook(app);
@@ -129,7 +183,7 @@ int runReader(QApplication &app, const StartupHooks &hooks)
     // Launchers and task bars match the window to share/applications/pelk.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelk"));
     try {
-        return runWindows(app, hooks);
+        return runWindows(app, installation, hooks);
     } catch (const std::exception &error) {
         showError(QString::fromUtf8(error.what()));
     } catch (...) {

@@ -45,8 +45,13 @@ struct StartupHooks {
     std::function<void(const QString &message)> showError;
     // Runs once the main window is shown and the message loop runs.
     std::function<void(MainWindow &window)> windowShown;
+    // Asks for an installation folder when the one found fails (default:
+    // the folder chooser); empty: the user gave up.
+    std::function<QString()> chooseInstallation;
 };
 
-// The whole entry after the application object exists: returns when the
-// main window has closed, or after a start-up error has been shown. Always 0.
-int runReader(QApplication &app, const StartupHooks &hooks = {});
+// The whole entry after the application object exists, on the installation
+// folder named on the command line or else the one the rules find
+// (platform/Installation.h): returns when the main window has closed, or
+// after a start-up error has been shown. Always 0.
+int runReader(QApplication &app, const StartupHooks &hooks = {}, const QString &installation = {});

@@ -4,7 +4,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/TreeProvider.h"
 #include "platform/Assertion.h"
-#include "platform/Paths.h"
+#include "platform/Installation.h"
 #include "platform/Settings.h"
 
 #include <QBuffer>
@@ -15,11 +15,32 @@ QString catalogueFileIn(const QString &installDir)
     return installDir + QStringLiteral("/data/data.dat");
 }
 
+namespace
+{
+
+std::unique_ptr<Catalogue> &installedCatalogue()
+{
+    static std::unique_ptr<Catalogue> catalogue;
+    return catalogue;
+}
+
+} // namespace
+
 Catalogue &Catalogue::instance()
 {
-    static Catalogue instance(executableDir(),
-                              readInstallKeys(settingsFileIn(executableDir())).cataloguePassword);
-    return instance;
+    std::unique_ptr<Catalogue> &catalogue = installedCatalogue();
+    if (!catalogue) {
+        const QString dir = currentInstallation();
+        catalogue = std::make_unique<Catalogue>(
+            dir, readInstallKeys(settingsFileIn(dir)).cataloguePassword);
+    }
+    return *catalogue;
+}
+
+std::unique_ptr<Catalogue> Catalogue::replaceInstance(std::unique_ptr<Catalogue> catalogue)
+{
+    installedCatalogue().swap(catalogue);
+    return catalogue;
 }
 
 Catalogue::Catalogue(const QString &installDir, const QByteArray &password)

@@ -1,4 +1,4 @@
-// The catalogue: data/data.dat beside the executable, its one connection and
+// The catalogue: data/data.dat of the installation, its one connection and
 // the two query objects that the rest of the program uses.
 #pragma once
 
@@ -14,9 +14,12 @@ class BookProvider;
 class Catalogue
 {
 public:
-    // The catalogue of the installation this program runs from, opened on the
-    // first call with the password of the installation's settings file.
+    // The catalogue of the current installation (platform/Installation.h),
+    // opened on the first call with the password of its settings file.
     static Catalogue &instance();
+    // Puts another installation's catalogue in its place; returns the one
+    // it replaces, for the caller to free once nothing uses it.
+    static std::unique_ptr<Catalogue> replaceInstance(std::unique_ptr<Catalogue> catalogue);
 
     // Opens installDir/data/data.dat with the password. A missing file is a
     // broken installation: the report names the condition and the path, and

@@ -7,6 +7,7 @@
 #include "forms/LinkLabel.h"
 #include "forms/MessageBox.h"
 #include "forms/StartPageBrowser.h"
+#include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
 #include "tree/TreeBuilder.h"
@@ -39,7 +40,7 @@ constexpr qsizetype kMaxStatusChars = 64;
 
 MainWindow::MainWindow(QWidget *owner)
     : WindowBase(owner), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_treeImages(makeTreeImageList()), m_installDir(executableDir())
+      m_treeImages(makeTreeImageList()), m_installDir(currentInstallation())
 {
     m_ui->setupUi(this);
     m_ui->mainLayout->setMenuBar(m_ui->menuBar);

@@ -52,6 +52,13 @@ public:
     QString installDir() const { return m_installDir; }
     void setInstallDir(const QString &dir) { m_installDir = dir; }
 
+    // Shows the installation in dir in place of the open one: the standards'
+    // tabs close, the trees, branding texts, start page and help come from
+    // dir, and dir is remembered for the next start. A folder that fails is
+    // reported and changes nothing. True when dir is shown
+    // (MainWindowInstallation.cpp).
+    bool reloadInstallation(const QString &dir);
+
     // "检索结果", made by the tree builder; null once the window has closed.
     TreeTab *searchResultTab() const { return m_searchResultTab; }
     // The viewer tab under the pointer at the last right click on the tab
@@ -69,6 +76,7 @@ public slots:
     // Commands of the menu, the tool bars and the keyboard.
     void showSearchDialog();
     void printDocument();
+    void openInstallation();
     void exitApplication();
     void useDragMode();
     void useSelectMode();

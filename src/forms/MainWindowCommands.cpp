@@ -60,6 +60,7 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuPrint,
          .small = {ui.toolPrint, 1},
          .large = {ui.tbtnPrint, 0}},
+        {.run = &MainWindow::openInstallation, .menuItem = ui.mnuOpenInstallation},
         {.run = &MainWindow::exitApplication, .menuItem = ui.actionExit},
         {.run = &MainWindow::useDragMode,
          .menuItem = ui.mnuHand,

@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueError.h"
 #include "catalogue/TreeProvider.h"
+#include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
 #include "tree/ImageList.h"
@@ -253,5 +254,5 @@ QString documentPathIn(const QString &dataDir, const QString &storedPath)
 
 QString documentPathOf(const BookRecord &book)
 {
-    return documentPathIn(executableDir() + QStringLiteral("/data"), book.Path);
+    return documentPathIn(currentInstallation() + QStringLiteral("/data"), book.Path);
 }

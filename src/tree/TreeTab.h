@@ -85,8 +85,8 @@ private:
     std::unordered_map<const QTreeWidgetItem *, DeferredChildren> m_deferredChildren;
 };
 
-// The full path of a standard's document: the data directory beside the
-// executable and the record's Path. A Path that would lead out of the data
+// The full path of a standard's document: the data directory of the
+// current installation and the record's Path. A Path that would lead out of the data
 // directory gives a path inside it that names no file, so opening it finds
 // a missing document.
 QString documentPathOf(const BookRecord &book);

@@ -3,6 +3,7 @@
 // installation, plays the executable (every file is found from its
 // directory) and writes what it shows to standard output.
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "forms/LinkLabel.h"
 #include "forms/MainWindow.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -118,16 +120,33 @@ void reportWindow(MainWindow &window)
     openFirstStandard(window);
 }
 
+// The folder the chooser "picks" when start-up offers it (empty: cancelled).
+const char *chooseVariable = "PELK_ENTRY_CHOOSE";
+
+// argv without the flag that makes this binary the child, then read as the
+// reader reads its command line.
 int runEntryChild(int argc, char **argv)
 {
-    Application app(argc, argv);
+    std::vector<char *> readerArgv{argv[0]};
+    readerArgv.insert(readerArgv.end(), argv + 2, argv + argc);
+    int readerArgc = int(readerArgv.size());
+    QStringList arguments;
+    for (char *argument : readerArgv)
+        arguments.append(QString::fromLocal8Bit(argument));
+    const ReaderCommandLine commandLine = parseReaderCommandLine(arguments);
+    Application app(readerArgc, readerArgv.data());
     StartupHooks hooks;
     hooks.showError = [](const QString &message) { report(QStringLiteral("ERROR"), message); };
     hooks.windowShown = [](MainWindow &window) {
         reportWindow(window);
         window.close();
     };
-    return runReader(app, hooks);
+    hooks.chooseInstallation = [] {
+        const QString chosen = qEnvironmentVariable(chooseVariable);
+        report(QStringLiteral("CHOOSER"), chosen);
+        return chosen;
+    };
+    return runReader(app, hooks, commandLine.installation);
 }
 
 // ---- The parent: installations and their runs ----
@@ -149,24 +168,48 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
-// A copy of the sample installation with this binary as its executable.
-// It lies in the build directory, so the binary can be linked, not copied.
+// The sample installation's files copied into dir.
+void copySampleInstallation(const QString &dir)
+{
+    QDir().mkpath(dir);
+    for (const char *file : {"pelk.conf", "fibr.dll"})
+        QFile::copy(sampleDir + QLatin1Char('/') + QLatin1String(file),
+                    dir + QLatin1Char('/') + QLatin1String(file));
+    copyTree(sampleDir + QStringLiteral("/data"), dir + QStringLiteral("/data"));
+    copyTree(sampleDir + QStringLiteral("/splash"), dir + QStringLiteral("/splash"));
+}
+
+// This binary as the executable at path. The build directory holds it, so
+// it can be linked, not copied.
+void placeExecutable(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    if (::link(self.constData(), path.toLocal8Bit().constData()) != 0)
+        QFile::copy(QCoreApplication::applicationFilePath(), path);
+}
+
+// A folder in the build directory holding this binary as its executable;
+// by default a copy of the sample installation beside it.
 struct Installation {
     QTemporaryDir dir{QStringLiteral(PELK_BIN_DIR "/../entry-XXXXXX")};
     QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    QString executable() const { return path(QStringLiteral("pelk-entry")); }
+    QString executable() const { return path(m_executable); }
 
-    Installation()
+    enum Contents { SampleBesideExecutable, ExecutableOnly, PackageLayout };
+    explicit Installation(Contents contents = SampleBesideExecutable)
+        : m_executable(contents == PackageLayout ? QStringLiteral("bin/pelk-entry")
+                                                 : QStringLiteral("pelk-entry"))
     {
-        for (const char *file : {"pelk.conf", "fibr.dll"})
-            QFile::copy(sampleDir + QLatin1Char('/') + QLatin1String(file),
-                        path(QLatin1String(file)));
-        copyTree(sampleDir + QStringLiteral("/data"), path(QStringLiteral("data")));
-        copyTree(sampleDir + QStringLiteral("/splash"), path(QStringLiteral("splash")));
-        const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
-        if (::link(self.constData(), executable().toLocal8Bit().constData()) != 0)
-            QFile::copy(QCoreApplication::applicationFilePath(), executable());
+        if (contents == SampleBesideExecutable)
+            copySampleInstallation(dir.path());
+        if (contents == PackageLayout)
+            copySampleInstallation(path(QStringLiteral("share/pelk/sample")));
+        placeExecutable(executable());
     }
+
+private:
+    QString m_executable;
 };
 
 struct RunResult {
@@ -185,14 +228,29 @@ struct RunResult {
     QString value(const QString &key) const { return values(key).value(0); }
 };
 
-RunResult runEntry(const Installation &install)
+// The user's settings of a run: a folder of its own, so that no run sees
+// an installation remembered by the person running the tests.
+struct UserSettings {
+    QTemporaryDir dir;
+    QString file() const { return dir.filePath(QStringLiteral("pelk/reader.conf")); }
+    void remember(const QString &installation) const
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("pelk")));
+        writeFile(file(), "[installation]\nlast=" + installation.toUtf8() + "\n");
+    }
+};
+
+RunResult runEntry(const Installation &install, const QStringList &arguments = {},
+                   const QString &choose = {}, const UserSettings &settings = UserSettings())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.dir.path());
+    env.insert(QLatin1String(chooseVariable), choose);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QDir::tempPath()); // never the installation
-    process.start(install.executable(), {QLatin1String(childFlag)});
+    process.start(install.executable(), QStringList{QLatin1String(childFlag)} + arguments);
     RunResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -211,12 +269,11 @@ RunResult runEntry(const Installation &install)
     return result;
 }
 
-// Every file of the installation but the executable, with size and time.
-QStringList snapshot(const Installation &install)
+// Every file of a folder, with size and time.
+QStringList snapshot(const QString &dir)
 {
     QStringList files;
-    QDirIterator it(install.dir.path(),
-                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -226,6 +283,11 @@ QStringList snapshot(const Installation &install)
     }
     files.sort();
     return files;
+}
+
+QStringList snapshot(const Installation &install)
+{
+    return snapshot(install.dir.path());
 }
 
 // Rewrites the installation's catalogue through a plain copy.
@@ -341,6 +403,97 @@ const BadInput badInputs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Entry, EntryWithBadInput, ::testing::ValuesIn(badInputs),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Which installation: the folder named, the rules, the chooser ----
+
+// The window showed the installation in dir: its start page, its branding
+// title, a standard opened from its data folder; no error on the way.
+void expectWindowOn(const RunResult &run, const QString &dir)
+{
+    ASSERT_TRUE(run.exitedNormally) << run.err.toStdString();
+    EXPECT_TRUE(run.values(QStringLiteral("ERROR")).isEmpty())
+        << run.value(QStringLiteral("ERROR")).toStdString();
+    EXPECT_EQ(run.value(QStringLiteral("START")), dir + QStringLiteral("/splash/index.html"));
+    EXPECT_EQ(run.value(QStringLiteral("TITLE")),
+              readBrandingFile(dir + QStringLiteral("/fibr.dll"), testDocumentKey()).value(0));
+    EXPECT_TRUE(run.value(QStringLiteral("OPENED"))
+                    .section(QLatin1Char('|'), 1)
+                    .startsWith(dir + QStringLiteral("/data/")))
+        << run.value(QStringLiteral("OPENED")).toStdString();
+}
+
+TEST(EntryFolder, NamedOnTheCommandLineIsShownAndNothingIsWritten)
+{
+    Installation besideExecutable;
+    QTemporaryDir other;
+    copySampleInstallation(other.path());
+    const QStringList otherBefore = snapshot(other.path());
+    const QStringList besideBefore = snapshot(besideExecutable);
+    for (const QStringList &arguments :
+         {QStringList{other.path()}, QStringList{QStringLiteral("--installation"), other.path()}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const RunResult run = runEntry(besideExecutable, arguments);
+        expectWindowOn(run, other.path());
+        EXPECT_TRUE(run.values(QStringLiteral("CHOOSER")).isEmpty());
+    }
+    EXPECT_EQ(snapshot(other.path()), otherBefore) << "nothing is written into the folder named";
+    EXPECT_EQ(snapshot(besideExecutable), besideBefore)
+        << "nothing is written beside the executable";
+}
+
+TEST(EntryFolder, NamedFolderThatIsNoInstallationIsNamedWithWhatItLacks)
+{
+    Installation besideExecutable;
+    QTemporaryDir notAnInstallation;
+    writeFile(notAnInstallation.filePath(QStringLiteral("notes.txt")), "x");
+    const QStringList before = snapshot(notAnInstallation.path());
+    const RunResult run = runEntry(besideExecutable, {notAnInstallation.path()});
+    ASSERT_TRUE(run.exitedNormally) << run.err.toStdString();
+    EXPECT_EQ(run.value(QStringLiteral("ERROR")),
+              notAnInstallation.path() +
+                  QStringLiteral(" is not a PELK installation: no pelk.conf, no data/data.dat"));
+    EXPECT_TRUE(run.values(QStringLiteral("TITLE")).isEmpty()) << "no window is shown";
+    EXPECT_TRUE(run.values(QStringLiteral("CHOOSER")).isEmpty())
+        << "a folder the user named is not replaced by another";
+    EXPECT_EQ(snapshot(notAnInstallation.path()), before);
+}
+
+TEST(EntryFolder, WithoutAFolderThePackagedSampleIsShown)
+{
+    Installation package(Installation::PackageLayout);
+    const RunResult run = runEntry(package);
+    expectWindowOn(run, package.path(QStringLiteral("share/pelk/sample")));
+    EXPECT_TRUE(run.values(QStringLiteral("CHOOSER")).isEmpty());
+}
+
+TEST(EntryFolder, WithoutAFolderTheRememberedOneComesBeforeTheSample)
+{
+    Installation package(Installation::PackageLayout);
+    QTemporaryDir remembered;
+    copySampleInstallation(remembered.path());
+    UserSettings settings;
+    settings.remember(remembered.path());
+    expectWindowOn(runEntry(package, {}, {}, settings), remembered.path());
+}
+
+// Nothing found: the message names what the executable's folder lacks, the
+// chooser is offered, and the folder chosen is shown and remembered.
+TEST(EntryFolder, WhenNothingIsFoundTheChooserIsOfferedAndItsChoiceRemembered)
+{
+    Installation executableOnly(Installation::ExecutableOnly);
+    QTemporaryDir chosen;
+    copySampleInstallation(chosen.path());
+    UserSettings settings;
+    const RunResult run = runEntry(executableOnly, {}, chosen.path(), settings);
+    EXPECT_EQ(run.value(QStringLiteral("ERROR")),
+              executableOnly.dir.path() +
+                  QStringLiteral(" is not a PELK installation: no pelk.conf, no data/data.dat"));
+    EXPECT_EQ(run.values(QStringLiteral("CHOOSER")), QStringList{chosen.path()});
+    EXPECT_EQ(run.value(QStringLiteral("START")),
+              chosen.path() + QStringLiteral("/splash/index.html"));
+    EXPECT_TRUE(readFile(settings.file()).contains(chosen.path().toUtf8()))
+        << readFile(settings.file()).toStdString();
+}
 
 } // namespace
 

@@ -39,7 +39,7 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
 {
     EXPECT_EQ(menuTexts(part<QMenu>("mnuStandard")),
-              (QStringList{"搜索(&S)", "打印(&P)", "-", "退出(&X)"}));
+              (QStringList{"搜索(&S)", "打印(&P)", "-", "打开标准库…", "退出(&X)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuEdit")),
               (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "-", "查找(&F)"}));
     EXPECT_EQ(

@@ -90,7 +90,7 @@ TEST_F(MainForm, MenusHoldEveryCommandInOrder)
         menus.append(menu->text() + QStringLiteral(": ") + items.join(QLatin1Char(',')));
     }
     EXPECT_EQ(menus, QStringList({
-                         "标准(&S): 搜索(&S),打印(&P),-,退出(&X)",
+                         "标准(&S): 搜索(&S),打印(&P),-,打开标准库…,退出(&X)",
                          "编辑(&E): 拖拽模式,文本选择模式,-,复制文本(&C),-,查找(&F)",
                          "查看(&V): 放大(&I),缩小(&O),-,整页显示(&H),适合宽度(&W),-,第一页(&F),"
                          "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T)",

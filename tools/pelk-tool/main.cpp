@@ -1,40 +1,107 @@
 // pelk-tool: the command-line companion of the reader.
 #include "Commands.h"
+#include "platform/Installation.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace
 {
 
+// Usage errors end with status 2, failures of a command with 1.
+constexpr int kUsageError = 2;
+
 struct Command {
     const char *name;
     const char *usage;
+    const char *summary;
     int (*run)(const ToolContext &, const QStringList &);
+    bool namesInstallation; // its first argument is an installation folder
 };
 
 const Command commands[] = {
-    {"encipher", "encipher IN OUT", cmdEncipher},
-    {"decipher", "decipher IN OUT", cmdDecipher},
-    {"branding", "branding FILE", cmdBranding},
-    {"sql", "sql DIR \"SELECT ...\"", cmdSql},
-    {"search", "search DIR [--all WORDS] [--any WORDS] | [--field N=VALUE ...]", cmdSearch},
-    {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT", cmdEncryptCatalogue},
-    {"decrypt-catalogue", "decrypt-catalogue IN OUT", cmdDecryptCatalogue},
-    {"pack", "pack MANIFEST OUTDIR", cmdPack},
-    {"generate-catalogue", "generate-catalogue OUT [options]", cmdGenerateCatalogue},
+    {"encipher", "encipher IN OUT", "Enciphers a whole file with the document key.", cmdEncipher,
+     false},
+    {"decipher", "decipher IN OUT", "Deciphers a whole file (a document, the branding file).",
+     cmdDecipher, false},
+    {"branding", "branding FILE", "Prints every item of a branding file, one per line.",
+     cmdBranding, false},
+    {"sql", "sql DIR \"SELECT ...\"",
+     "Runs one statement on the catalogue DIR/data/data.dat and prints the rows.", cmdSql, true},
+    {"search", "search DIR [--all WORDS] [--any WORDS] | [--field N=VALUE ...]",
+     "Searches the catalogue of DIR by full text or by catalogue fields.", cmdSearch, true},
+    {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
+     "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
+    {"decrypt-catalogue", "decrypt-catalogue IN OUT",
+     "Turns a catalogue back into a stock SQLite file.", cmdDecryptCatalogue, false},
+    {"pack", "pack MANIFEST OUTDIR", "Builds an installation from PDFs and a manifest.", cmdPack,
+     false},
+    {"generate-catalogue", "generate-catalogue OUT [options]",
+     "Writes a large synthetic encrypted catalogue.", cmdGenerateCatalogue, false},
 };
 
-void printUsage()
+const Command *findCommand(const QString &name)
 {
-    std::fputs("usage: pelk-tool [--conf FILE] COMMAND ARGS...\ncommands:\n", stderr);
     for (const Command &command : commands)
-        std::fprintf(stderr, "  %s\n", command.usage);
+        if (name == QLatin1String(command.name))
+            return &command;
+    return nullptr;
 }
 
-void printError(const QString &message)
+QString commandList()
 {
-    std::fprintf(stderr, "pelk-tool: %s\n", message.toUtf8().constData());
+    QString text = QStringLiteral("Commands:\n");
+    for (const Command &command : commands)
+        text += QStringLiteral("  %1\n").arg(QLatin1String(command.usage));
+    return text;
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toUtf8().constData());
+}
+
+int usageError(const QString &message)
+{
+    print(stderr, QStringLiteral("pelk-tool: %1 Try 'pelk-tool --help'.").arg(message));
+    return kUsageError;
+}
+
+// The settings file when --conf names none: the one beside the executable
+// (an installation's own pelk-tool), else that of the installation the
+// command works on, found by the same rules as the reader's.
+QString defaultConfFile(const Command &command, const QStringList &args)
+{
+    const QString beside = settingsFileIn(QCoreApplication::applicationDirPath());
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString named = command.namesInstallation ? args.value(0) : QString();
+    InstallationCandidates candidates = installationCandidates(named);
+    candidates.executableDir.clear(); // it has no settings file
+    const InstallationChoice choice = findInstallation(candidates);
+    if (choice.source == InstallationSource::None)
+        return beside; // reading it names the file that is missing
+    if (const QList<MissingPart> missing = missingInstallationParts(choice.dir); !missing.isEmpty())
+        throw ToolError(describeMissingParts(choice.dir, missing));
+    return settingsFileIn(choice.dir);
+}
+
+int runCommand(const Command &command, const QString &confOption, QStringList args)
+{
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        print(stdout, QStringLiteral("Usage: pelk-tool [--conf FILE] %1\n\n%2")
+                          .arg(QLatin1String(command.usage), QLatin1String(command.summary)));
+        return 0;
+    }
+    try {
+        const QString conf = confOption.isEmpty() ? defaultConfFile(command, args) : confOption;
+        return command.run(ToolContext(conf), args);
+    } catch (const std::exception &error) {
+        print(stderr, QStringLiteral("pelk-tool: %1").arg(QString::fromUtf8(error.what())));
+        return 1;
+    }
 }
 
 } // namespace
@@ -42,34 +109,42 @@ void printError(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELK_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The command-line companion of the PELK reader.\n\n") + commandList() +
+        QStringLiteral("\n'pelk-tool COMMAND --help' describes one command."));
+    // Options after the command are the command's own.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption conf(
+        QStringLiteral("conf"),
+        QStringLiteral("The settings file with the keys (default: pelk.conf beside pelk-tool, "
+                       "else the installation's)."),
+        QStringLiteral("file"));
+    parser.addOption(conf);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."),
+                                 QStringLiteral("COMMAND ARGS..."));
 
-    QString confFile = settingsFileIn(QCoreApplication::applicationDirPath());
-    if (!args.isEmpty() && args.first() == QLatin1String("--conf")) {
-        if (args.size() < 2) {
-            printError(QStringLiteral("--conf needs a file name"));
-            return 1;
-        }
-        confFile = args.at(1);
-        args = args.mid(2);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText().remove(QLatin1Char('\n')));
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return 0;
     }
-    if (args.isEmpty()) {
-        printUsage();
-        return 1;
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("pelk-tool %1").arg(QStringLiteral(PELK_VERSION)));
+        return 0;
     }
-
+    if (parser.isSet(conf) && parser.value(conf).isEmpty())
+        return usageError(QStringLiteral("--conf needs a file name."));
+    QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return usageError(QStringLiteral("No command given."));
     const QString name = args.takeFirst();
-    for (const Command &command : commands) {
-        if (name != QLatin1String(command.name))
-            continue;
-        try {
-            return command.run(ToolContext(confFile), args);
-        } catch (const std::exception &error) {
-            printError(QString::fromUtf8(error.what()));
-            return 1;
-        }
-    }
-    printError(QStringLiteral("unknown command %1").arg(name));
-    printUsage();
-    return 1;
+    const Command *command = findCommand(name);
+    if (!command)
+        return usageError(QStringLiteral("Unknown command '%1'.").arg(name));
+    return runCommand(*command, parser.value(conf), args);
 }
