@@ -4,6 +4,7 @@
 #include "ui_HelpWindow.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
@@ -85,8 +86,10 @@ HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
       m_archive(ChmArchive::open(fileName))
 {
     m_ui->setupUi(this);
-    if (!m_archive->title().isEmpty())
-        setWindowTitle(m_archive->title());
+    // "帮助 — <program>": the desktop adds the program's name after a title
+    // that does not end with it, so a title naming the program itself
+    // would show it twice.
+    setWindowTitle(QStringLiteral("帮助 — ") + QGuiApplication::applicationDisplayName());
     m_ui->browserPage->setArchive(m_archive.get());
     fillContents();
 

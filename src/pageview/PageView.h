@@ -88,7 +88,11 @@ signals:
     void documentOpened(bool ok);
     // A key pressed in the widget (a Qt::Key) and the modifiers held then.
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void pageChanged(int page); // the user scrolled to another page (informational)
+    // The page at the top of the view is another one, whatever moved it
+    // (scrolling, setPageNumber, a zoom, a resize).
+    void pageChanged(int page);
+    // The scale or the zoom mode changed (a fitted scale changes with the size).
+    void zoomChanged();
     // Progress of findAllAsync / search's background reading of the text.
     void findProgress(int pagesDone, int pageCount);
     void findFinished(const QString &text, const QList<int> &hitPages);
@@ -163,7 +167,8 @@ private:
     // Hits of the searched words in the page texts read so far.
     int indexedSearchHits(bool *complete = nullptr) const;
     void startIndexing(const QString &searchText);
-    PdfFinder *finder(); // made on first use
+    PdfFinder *finder();   // made on first use
+    void offerSelection(); // as the X11 primary selection
 
     QByteArray m_bytes;
     bool m_opening = false;

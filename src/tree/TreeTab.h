@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class QHelpEvent;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -119,6 +120,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showCutCaption(const QHelpEvent &help);
     void treeExpanding(QTreeWidgetItem *node);
     void makeDeferredChildren(QTreeWidgetItem *node);
     void treeExpandedCollapsed(QTreeWidgetItem *node);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -256,21 +257,33 @@ void BookTab::fitWidth()
     m_view->setZoomMode(PageView::ZoomMode::FitWidth);
 }
 
+// The question offers the page shown, selected so that typing replaces it,
+// and names the range; a number outside it is refused, not clamped.
 void BookTab::askForPage()
 {
-    for (;;) {
+    const int count = pageCount();
+    const QString range = QStringLiteral("%1–%2").arg(count > 0 ? 1 : 0).arg(count);
+    for (QString offered = QString::number(pageNumber());;) {
         m_pageInput->setWindowTitle(QStringLiteral("转到指定页"));
-        m_pageInput->setLabelText(QStringLiteral("请输入页号："));
-        m_pageInput->setTextValue(QStringLiteral("1"));
+        m_pageInput->setLabelText(QStringLiteral("请输入页号（%1）：").arg(range));
+        m_pageInput->setTextValue(offered);
+        if (auto *edit = m_pageInput->findChild<QLineEdit *>())
+            edit->selectAll();
         if (m_pageInput->exec() != QDialog::Accepted)
             return;
         bool isNumber = false;
         const int page = m_pageInput->textValue().trimmed().toInt(&isNumber);
-        if (isNumber) {
+        if (!isNumber) {
+            emit errorMessage(QStringLiteral("请输入正确的数字！"));
+            offered = QString::number(pageNumber());
+        } else if (page < 1 || page > count) {
+            emit errorMessage(
+                QStringLiteral("没有第%1页，请输入%2之间的页号！").arg(page).arg(range));
+            offered = QString::number(pageNumber());
+        } else {
             setPageNumber(page);
             return;
         }
-        emit errorMessage(QStringLiteral("请输入正确的数字！"));
     }
 }
 

@@ -6,13 +6,16 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -245,6 +248,8 @@ TEST(PdfViewer, SelectingChineseTextGivesItInReadingOrderWithoutBreaks)
     EXPECT_EQ(w.selectedText(), QStringLiteral("混凝土结构构件的设计应根据建筑的使用功能"));
 }
 
+// A PDF file gets the document's own pages: their text stays text (and the
+// file stays small), not images of the pages.
 TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
 {
     Viewer viewer(pagesPdf(4));
@@ -263,7 +268,47 @@ TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
     viewer.widget.printInBackground(behind);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(PdfDocument::fromFile(behind->outputFileName()).pageCount(), 2);
+    const PdfDocument printed = PdfDocument::fromFile(behind->outputFileName());
+    ASSERT_EQ(printed.pageCount(), 2);
+    EXPECT_TRUE(printed.pageText(0).contains(QStringLiteral("第2页")));
+    EXPECT_TRUE(printed.pageText(1).contains(QStringLiteral("第3页")));
+    EXPECT_LT(QFileInfo(behind->outputFileName()).size(), 200 * 1024);
+}
+
+// Whatever moves the view, the page it reports is the page at its top.
+TEST(PdfViewer, ReportsThePageAtTheTopWhateverMovedIt)
+{
+    Viewer viewer(pagesPdf(8));
+    PageView &w = viewer.widget;
+    w.setZoomMode(PageView::ZoomMode::FitWidth); // pages taller than the view
+    int reported = 1;
+    QObject::connect(&w, &PageView::pageChanged, [&](int page) { reported = page; });
+    QScrollBar *bar = w.verticalScrollBar();
+    const struct {
+        const char *move;
+        std::function<void()> run;
+    } moves[] = {
+        {"set the page (a find hit)", [&] { w.setPageNumber(5); }},
+        {"scroll within the page", [&] { bar->setValue(bar->value() + 20); }},
+        {"scroll to the next page",
+         [&] { bar->setValue(bar->value() + w.viewport()->height() * 2); }},
+        {"zoom in", [&] { w.setZoomScale(w.zoomScale() * 2); }},
+        {"zoom out", [&] { w.setZoomScale(w.zoomScale() / 4); }},
+        {"whole page", [&] { w.setZoomMode(PageView::ZoomMode::WholePage); }},
+        {"set the page again", [&] { w.setPageNumber(2); }},
+        {"resize",
+         [&] {
+             w.setZoomMode(PageView::ZoomMode::FitWidth);
+             bar->setValue(bar->maximum() / 2);
+             w.resize(300, 800);
+             QApplication::processEvents();
+         }},
+        {"scroll to the end", [&] { bar->setValue(bar->maximum()); }},
+    };
+    for (const auto &move : moves) {
+        move.run();
+        EXPECT_EQ(reported, w.pageNumber()) << move.move;
+    }
 }
 
 TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
@@ -323,6 +368,33 @@ TEST(PdfViewer, KeysArriveAsQtKeysWithTheirModifiers)
         EXPECT_EQ(keys.at(0).at(0).toInt(), c.key);
         EXPECT_EQ(keys.at(0).at(1).value<Qt::KeyboardModifiers>(), c.modifiers);
     }
+}
+
+// Ctrl+A selects the page's text in selection mode only, and a selection is
+// also the X11 primary selection where the platform has one.
+TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)
+{
+    Viewer viewer(pagesPdf(3));
+    PageView &w = viewer.widget;
+    w.setPageNumber(2);
+    ASSERT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
+    QSignalSpy keys(&w, &PageView::keyPressed);
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(&w, &selectAll);
+    EXPECT_TRUE(w.selectedText().isEmpty()); // drag mode: the owner's key
+    EXPECT_EQ(keys.size(), 1);
+
+    w.setWorkMode(PageView::WorkMode::Select);
+    ASSERT_TRUE(waitFor([&] {
+        QApplication::sendEvent(&w, &selectAll);
+        return !w.selectedText().isEmpty();
+    }));
+    EXPECT_TRUE(w.selectedText().startsWith(QStringLiteral("第2页")));
+    EXPECT_FALSE(w.selectedText().contains(QStringLiteral("第3页")));
+    EXPECT_EQ(keys.size(), 1);
+    QClipboard *clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection())
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), w.selectedText());
 }
 
 // MuPDF takes seconds to read the page sizes of this document: the GUI

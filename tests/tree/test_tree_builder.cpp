@@ -105,7 +105,8 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
 {
     TreeTab *resultTab = buildTabs();
     const FullTextSearch search = buildFullTextSearch(QStringLiteral("混凝土 强度"), {}).value();
-    ShowFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
+    ShowFullTextResults(&pageLeft, resultTab, search,
+                        FullTextResults{{{5, "甲", 12}}, 1, {{5, QStringLiteral("GB 5-2020")}}});
 
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     QTreeWidgetItem *book = root->child(0);
@@ -121,6 +122,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     EXPECT_TRUE(rootData->Name.isEmpty());
     EXPECT_EQ(nodeImage(root), 1);
 
+    EXPECT_EQ(book->text(0), QStringLiteral("GB 5-2020 甲")); // the number first
     EXPECT_EQ(bookData->TreeNodeTypeID, NodeType::Book);
     EXPECT_EQ(bookData->BookID, 5);
     EXPECT_EQ(bookData->Name, QStringLiteral("甲"));

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -276,9 +277,13 @@ ModalAnswers::Answer answerPage(const QString &text, QString *askedWith = nullpt
         auto *input = qobject_cast<QInputDialog *>(dialog);
         ASSERT_NE(input, nullptr);
         EXPECT_EQ(input->windowTitle(), QStringLiteral("转到指定页"));
-        EXPECT_EQ(input->labelText(), QStringLiteral("请输入页号："));
-        if (askedWith)
+        EXPECT_EQ(input->labelText(), QStringLiteral("请输入页号（1–6）："));
+        if (askedWith) {
             *askedWith = input->textValue();
+            // Selected: what is typed replaces it.
+            const auto *edit = input->findChild<QLineEdit *>();
+            EXPECT_TRUE(edit && edit->selectedText() == edit->text());
+        }
         input->setTextValue(text);
         input->accept();
     };
@@ -287,26 +292,31 @@ ModalAnswers::Answer answerPage(const QString &text, QString *askedWith = nullpt
 TEST_F(BookTabTest, ToPageGoesToTheNumberGiven)
 {
     openPages(numberedPages(6));
+    tab->setPageNumber(2);
+    pageChanges = 0;
     QString offered;
     ModalAnswers answers({answerPage(QStringLiteral("4"), &offered)});
     tab->askForPage();
-    EXPECT_EQ(offered, QStringLiteral("1"));
+    EXPECT_EQ(offered, QStringLiteral("2")); // the page shown
+    EXPECT_EQ(tab->pageNumber(), 4);
     EXPECT_EQ(tab->pageNumber(), 4);
     EXPECT_EQ(pageChanges, 1);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST_F(BookTabTest, ToPageWithLettersSaysSoAndAsksAgainFromOne)
+TEST_F(BookTabTest, ToPageWithLettersOrOutsideTheRangeSaysSoAndAsksAgain)
 {
     openPages(numberedPages(6));
     QString offeredAgain;
-    ModalAnswers answers(
-        {answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("5"), &offeredAgain)});
+    ModalAnswers answers({answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("7")),
+                          answerPage(QStringLiteral("0")),
+                          answerPage(QStringLiteral("5"), &offeredAgain)});
     tab->askForPage();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入正确的数字！")});
-    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.texts(), (QStringList{"请输入正确的数字！", "没有第7页，请输入1–6之间的页号！",
+                                          "没有第0页，请输入1–6之间的页号！"}));
+    ASSERT_EQ(boxes.boxes().size(), 3);
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
-    EXPECT_EQ(offeredAgain, QStringLiteral("1"));
+    EXPECT_EQ(offeredAgain, QStringLiteral("1")); // the page shown, never clamped to 6
     EXPECT_EQ(tab->pageNumber(), 5);
 }
 
