@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 
 SplashWindow::SplashWindow(QWidget *owner)
     : SplashWindow(owner, Catalogue::instance().loadPicture())
@@ -88,7 +89,10 @@ void SplashWindow::paintVersions(QPainter &painter)
     font.setBold(false);
     painter.setFont(font);
     const int lineHeight = QFontMetrics(font).height();
-    const QRect strip(0, height() - lineHeight - 10, width(), lineHeight + 10);
+    // Tall enough to cover the picture's own foot line (the start-up's
+    // "loading" caption).
+    const int stripHeight = std::max(lineHeight + 10, height() / 8);
+    const QRect strip(0, height() - stripHeight, width(), stripHeight);
     painter.fillRect(strip, QColor(0, 0, 0, 150));
     painter.setPen(Qt::white);
     const QString text = m_versions.join(QStringLiteral("    "));
