@@ -67,6 +67,7 @@ void PageView::openDocument(const QByteArray &bytes)
     connect(m_queue.get(), &PdfRenderQueue::opened, this, &PageView::acceptOpened);
     connect(m_queue.get(), &PdfRenderQueue::rendered, this, &PageView::acceptRenderedPage);
     connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::acceptText);
+    connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::scrollToHit);
 }
 
 void PageView::acceptOpened(bool ok, const QList<QSizeF> &pageSizes)
@@ -117,6 +118,7 @@ void PageView::closeDocument()
     m_searchWords.clear();
     m_pinnedPage = -1;
     m_reportedPage = -1;
+    m_hit.reset();
     relayout();
     viewport()->update();
 }
@@ -459,6 +461,7 @@ void PageView::paintEvent(QPaintEvent *)
         painter.fillRect(rect.translated(2, 2), QColor(0, 0, 0, 60)); // a faint shadow
         drawPage(painter, page, rect);
         drawMarks(painter, page, rect);
+        drawCurrentHit(painter, page, rect);
     }
 }
 

@@ -68,6 +68,16 @@ public:
     ZoomMode zoomMode() const;
     void setZoomMode(ZoomMode mode);
 
+    // The current hit of a find (page index from 0, range in its text):
+    // marked more strongly than the search's marks and scrolled into view.
+    struct Hit {
+        int page = -1;
+        PdfTextRange range;
+    };
+    void showHit(int pageIndex, const PdfTextRange &range);
+    void clearHit();
+    std::optional<Hit> currentHit() const;
+
     // A find that does not block the GUI thread: the pages of all hits of
     // `text` (from 1, one entry per hit, in reading order), reported by
     // findFinished. A new findAllAsync or cancelFind() stops the running one;
@@ -160,6 +170,8 @@ private:
     QList<int> visiblePages() const;
     void drawPage(QPainter &painter, int pageIndex, const QRect &rect);
     void drawMarks(QPainter &painter, int pageIndex, const QRect &rect);
+    void drawCurrentHit(QPainter &painter, int pageIndex, const QRect &rect);
+    void scrollToHit();
     void acceptText(int pageIndex, const PdfTextPage &text);
 
     // Text
@@ -194,6 +206,8 @@ private:
     QList<std::optional<QString>> m_index; // every page's text, filled by finds
 
     Selection m_selection;
+    std::optional<Hit> m_hit;
+    bool m_hitWaitsForText = false; // scrolled to once its page's text is read
     QPoint m_dragStart;
     QPoint m_scrollAtDragStart;
     bool m_dragging = false;

@@ -330,8 +330,9 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
     static const Shortcut shortcuts[] = {
         {Qt::Key_PageUp, &BookTab::previousPage, &BookTab::firstPage},
         {Qt::Key_PageDown, &BookTab::nextPage, &BookTab::lastPage},
-        {Qt::Key_End, nullptr, &BookTab::lastPage},
-        {Qt::Key_Home, nullptr, &BookTab::firstPage},
+        {Qt::Key_End, &BookTab::lastPage, &BookTab::lastPage},
+        {Qt::Key_Home, &BookTab::firstPage, &BookTab::firstPage},
+        {Qt::Key_Space, &BookTab::nextPage, nullptr},
         {Qt::Key_C, nullptr, &BookTab::copyText},
         {Qt::Key_F, nullptr, &BookTab::showFindPanel},
         {Qt::Key_G, nullptr, &BookTab::askForPage},
@@ -344,6 +345,11 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_Underscore, nullptr, &BookTab::zoomOut},
     };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    // Space pages on as in every reader; with Shift, back.
+    if (key == Qt::Key_Space && !ctrl && modifiers.testFlag(Qt::ShiftModifier)) {
+        previousPage();
+        return;
+    }
     for (const Shortcut &shortcut : shortcuts) {
         if (shortcut.key != key)
             continue;

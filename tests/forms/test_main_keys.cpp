@@ -100,6 +100,10 @@ TEST_F(MainKeys, AStandardsKeysActWhereverTheFocusIsButWhereAnEditBoxKeepsThem)
         {Focus::Tree, Qt::Key_End, ctrl, onPage(2), page(last)},
         {Focus::Tree, Qt::Key_Home, ctrl, onPage(3), page(1)},
         {Focus::Page, Qt::Key_PageDown, Qt::NoModifier, onPage(2), page(3)},
+        {Focus::Page, Qt::Key_Space, Qt::NoModifier, onPage(2), page(3)},
+        {Focus::Page, Qt::Key_Space, Qt::ShiftModifier, onPage(3), page(2)},
+        {Focus::Page, Qt::Key_End, Qt::NoModifier, onPage(2), page(last)},
+        {Focus::Page, Qt::Key_Home, Qt::NoModifier, onPage(3), page(1)},
         {Focus::Tree, Qt::Key_PageDown, Qt::NoModifier, onPage(2), page(2)}, // the tree's own
         {Focus::Page, Qt::Key_T, ctrl, setMode(PageView::WorkMode::Drag),
          mode(PageView::WorkMode::Select)},

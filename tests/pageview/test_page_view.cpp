@@ -370,6 +370,29 @@ TEST(PdfViewer, KeysArriveAsQtKeysWithTheirModifiers)
     }
 }
 
+// A find's current hit is scrolled into view once its page's text is read,
+// from far away too, and the counter follows.
+TEST(PdfViewer, ShowsTheCurrentHitInView)
+{
+    Viewer viewer(pagesPdf(8));
+    PageView &w = viewer.widget;
+    w.setZoomMode(PageView::ZoomMode::FitWidth);
+    int reported = 1;
+    QObject::connect(&w, &PageView::pageChanged, [&](int page) { reported = page; });
+    const QString text = PdfDocument::fromData(pagesPdf(8)).pageText(5);
+    const int at = int(text.indexOf(QStringLiteral("第6页")));
+    ASSERT_GE(at, 0);
+    w.showHit(5, {at, 3});
+    ASSERT_TRUE(w.currentHit().has_value());
+    EXPECT_EQ(w.currentHit()->page, 5);
+    // Shown: the hit's page is at the view's top or just above it.
+    ASSERT_TRUE(waitFor([&] { return w.pageNumber() == 6 || w.pageNumber() == 5; }));
+    EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(5)); }));
+    EXPECT_EQ(reported, w.pageNumber());
+    w.clearHit();
+    EXPECT_FALSE(w.currentHit().has_value());
+}
+
 // Ctrl+A selects the page's text in selection mode only, and a selection is
 // also the X11 primary selection where the platform has one.
 TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)

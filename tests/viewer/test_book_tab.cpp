@@ -388,8 +388,9 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
     const Key keys[] = {
         {Qt::Key_PageUp, false, Page, 4},   {Qt::Key_PageUp, true, Page, 1},
         {Qt::Key_PageDown, false, Page, 6}, {Qt::Key_PageDown, true, Page, 9},
-        {Qt::Key_End, false, None, 0},      {Qt::Key_End, true, Page, 9},
-        {Qt::Key_Home, false, None, 0},     {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_End, false, Page, 9},      {Qt::Key_End, true, Page, 9},
+        {Qt::Key_Home, false, Page, 1},     {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_Space, false, Page, 6},    {Qt::Key_Space, true, None, 0},
         {Qt::Key_C, false, None, 0},        {Qt::Key_C, true, Copied, 0},
         {Qt::Key_F, false, None, 0},        {Qt::Key_F, true, FindPanel, 0},
         {Qt::Key_G, false, None, 0},        {Qt::Key_G, true, Asked, 0},
@@ -436,6 +437,11 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
                   key.effect == Copied ? QStringLiteral("钢筋") : QStringLiteral("before"));
         EXPECT_EQ(answers.dialogsSeen(), key.effect == Asked ? 1 : 0);
     }
+
+    // Shift+Space pages back.
+    tab->setPageNumber(5);
+    tab->viewerKeyPressed(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(tab->pageNumber(), 4);
 }
 
 TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
