@@ -30,7 +30,7 @@ QStringList wordsOf(const QString &boxText)
     return splitAtBlanks(boxText);
 }
 
-void append(SqlCondition &condition, const SqlCondition &term)
+void appendTerm(SqlCondition &condition, const SqlCondition &term)
 {
     condition.sql += term.sql;
     condition.values += term.values;
@@ -46,7 +46,7 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
     const QStringList all = wordsOf(allWords);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString &word = all.at(i);
-        append(search.condition, likeContainsCondition(kContentColumn, word));
+        appendTerm(search.condition, likeContainsCondition(kContentColumn, word));
         if (i > 0)
             search.caption += QStringLiteral(" AND ");
         search.caption += word;
@@ -66,7 +66,7 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
         } else if (!search.caption.isEmpty()) {
             search.caption += QStringLiteral(" AND (");
         }
-        append(anyCondition, likeContainsTerm(kContentColumn, word));
+        appendTerm(anyCondition, likeContainsTerm(kContentColumn, word));
         search.caption += word;
         search.keywords += word + QLatin1Char(' ');
     }
@@ -76,8 +76,9 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
     if (search.condition.isEmpty() && anyCondition.isEmpty())
         return std::nullopt;
     if (!anyCondition.isEmpty())
-        append(search.condition, {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'),
-                                  anyCondition.values});
+        appendTerm(
+            search.condition,
+            {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'), anyCondition.values});
     return search;
 }
 
@@ -95,7 +96,7 @@ std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
         if (!search.caption.isEmpty())
             search.caption += QStringLiteral(" AND ");
         search.caption += value;
-        append(
+        appendTerm(
             search.condition,
             likeContainsCondition(QLatin1String(FieldConditions[size_t(row.field)].column), value));
     }

@@ -11,22 +11,6 @@
 namespace
 {
 
-TreeNodeData *appendRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
-                           TreeNodeData record)
-{
-    nodeList.push_back(std::make_unique<TreeNodeData>(std::move(record)));
-    return nodeList.back().get();
-}
-
-QTreeWidgetItem *makeNode(TreeNodeData *record, const QString &caption, int image,
-                          const ImageList *images)
-{
-    auto *node = new QTreeWidgetItem(QStringList{caption});
-    setNodeData(node, record);
-    setNodeImage(node, image, images);
-    return node;
-}
-
 TreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const ImageList *images,
                     const OpenBookCallback &onOpenBook, const QList<TreeNodeRecord> &firstLevel)
 {
@@ -46,8 +30,8 @@ QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 co
     record.TreeNodeTypeID = NodeType::Folder;
     record.ImageID = kImageFolderClosed;
     record.Loaded = true;
-    return makeNode(appendRecord(tree.records, std::move(record)),
-                    resultRootCaption(caption, count), kImageFolderOpen, images);
+    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)),
+                        resultRootCaption(caption, count), kImageFolderOpen, images);
 }
 
 // A result entry names the standard as a reader looks for it: number first.
@@ -66,8 +50,8 @@ QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &num
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
-    return makeNode(appendRecord(tree.records, std::move(record)), resultBookCaption(number, name),
-                    kImageResultBook, images);
+    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)),
+                        resultBookCaption(number, name), kImageResultBook, images);
 }
 
 using Records = std::vector<std::unique_ptr<TreeNodeData>>;
@@ -82,9 +66,9 @@ QTreeWidgetItem *makePageHit(Records &records, const ContentHit &hit, const QStr
     record.PgBegin = hit.Page;
     record.Keywords = keywords;
     record.Loaded = true;
-    return makeNode(appendRecord(records, std::move(record)),
-                    QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
-                    kImagePageHit, images);
+    return makeTreeNode(appendNodeRecord(records, std::move(record)),
+                        QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
+                        kImagePageHit, images);
 }
 
 // The page hits of one standard: hits first to last.
@@ -160,7 +144,7 @@ void showResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree)
 
 } // namespace
 
-TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook)
+TreeTab *buildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook)
 {
     for (int index = pageLeft->count() - 1; index >= 0; --index) {
         QWidget *page = pageLeft->widget(index);
@@ -175,7 +159,7 @@ TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCa
     return resultTab;
 }
 
-void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+void loadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
                     std::vector<std::unique_ptr<TreeNodeData>> &nodeList, bool withPlaceholders,
                     qint32 parentID, qint32 treeID)
 {
@@ -183,42 +167,21 @@ void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
                  treeCatalogue().treeProvider()->treeNodes(treeID, parentID), withPlaceholders);
 }
 
-void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
-                  std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
-                  const QList<TreeNodeRecord> &nodes, bool withPlaceholders)
-{
-    const ImageList *images = treeImages(treeView);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(nodes.size());
-    for (const TreeNodeRecord &node : nodes) {
-        TreeNodeData *record = appendRecord(nodeList, TreeNodeData{node});
-        record->Lazy = withPlaceholders;
-        QTreeWidgetItem *item = makeNode(record, record->Name, record->ImageID, images);
-        if (withPlaceholders)
-            item->addChild(new QTreeWidgetItem);
-        items.append(item);
-    }
-    if (parentNode)
-        parentNode->addChildren(items);
-    else
-        treeView->addTopLevelItems(items);
-}
-
-void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search)
+void showFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search)
 {
     const FullTextResults results =
         readFullTextResults(*treeCatalogue().treeProvider(), search.condition);
-    ShowFullTextResults(pageLeft, resultTab, search, results);
+    showFullTextResults(pageLeft, resultTab, search, results);
 }
 
-void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search)
+void showCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search)
 {
     const CatalogueResults results =
         readCatalogueResults(*treeCatalogue().treeProvider(), search.condition);
-    ShowCatalogueResults(pageLeft, resultTab, search, results);
+    showCatalogueResults(pageLeft, resultTab, search, results);
 }
 
-void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search,
+void showFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search,
                          const FullTextResults &results)
 {
     if (resultTab)
@@ -226,7 +189,7 @@ void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTex
                        makeFullTextResultTree(search, results, resultTab->images()));
 }
 
-void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search,
+void showCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search,
                           const CatalogueResults &results)
 {
     if (resultTab)
