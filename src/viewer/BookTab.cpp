@@ -328,6 +328,7 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_End, &BookTab::lastPage, &BookTab::lastPage},
         {Qt::Key_Home, &BookTab::firstPage, &BookTab::firstPage},
         {Qt::Key_Space, &BookTab::nextPage, nullptr},
+        {Qt::Key_F3, &BookTab::findNext, nullptr},
         {Qt::Key_C, nullptr, &BookTab::copyText},
         {Qt::Key_F, nullptr, &BookTab::showFindPanel},
         {Qt::Key_G, nullptr, &BookTab::askForPage},
@@ -341,9 +342,13 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
     };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     // Space pages on as in every reader; with Shift, back.
-    if (key == Qt::Key_Space && !ctrl && modifiers.testFlag(Qt::ShiftModifier)) {
-        previousPage();
-        return;
+    if (!ctrl && modifiers.testFlag(Qt::ShiftModifier)) {
+        if (key == Qt::Key_Space)
+            previousPage();
+        if (key == Qt::Key_F3)
+            findPrevious();
+        if (key == Qt::Key_Space || key == Qt::Key_F3)
+            return;
     }
     for (const Shortcut &shortcut : shortcuts) {
         if (shortcut.key != key)
@@ -384,6 +389,8 @@ void BookTab::showFindPanel()
         m_findPanel = new FindPanel(m_contentPage);
         m_contentPage->layout()->addWidget(m_findPanel);
         connect(m_findPanel, &FindPanel::hitChosen, this, &BookTab::showFindHit);
+        connect(m_findPanel, &FindPanel::hitShown, this, &BookTab::showCurrentHit);
+        connect(m_findPanel, &FindPanel::marksCleared, this, &BookTab::clearMarks);
         connect(m_findPanel, &FindPanel::informationMessage, this, &BookTab::informationMessage);
         m_findPanel->setDocument(m_document);
         m_findPanel->show(); // now, so that the find box can take the focus
@@ -400,6 +407,35 @@ void BookTab::showFindHit(int page, const QString &keyword)
 {
     m_view->setPageNumber(page);
     markKeyword(keyword);
+}
+
+// The hit stepped to: every hit marked, this one more strongly and in view.
+void BookTab::showCurrentHit(int page, const PdfTextRange &range, const QString &keyword)
+{
+    markKeyword(keyword);
+    if (range.length > 0)
+        m_view->showHit(page - 1, range);
+    else
+        m_view->setPageNumber(page);
+}
+
+void BookTab::clearMarks()
+{
+    m_view->clearHit();
+    m_view->search(QString());
+}
+
+// F3 and Shift+F3 on the page step through the find's hits.
+void BookTab::findNext()
+{
+    if (m_findPanel)
+        m_findPanel->stepHit(+1);
+}
+
+void BookTab::findPrevious()
+{
+    if (m_findPanel)
+        m_findPanel->stepHit(-1);
 }
 
 bool BookTab::isFinding() const
