@@ -107,9 +107,10 @@ TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
                 continue;
             EXPECT_FALSE(button->text().isEmpty()) << button->objectName().toStdString();
             EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
-            if (!qobject_cast<QWidgetAction *>(button)) // the zoom box shows no image
+            if (!qobject_cast<QWidgetAction *>(button)) { // the zoom box shows no image
                 EXPECT_FALSE(button->icon().pixmap(QSize(42, 42)).isNull())
                     << button->objectName().toStdString();
+            }
         }
     EXPECT_EQ(action("toolCloseAll")->toolTip(), QStringLiteral("关闭所有窗口"));
     EXPECT_EQ(buttonImageIndex(action("toolZoomOut")), 17);

@@ -131,14 +131,19 @@ TEST(PdfViewer, AStaleRenderResultIsDroppedAfterAZoomChange)
     const PdfRenderParams after = viewer.widget.renderParams(0);
     ASSERT_FALSE(before == after);
 
-    // The old zoom's image arrives only now: nobody wants it.
+    // An image of a zoom the view no longer shows arrives only now: nobody
+    // wants it. (The old zoom's own image may have been rendered while the
+    // document opened, so the late one is of a zoom never asked for.)
+    PdfRenderParams stale = before;
+    stale.scale *= 3;
+    ASSERT_FALSE(stale == after);
     QImage late(10, 10, QImage::Format_ARGB32_Premultiplied);
     late.fill(Qt::white);
-    viewer.widget.acceptRenderedPage(before, late);
-    EXPECT_FALSE(viewer.widget.hasPageImage(before));
+    viewer.widget.acceptRenderedPage(stale, late);
+    EXPECT_FALSE(viewer.widget.hasPageImage(stale));
     // The new zoom's own image arrives through the queue and is kept.
     EXPECT_TRUE(waitFor([&] { return viewer.widget.hasPageImage(after); }));
-    EXPECT_FALSE(viewer.widget.hasPageImage(before));
+    EXPECT_FALSE(viewer.widget.hasPageImage(stale));
 }
 
 TEST(PdfViewer, AWordBrokenAtALineEndIsFoundAndMarkedOnBothLines)
@@ -416,8 +421,9 @@ TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)
     EXPECT_FALSE(w.selectedText().contains(QStringLiteral("第3页")));
     EXPECT_EQ(keys.size(), 1);
     QClipboard *clipboard = QApplication::clipboard();
-    if (clipboard->supportsSelection())
+    if (clipboard->supportsSelection()) {
         EXPECT_EQ(clipboard->text(QClipboard::Selection), w.selectedText());
+    }
 }
 
 // MuPDF takes seconds to read the page sizes of this document: the GUI
