@@ -19,6 +19,11 @@ QString fuzzScratchDir();
 // target could test nothing).
 void writeScratchFile(const QString &path, const QByteArray &bytes);
 
+// Checks a text of the stored file the way the reader shows it: shown,
+// as a tab caption and as a tool tip, no control or direction character
+// is left, and the caption and tool tip stay short whatever the text.
+void checkShownText(const QString &text);
+
 // Ends the run as a finding: prints the message and aborts, so that the
 // fuzzer keeps the input.
 [[noreturn]] void fuzzFinding(const QString &message);

@@ -1,5 +1,6 @@
 // The branding file as the reader reads it at start-up: read, deciphered,
-// cut into items and decoded from GBK. Input: the stored (enciphered) file.
+// cut into items and decoded from GBK, and its texts made ready to show.
+// Input: the stored (enciphered) file.
 #include "FuzzSupport.h"
 
 #include "catalogue/Branding.h"
@@ -14,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         const QStringList items = readBrandingFile(file, fuzzKeys().documentKey);
         const BrandingTexts texts = brandingTexts(items);
-        // Every text must survive the way back to the file's encoding.
+        // Every text must survive the way back to the file's encoding, and
+        // read as stored where the reader shows it.
         for (const QString &text :
-             {texts.title, texts.appVersion, texts.dataVersion, texts.linkText, texts.linkUrl})
+             {texts.title, texts.appVersion, texts.dataVersion, texts.linkText, texts.linkUrl}) {
             (void)text.toUtf8();
+            checkShownText(text);
+        }
     } catch (const BrandingError &) {
         // a refused file is a sound answer
     }

@@ -2,6 +2,7 @@
 // through the page codec and the stored-name layer, and the reader's own
 // statements run on it: the trees and two levels of their nodes, a standard's
 // record, the start picture, a full-text search and a catalogue-field search.
+// The texts read are made ready to show as the reader shows them.
 //
 // Whatever the file holds, the reader must answer or refuse with its
 // wrapper's error, and leave the installation exactly as it found it: no file
@@ -10,6 +11,7 @@
 
 #include "catalogue/BookProvider.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueError.h"
 #include "catalogue/Database.h"
 #include "catalogue/SearchConditions.h"
 #include "catalogue/TreeProvider.h"
@@ -29,6 +31,8 @@ constexpr int kRowsWalked = 8;
 void walkNodes(TreeProvider &trees, qint32 treeId, qint32 parentId, int depth)
 {
     const QList<TreeNodeRecord> nodes = trees.treeNodes(treeId, parentId);
+    for (const TreeNodeRecord &node : nodes.first(std::min<qsizetype>(nodes.size(), kRowsWalked)))
+        checkShownText(node.Name);
     if (depth > 0)
         for (const TreeNodeRecord &node :
              nodes.first(std::min<qsizetype>(nodes.size(), kRowsWalked)))
@@ -39,9 +43,15 @@ void readLikeTheReader(Catalogue &catalogue)
 {
     TreeProvider &trees = *catalogue.treeProvider();
     const QList<TreeRecord> treeRows = trees.trees();
-    for (const TreeRecord &tree : treeRows.first(std::min<qsizetype>(treeRows.size(), kRowsWalked)))
+    for (const TreeRecord &tree :
+         treeRows.first(std::min<qsizetype>(treeRows.size(), kRowsWalked))) {
+        checkShownText(tree.Name);
         walkNodes(trees, tree.ID, 0, 1);
-    (void)catalogue.bookProvider()->bookRecord(1);
+    }
+    if (const std::unique_ptr<BookRecord> book = catalogue.bookProvider()->bookRecord(1))
+        for (const QString &field :
+             {book->TypeName, book->Name, book->Num, book->Path, book->ApproveDept, book->Drafters})
+            checkShownText(field);
     (void)catalogue.loadPicture();
 
     static const FullTextSearch fullText =
@@ -72,8 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Catalogue catalogue(installDir, fuzzKeys().cataloguePassword);
         try {
             readLikeTheReader(catalogue);
-        } catch (const DatabaseError &) {
-            // a damaged or foreign file is refused with the wrapper's error
+        } catch (const DatabaseError &error) {
+            // a damaged or foreign file is refused with the wrapper's error,
+            // which the user reads as a damaged catalogue file
+            if (!catalogueErrorMessage(error).startsWith(QStringLiteral("目录文件 data.dat")))
+                fuzzFinding(QStringLiteral("a catalogue error that does not name the file"));
         }
     }
 

@@ -5,18 +5,27 @@ usage: make_corpus.py BIN_DIR OUT_DIR
 
 BIN_DIR is an installation with the sample library (build/bin after a
 build); its pelk-tool deciphers and decrypts. Writes OUT_DIR/branding,
-OUT_DIR/catalogue and OUT_DIR/document:
+OUT_DIR/catalogue, OUT_DIR/document and OUT_DIR/help:
 
-- branding: the sample fibr.dll as stored, and one with quoted items;
+- help: the sample pelk.chm, and copies whose LZX control data or reset
+  table hold the values that once crashed chmlib (a zero or huge window,
+  cache size or reset interval, a bad version, a zero or 2^63 block length);
+- branding: the sample fibr.dll as stored, and one whose quoted items are
+  crafted to be read as markup: nested tables, an image of /dev/zero, line
+  breaks, a file: link;
 - document: the plain PDFs of the smallest sample documents;
 - catalogue: the sample catalogue cut down to a few rows of every table
   (small pages, so that the fuzzer reaches every page kind quickly), and a
   catalogue with the reader's tables whose schema holds "mydb_autoindex_"
   names on schema leaves filled to the last byte, so that the stored-name
-  layer must move cells between pages. Both encrypted as stored.
+  layer must move cells between pages, and the cut-down sample with names,
+  paths and fields crafted like the branding items (direction overrides,
+  line breaks, nested tables, a 100,000-character name). All encrypted as
+  stored.
 """
 import os
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
@@ -128,6 +137,40 @@ def original_names_on_full_leaves(bin_dir, work, out):
     encrypt(path, os.path.join(out, "original-names-full-leaves.dat"), bin_dir)
 
 
+# Texts that a widget would read as HTML or that would turn a line round.
+NESTED_TABLES = "<table><tr><td>" * 40 + "深" + "</td></tr></table>" * 40
+ZERO_IMAGE = '<img src="file:///dev/zero">'
+RIGHT_TO_LEFT = "\u202e"
+
+
+def crafted_texts(bin_dir, work, out):
+    """The cut-down sample with crafted names, paths and fields."""
+    full = os.path.join(work, "crafted.db")
+    tool(bin_dir, "decrypt-catalogue", os.path.join(bin_dir, "data", "data.dat"), full)
+    db = sqlite3.connect(full)
+    db.execute("DELETE FROM BookContent WHERE rowid NOT IN "
+               "(SELECT rowid FROM BookContent ORDER BY rowid LIMIT 3)")
+    db.execute("DELETE FROM treenode WHERE rowid NOT IN "
+               "(SELECT rowid FROM treenode ORDER BY rowid LIMIT 6)")
+    db.execute("DELETE FROM books WHERE ID > 2")
+    db.execute("UPDATE dbinfo SET picture = substr(picture, 1, 60)")
+    db.execute("UPDATE tree SET Name = ? WHERE rowid = (SELECT min(rowid) FROM tree)",
+               ("<b>粗</b>&" + NESTED_TABLES,))
+    names = [RIGHT_TO_LEFT + "fdp.exe", "甲\r\n【规范编号】：伪造", NESTED_TABLES + ZERO_IMAGE,
+             "水" * 5000, "\u2067a\u2069\x85\x00b"]
+    rows = [row[0] for row in db.execute("SELECT rowid FROM treenode ORDER BY rowid")]
+    for rowid, name in zip(rows, names):
+        db.execute("UPDATE treenode SET Name = ? WHERE rowid = ?", (name, rowid))
+    db.execute("UPDATE books SET Name = ?, Num = ?, Path = ?, Drafters = ? WHERE ID = 1",
+               (RIGHT_TO_LEFT + "fdp.exe", "GB 1\r\n【批  准  部  门】：伪造",
+                "\\" + NESTED_TABLES + '<a href="file:///etc/passwd">x</a>', ZERO_IMAGE))
+    db.commit()
+    db.execute("PRAGMA page_size = 1024")
+    db.execute("VACUUM")
+    db.close()
+    encrypt(full, os.path.join(out, "crafted-texts.dat"), bin_dir)
+
+
 def documents(bin_dir, out):
     data = os.path.join(bin_dir, "data")
     stored = [os.path.join(root, name) for root, _, names in os.walk(data)
@@ -142,17 +185,62 @@ def branding(bin_dir, out):
         stored = f.read()
     with open(os.path.join(out, "fibr.dll"), "wb") as f:
         f.write(stored)
+    items = ["<b>粗</b>\r\n" + NESTED_TABLES, NESTED_TABLES, ZERO_IMAGE, "<b>粗</b>",
+             "file:///etc/passwd"]
+    plain = os.path.join(out, "crafted.plain")
+    with open(plain, "wb") as f:
+        f.write(b" ".join(b'"' + item.replace('"', '""').encode("gbk") + b'"' for item in items))
+    tool(bin_dir, "encipher", plain, os.path.join(out, "crafted-fibr.dll"))
+    os.remove(plain)
+
+
+def reset_table_at(chm):
+    """The LZX reset table: version 2, a count, entry size 8, offset 0x28."""
+    at = chm.find(struct.pack("<II", 8, 0x28))
+    while at >= 8:
+        if struct.unpack_from("<I", chm, at - 8)[0] == 2:
+            return at - 8
+        at = chm.find(struct.pack("<II", 8, 0x28), at + 1)
+    sys.exit("no LZX reset table in pelk.chm")
+
+
+def help_files(bin_dir, out):
+    with open(os.path.join(bin_dir, "pelk.chm"), "rb") as f:
+        chm = f.read()
+    with open(os.path.join(out, "pelk.chm"), "wb") as f:
+        f.write(chm)
+    lzxc = chm.find(b"LZXC")
+    table = reset_table_at(chm)
+    crafted = {
+        "lzx-version-bad": (lzxc + 4, "<I", 7),
+        "lzx-reset-interval-zero": (lzxc + 8, "<I", 0),
+        "lzx-window-zero": (lzxc + 12, "<I", 0),
+        "lzx-window-huge": (lzxc + 12, "<I", 0xFFFFFFFF),
+        "lzx-cache-size-zero": (lzxc + 16, "<I", 0),
+        "lzx-cache-size-huge": (lzxc + 16, "<I", 0xFFFFFFFF),
+        "reset-table-version-bad": (table, "<I", 9),
+        "block-length-zero": (table + 32, "<Q", 0),
+        "block-length-2-63": (table + 32, "<Q", 1 << 63),
+        "uncompressed-length-huge": (table + 16, "<Q", (1 << 64) - 1),
+    }
+    for name, (at, layout, value) in crafted.items():
+        data = bytearray(chm)
+        struct.pack_into(layout, data, at, value)
+        with open(os.path.join(out, "crafted-" + name + ".chm"), "wb") as f:
+            f.write(data)
 
 
 def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
-    for target in ("branding", "catalogue", "document"):
+    for target in ("branding", "catalogue", "document", "help"):
         os.makedirs(os.path.join(out_dir, target), exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         cut_down_sample(bin_dir, work, os.path.join(out_dir, "catalogue"))
         original_names_on_full_leaves(bin_dir, work, os.path.join(out_dir, "catalogue"))
+        crafted_texts(bin_dir, work, os.path.join(out_dir, "catalogue"))
     documents(bin_dir, os.path.join(out_dir, "document"))
     branding(bin_dir, os.path.join(out_dir, "branding"))
+    help_files(bin_dir, os.path.join(out_dir, "help"))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ packages=(
     libsqlite3-dev sqlite3 nettle-dev libssl-dev openssl
     python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wqy-zenhei fp-utils libchm-dev
+    fonts-wqy-zenhei fp-utils libmspack-dev
     xvfb xauth poppler-utils ripgrep
     mupdf-tools
 )

@@ -4,7 +4,7 @@
 #
 # usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  how long each target runs (default 60)
-#   TARGET   branding, catalogue, document (default all three, one after another)
+#   TARGET   branding, catalogue, document, help (default all four, one after another)
 #
 # Seeds come from fuzz/corpus/TARGET (read only); what the fuzzer adds goes to
 # build-fuzz/corpus/TARGET, findings (crash-*, leak-*, timeout-*) to
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(branding catalogue document)
+[ ${#targets[@]} -eq 0 ] && targets=(branding catalogue document help)
 
 bash scripts/deps.sh
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1; then

@@ -19,6 +19,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void showApplicationError(const QString &message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                          message);
+    // The message may quote the installation's files: it reads literally.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

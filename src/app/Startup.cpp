@@ -8,6 +8,7 @@
 #include "forms/SplashWindow.h"
 #include "platform/Background.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 #include "viewer/BookTab.h"
 #include "viewer/DocumentLoader.h"
 
@@ -31,7 +32,7 @@ StartupState prepareStartup(const QString &appDir)
         readBrandingFile(appDir + QStringLiteral("/fibr.dll"), state.keys.documentKey);
     state.branding = brandingTexts(items);
     if (!items.isEmpty())
-        QGuiApplication::setApplicationDisplayName(items.first());
+        QGuiApplication::setApplicationDisplayName(shortenedText(items.first(), 256));
     return state;
 }
 

@@ -18,18 +18,18 @@ void checkLength(qint64 length)
                                   .toStdString());
 }
 
-QByteArray transform(const QByteArray &in, const DesKey &key, Mode mode)
+// The cipher has no chaining, so it may write over what it reads: a file is
+// transformed in the one buffer it was read into.
+QByteArray transformInPlace(QByteArray bytes, const DesKey &key, Mode mode)
 {
-    checkLength(in.size());
-    QByteArray out(in.size(), Qt::Uninitialized);
-    const auto *src = reinterpret_cast<const std::uint8_t *>(in.constData());
-    auto *dst = reinterpret_cast<std::uint8_t *>(out.data());
-    const auto length = std::int32_t(in.size());
+    checkLength(bytes.size());
+    auto *data = reinterpret_cast<std::uint8_t *>(bytes.data());
+    const auto length = std::int32_t(bytes.size());
     if (mode == Mode::Encipher)
-        encipherBuffer(src, dst, length, key);
+        encipherBuffer(data, data, length, key);
     else
-        decipherBuffer(src, dst, length, key);
-    return out;
+        decipherBuffer(data, data, length, key);
+    return bytes;
 }
 
 QByteArray readChecked(const QString &path, qint64 maxSize)
@@ -46,13 +46,16 @@ QByteArray readChecked(const QString &path, qint64 maxSize)
                                   .arg(file.size())
                                   .arg(maxSize)
                                   .toStdString());
-    QByteArray bytes = file.read(file.size());
+    // One buffer of the file's size, read into directly.
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    const qint64 got = file.read(bytes.data(), bytes.size());
     // A file that grew while it was read is refused rather than cut short.
-    const bool grew = !file.read(1).isEmpty();
-    if (file.error() != QFileDevice::NoError)
+    char extra = 0;
+    const bool grew = file.read(&extra, 1) > 0;
+    if (got < 0 || file.error() != QFileDevice::NoError)
         throw FileCipherError(
             QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    if (grew || bytes.size() != file.size())
+    if (grew || got != bytes.size())
         throw FileCipherError(
             QStringLiteral("cannot read %1: it changed while it was read").arg(path).toStdString());
     return bytes;
@@ -62,12 +65,12 @@ QByteArray readChecked(const QString &path, qint64 maxSize)
 
 QByteArray encipherBytes(const QByteArray &plain, const DesKey &key)
 {
-    return transform(plain, key, Mode::Encipher);
+    return transformInPlace(plain, key, Mode::Encipher);
 }
 
 QByteArray decipherBytes(const QByteArray &cipher, const DesKey &key)
 {
-    return transform(cipher, key, Mode::Decipher);
+    return transformInPlace(cipher, key, Mode::Decipher);
 }
 
 void decipherInPlace(std::uint8_t *bytes, qint64 length, const DesKey &key)
@@ -78,10 +81,10 @@ void decipherInPlace(std::uint8_t *bytes, qint64 length, const DesKey &key)
 
 QByteArray decipherFile(const QString &path, const DesKey &key, qint64 maxSize)
 {
-    return decipherBytes(readChecked(path, maxSize), key);
+    return transformInPlace(readChecked(path, maxSize), key, Mode::Decipher);
 }
 
 QByteArray encipherFile(const QString &path, const DesKey &key, qint64 maxSize)
 {
-    return encipherBytes(readChecked(path, maxSize), key);
+    return transformInPlace(readChecked(path, maxSize), key, Mode::Encipher);
 }

@@ -1,11 +1,12 @@
 #include "forms/HelpWindow.h"
 
 #include "forms/HelpContents.h"
+#include "forms/PageLimits.h"
+#include "forms/WebLinks.h"
+#include "platform/ShownText.h"
 #include "ui_HelpWindow.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
@@ -60,25 +61,35 @@ void HelpBrowser::followLink(const QUrl &link)
     else if (url.scheme() == QLatin1String("ms-its") || url.scheme() == QLatin1String("mk"))
         setSource(pageUrl(url.toString()));
     else
-        QDesktopServices::openUrl(url);
+        openWebLink(url); // anything but a web link is refused
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 {
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
-    if (!m_archive || url.scheme() != kScheme)
-        return QTextBrowser::loadResource(type, url);
-    const std::optional<QByteArray> bytes = m_archive->fileBytes(pagePath(url));
+    // Images written into the page itself are read by the document.
+    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        return {};
+    // Nothing outside the help file is read: an empty value of the kind
+    // asked for, since a null one has the document read the file itself.
+    std::optional<QByteArray> bytes;
+    if (m_archive && url.scheme() == kScheme)
+        bytes = m_archive->fileBytes(pagePath(url));
+    if (bytes && bytes->size() > kMaxPageResourceBytes)
+        bytes.reset();
     switch (type) {
     case QTextDocument::HtmlResource:
-        return bytes ? decodeHelpPage(*bytes) : missingPage(url);
+        return bytes ? limitedHtml(decodeHelpPage(*bytes)) : missingPage(url);
     case QTextDocument::StyleSheetResource:
         return bytes ? decodeHelpText(*bytes) : QString();
-    case QTextDocument::ImageResource:
-        return bytes ? QImage::fromData(*bytes) : QImage();
     default:
-        return bytes ? QVariant(*bytes) : QVariant();
+        return pageResource(type, bytes);
     }
+}
+
+bool HelpBrowser::viewportEvent(QEvent *event)
+{
+    return showPlainToolTip(this, event) || QTextBrowser::viewportEvent(event);
 }
 
 HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
@@ -89,7 +100,8 @@ HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
     // "帮助 — <program>": the desktop adds the program's name after a title
     // that does not end with it, so a title naming the program itself
     // would show it twice.
-    setWindowTitle(QStringLiteral("帮助 — ") + QGuiApplication::applicationDisplayName());
+    setWindowTitle(QStringLiteral("帮助 — ") +
+                   shortenedText(QGuiApplication::applicationDisplayName(), 256));
     m_ui->browserPage->setArchive(m_archive.get());
     fillContents();
 
@@ -146,7 +158,7 @@ void HelpWindow::fillContents()
         const int depth = qMin(topic.depth, int(parents.size()));
         QTreeWidgetItem *item = depth == 0 ? new QTreeWidgetItem(m_ui->treeContents)
                                            : new QTreeWidgetItem(parents.at(depth - 1));
-        item->setText(0, topic.name);
+        item->setText(0, shownText(topic.name));
         if (!topic.local.isEmpty())
             item->setData(0, kTopicUrlRole, HelpBrowser::pageUrl(topic.local));
         parents.resize(depth);

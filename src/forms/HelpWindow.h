@@ -29,6 +29,9 @@ public:
     // link written for the Windows help viewer ("ms-its:x.chm::/page.htm").
     static QUrl pageUrl(const QString &local);
 
+protected:
+    bool viewportEvent(QEvent *event) override;
+
 private:
     void followLink(const QUrl &url);
 

@@ -1,6 +1,7 @@
 #include "forms/LinkLabel.h"
 
-#include <QDesktopServices>
+#include "forms/WebLinks.h"
+
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -12,6 +13,7 @@ LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
     setFont(underlined);
     setMinimumWidth(72);
     setStyleSheet(QStringLiteral("color: #1a5fb4;"));
+    setTextFormat(Qt::PlainText); // the branding's text reads literally
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -19,5 +21,5 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
         !m_url.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromUserInput(m_url));
+        openWebLink(QUrl::fromUserInput(m_url)); // nothing but a web address goes out
 }

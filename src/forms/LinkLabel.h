@@ -1,4 +1,5 @@
-// A status-bar text that opens its URL through the desktop when clicked.
+// A status-bar text that opens its URL through the desktop when clicked,
+// when the URL is a web address.
 #pragma once
 
 #include <QLabel>
@@ -10,7 +11,7 @@ class LinkLabel : public QLabel
 public:
     explicit LinkLabel(QWidget *parent = nullptr);
 
-    // Opened when non-empty.
+    // Opened when it is a web address ("www.example.com" counts).
     QString url() const { return m_url; }
     void setUrl(const QString &url) { m_url = url; }
 

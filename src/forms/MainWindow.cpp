@@ -6,7 +6,9 @@
 #include "catalogue/Branding.h"
 #include "forms/LinkLabel.h"
 #include "forms/MessageBox.h"
+#include "forms/StartPageBrowser.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 #include "platform/UserSettings.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
@@ -29,6 +31,10 @@ namespace
 // The most pages the workspace may hold (the start page counts) before a
 // standard is opened; one more is refused.
 constexpr int kMaxWorkspacePages = 40;
+
+// The most characters of a branding text the title and status bar show.
+constexpr qsizetype kMaxTitleChars = 256;
+constexpr qsizetype kMaxStatusChars = 64;
 
 constexpr int kLeftPanelWidth = 269;
 const QString kLeftPanelWidthKey = QStringLiteral("window/leftPanelWidth");
@@ -123,6 +129,7 @@ void MainWindow::makeStatusBar()
     auto panel = [bar](const char *name) {
         auto *label = new QLabel(bar);
         label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText); // the branding's texts read literally
         return label;
     };
     m_statusAppVersion = panel("statusAppVersion");
@@ -145,13 +152,14 @@ void MainWindow::makeStatusBar()
 // text.
 void MainWindow::setBranding(const BrandingTexts &branding)
 {
-    m_appTitle = branding.title;
+    m_appTitle = shortenedText(branding.title, kMaxTitleChars);
     updateTitle();
-    m_statusAppVersion->setText(branding.appVersion);
-    m_statusDataVersion->setText(branding.dataVersion);
-    m_statusLink->setText(branding.linkText);
+    // A long item would push the others out of the status bar.
+    m_statusAppVersion->setText(shortenedText(branding.appVersion, kMaxStatusChars));
+    m_statusDataVersion->setText(shortenedText(branding.dataVersion, kMaxStatusChars));
+    m_statusLink->setText(shortenedText(branding.linkText, kMaxStatusChars));
     m_statusLink->setUrl(branding.linkUrl);
-    m_statusLink->setToolTip(branding.linkUrl);
+    m_statusLink->setToolTip(plainToolTip(branding.linkUrl));
 }
 
 void MainWindow::watchHiddenToolButtons()
@@ -208,7 +216,8 @@ void MainWindow::updateTitle()
 {
     const BookTab *tab = activeBookTab();
     if (tab && tab->bookData() && !tab->bookData()->Name.isEmpty())
-        setWindowTitle(tab->bookData()->Name + QStringLiteral(" — ") + m_appTitle);
+        setWindowTitle(shortenedText(tab->bookData()->Name, kMaxTitleChars) +
+                       QStringLiteral(" — ") + m_appTitle);
     else
         setWindowTitle(m_appTitle);
 }
@@ -224,9 +233,12 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::showStartPage()
 {
-    if (m_ui->startPageBrowser)
-        m_ui->startPageBrowser->setSource(
-            QUrl::fromLocalFile(m_installDir + QStringLiteral("/splash/index.html")));
+    if (!m_ui->startPageBrowser)
+        return;
+    const QString splashDir = m_installDir + QStringLiteral("/splash");
+    m_ui->startPageBrowser->setRootDir(splashDir);
+    m_ui->startPageBrowser->setSource(
+        QUrl::fromLocalFile(splashDir + QStringLiteral("/index.html")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -301,7 +313,8 @@ BookTab *MainWindow::openTabOf(qint32 bookID) const
 BookTab *MainWindow::newBookTab(const QString &caption)
 {
     auto *tab = new BookTab(this);
-    tab->setWindowTitle(caption);
+    // The catalogue's name, cut to a tab's width; all of it in the tool tip.
+    tab->setWindowTitle(tabCaption(caption));
     connect(tab, &BookTab::pageChanged, this, [this](BookTab *sender) { updatePageInfo(sender); });
     connect(tab, &BookTab::workModeChanged, this, [this] { updateToolButtons(); });
     // Scrolling to another page shows it in the status bar too.
@@ -320,6 +333,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
     tab->attachTo(m_ui->pageMain);
+    m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;
 }
 
@@ -339,7 +353,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     } else {
         const QString document = documentToShow(fileName);
         if (document.isEmpty()) {
-            MessageBox::instance().showError(fileName + QStringLiteral("不存在！"));
+            MessageBox::instance().showError(shownText(fileName) + QStringLiteral("不存在！"));
             return;
         }
         tab = newBookTab(book->Name);
@@ -352,7 +366,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             return;
         }
     }
-    m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), bookToolTip(*book));
+    m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(bookToolTip(*book)));
     tab->setBookData(std::move(book));
     updateTitle();
     tab->setPageNumber(page);

@@ -1,6 +1,7 @@
 #include "forms/MessageBox.h"
 
 #include "platform/Assertion.h"
+#include "platform/ShownText.h"
 
 #include <QApplication>
 
@@ -8,6 +9,25 @@ namespace
 {
 
 const QString kCaption = QStringLiteral("PELK");
+
+// A box shows this many characters of a text at most.
+constexpr qsizetype kMaxMessageChars = 2000;
+
+// The box's own line breaks stay; every line of it reads literally.
+QString shownMessage(const QString &text)
+{
+    QStringList lines;
+    qsizetype room = kMaxMessageChars;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (room <= 0) {
+            lines.append(QStringLiteral("…"));
+            break;
+        }
+        lines.append(shortenedText(line, room));
+        room -= lines.last().size() + 1;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 MessageBoxHost::Presenter &presenter()
 {
@@ -30,7 +50,10 @@ void MessageBoxHost::showMessage(const QString &text, const QString &caption,
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = m_owner;
-    QMessageBox box(icon, caption, text, buttons, parent);
+    // Messages quote the catalogue (names, paths, the engine's detail): a
+    // box never reads them as HTML.
+    QMessageBox box(icon, caption, shownMessage(text), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     if (presenter())
         presenter()(box);
     else

@@ -24,6 +24,9 @@ constexpr int pageGap = 10;             // logical pixels between pages and arou
 constexpr double maxImagePixels = 24e6; // one page image at most (device pixels)
 constexpr double minZoom = 0.01;
 constexpr double maxZoom = 16;
+// The layout's height and width in logical pixels stay below this, so that
+// they fit the scroll bars' int with room for the view's own arithmetic.
+constexpr double maxLayoutPixels = 1 << 30;
 constexpr int textPagesKept = 6; // page texts kept beyond the visible pages, each way
 
 const QString kLastPdfFileKey = QStringLiteral("print/lastPdfFile");
@@ -82,7 +85,9 @@ void PageView::acceptOpened(bool ok, const QList<QSizeF> &pageSizes)
         return;
     }
     m_opened = true;
-    m_pageSizes = pageSizes;
+    setPageSizes(pageSizes);
+    if (m_pageSizes.isEmpty())
+        m_notice = QStringLiteral("此文档没有页面");
     m_index = QList<std::optional<QString>>(m_pageSizes.size());
     relayout();
     verticalScrollBar()->setValue(0);
@@ -110,6 +115,8 @@ void PageView::closeDocument()
     m_bytes.clear();
     m_notice.clear();
     m_pageSizes.clear();
+    m_unreadablePages.clear();
+    m_pointsHigh = m_pointsWide = 0;
     m_texts.clear();
     m_index.clear();
     m_selection = {};
@@ -130,6 +137,32 @@ bool PageView::hasDocument() const
 int PageView::pageCount() const
 {
     return int(m_pageSizes.size());
+}
+
+// A page whose size cannot be read takes the size of the nearest readable
+// page before it (or of A4), and shows a notice in its place.
+void PageView::setPageSizes(const QList<QSizeF> &pageSizes)
+{
+    QSizeF substitute(595, 842);
+    for (const QSizeF &size : pageSizes)
+        if (size.isValid()) {
+            substitute = size;
+            break;
+        }
+    m_pageSizes = pageSizes;
+    for (qsizetype i = 0; i < m_pageSizes.size(); ++i) {
+        if (m_pageSizes.at(i).isValid()) {
+            substitute = m_pageSizes.at(i);
+        } else {
+            m_pageSizes[i] = substitute;
+            m_unreadablePages.insert(int(i));
+        }
+    }
+    m_pointsHigh = m_pointsWide = 0;
+    for (const QSizeF &size : m_pageSizes) {
+        m_pointsHigh += size.height();
+        m_pointsWide = std::max(m_pointsWide, size.width());
+    }
 }
 
 // ------------------------------------------------------------------ layout
@@ -154,7 +187,18 @@ double PageView::fittedZoom(ZoomMode mode) const
     if (mode == ZoomMode::WholePage)
         zoom = std::min(byWidth,
                         (viewport()->height() - 2 * pageGap) / (std::max(tallest, 1.0) * ppp));
-    return std::clamp(zoom, minZoom, maxZoom);
+    return std::clamp(zoom, minZoom, largestZoom());
+}
+
+// At most maxZoom, and less for a document whose layout would not fit the
+// scroll bars at that zoom (hundreds of very tall pages).
+double PageView::largestZoom() const
+{
+    const double ppp = pixelsPerPoint();
+    const double gaps = pageGap * (double(m_pageSizes.size()) + 1);
+    const double byHeight = (maxLayoutPixels - gaps) / std::max(m_pointsHigh * ppp, 1.0);
+    const double byWidth = maxLayoutPixels / std::max(m_pointsWide * ppp, 1.0);
+    return std::max(minZoom, std::min({maxZoom, byHeight, byWidth}));
 }
 
 double PageView::zoomScale() const
@@ -171,15 +215,18 @@ void PageView::relayout()
 {
     const double scale = currentScale();
     m_pageTops.clear();
-    int y = pageGap;
-    int widest = 0;
+    // Summed in 64 bits: the zoom keeps the total below maxLayoutPixels, but
+    // a sum in int would wrap before any check could see it.
+    qint64 y = pageGap;
+    qint64 widest = 0;
     for (const QSizeF &size : m_pageSizes) {
-        m_pageTops.append(y);
-        y += int(std::lround(size.height() * scale)) + pageGap;
-        widest = std::max(widest, int(std::lround(size.width() * scale)));
+        m_pageTops.append(int(std::min<qint64>(y, maxLayoutPixels)));
+        y += std::llround(size.height() * scale) + pageGap;
+        widest = std::max(widest, qint64(std::llround(size.width() * scale)));
     }
-    m_layoutHeight = m_pageSizes.isEmpty() ? 0 : y;
-    m_layoutWidth = m_pageSizes.isEmpty() ? 0 : widest + 2 * pageGap;
+    m_layoutHeight = m_pageSizes.isEmpty() ? 0 : int(std::min<qint64>(y, maxLayoutPixels));
+    m_layoutWidth =
+        m_pageSizes.isEmpty() ? 0 : int(std::min<qint64>(widest + 2 * pageGap, maxLayoutPixels));
     const QSize view = viewport()->size();
     verticalScrollBar()->setRange(0, std::max(0, m_layoutHeight - view.height()));
     verticalScrollBar()->setPageStep(view.height());
@@ -237,7 +284,7 @@ void PageView::setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor)
     const ZoomMode modeBefore = m_zoomMode;
     m_zoomMode = mode;
     if (mode == ZoomMode::Custom)
-        m_zoom = std::clamp(zoom, minZoom, maxZoom);
+        m_zoom = std::clamp(zoom, minZoom, largestZoom());
     relayout();
     if (m_pinnedPage >= 0) {
         scrollToPageTop(m_pinnedPage);
@@ -377,6 +424,21 @@ QList<int> PageView::visiblePages() const
     return pages;
 }
 
+bool PageView::isPageReadable(int pageIndex) const
+{
+    return !m_unreadablePages.contains(pageIndex);
+}
+
+QString PageView::unreadablePageNotice()
+{
+    return QStringLiteral("此页无法显示");
+}
+
+QString PageView::notice() const
+{
+    return m_notice;
+}
+
 void PageView::scheduleWork()
 {
     if (m_workScheduled || !m_opened)
@@ -395,7 +457,7 @@ void PageView::requestWork()
     const QList<int> visible = visiblePages();
     QList<PdfJob> jobs;
     auto wantImage = [&](int page) {
-        if (page < 0 || page >= pageCount())
+        if (page < 0 || page >= pageCount() || m_unreadablePages.contains(page))
             return;
         const PdfRenderParams params = renderParams(page);
         if (!hasPageImage(params))
@@ -498,7 +560,11 @@ void PageView::printInBackground(const std::shared_ptr<QPrinter> &printer)
         QTimer::singleShot(0, this, [this] { emit printFinished(false); });
         return;
     }
-    const auto [first, last] = printRange(*printer, pageCount());
+    // Plain variables, not a structured binding: the lambda below captures
+    // `last`, which clang before 16 refuses for a binding.
+    const std::pair<int, int> range = printRange(*printer, pageCount());
+    const int first = range.first;
+    const int last = range.second;
     auto *progress = new QProgressDialog(QStringLiteral("正在打印..."), QStringLiteral("取消"),
                                          first - 1, last, this);
     progress->setWindowTitle(QStringLiteral("打印"));

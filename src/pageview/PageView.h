@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -80,8 +81,9 @@ public:
 
     // A find that does not block the GUI thread: the pages of all hits of
     // `text` (from 1, one entry per hit, in reading order), reported by
-    // findFinished. A new findAllAsync or cancelFind() stops the running one;
-    // a cancelled find reports nothing.
+    // findFinished with the text trimmed by trimFindText (platform/Blanks.h).
+    // A new findAllAsync or cancelFind() stops the running one; a cancelled
+    // find reports nothing.
     void findAllAsync(const QString &text);
     void cancelFind();
 
@@ -90,6 +92,11 @@ public:
     PdfRenderParams renderParams(int pageIndex) const;
     bool hasPageImage(const PdfRenderParams &params) const;
     bool hasDocument() const;
+    // False for a page whose size MuPDF cannot read: a notice stands in its place.
+    bool isPageReadable(int pageIndex) const;
+    static QString unreadablePageNotice();
+    // What the view says instead of pages ("无法打开此文档", "此文档没有页面"), or empty.
+    QString notice() const;
     void acceptRenderedPage(const PdfRenderParams &params, const QImage &image);
     // The image cache's bound over all viewers of the process, in bytes.
     static qint64 imageCacheBound();
@@ -150,11 +157,13 @@ private:
 
     // Opening
     void acceptOpened(bool ok, const QList<QSizeF> &pageSizes);
+    void setPageSizes(const QList<QSizeF> &pageSizes);
 
     // Layout
     double pixelsPerPoint() const; // at zoom scale 1.0
     double currentScale() const;   // logical pixels per point now
     double fittedZoom(ZoomMode mode) const;
+    double largestZoom() const;
     void relayout();
     QRect pageRect(int pageIndex) const; // in viewport coordinates
     int pageAtTop() const;
@@ -188,7 +197,10 @@ private:
     QString m_notice; // drawn when there is no document to show
     quint64 m_documentSerial = 0;
     QList<QSizeF> m_pageSizes; // points
-    QList<int> m_pageTops;     // layout pixels, at the current scale
+    QSet<int> m_unreadablePages;
+    double m_pointsHigh = 0; // all pages, one below the other
+    double m_pointsWide = 0; // the widest page
+    QList<int> m_pageTops;   // layout pixels, at the current scale
     int m_layoutWidth = 0;
     int m_layoutHeight = 0;
     int m_pinnedPage = -1; // the page setPageNumber asked for, until the user scrolls

@@ -20,7 +20,7 @@ void PageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), backgroundColor);
-    if (!m_opened) {
+    if (!m_opened || m_pageSizes.isEmpty()) {
         if (!m_notice.isEmpty()) {
             painter.setPen(Qt::white);
             painter.drawText(viewport()->rect(), Qt::AlignCenter, m_notice);
@@ -38,6 +38,12 @@ void PageView::paintEvent(QPaintEvent *)
 
 void PageView::drawPage(QPainter &painter, int pageIndex, const QRect &rect)
 {
+    if (m_unreadablePages.contains(pageIndex)) {
+        painter.fillRect(rect, Qt::white);
+        painter.setPen(Qt::darkGray);
+        painter.drawText(rect, Qt::AlignCenter, unreadablePageNotice());
+        return;
+    }
     PageImageCache &cache = PageImageCache::instance();
     const PdfRenderParams params = renderParams(pageIndex);
     const QImage *exact = cache.find(m_documentSerial, params);

@@ -43,7 +43,7 @@ void PageView::selectText(int pageIndex, const PdfTextRange &range)
 
 int PageView::search(const QString &text)
 {
-    m_searchText = text.trimmed();
+    m_searchText = trimFindText(text);
     m_searchWords = splitAtBlanks(m_searchText);
     m_searchWords.removeDuplicates();
     viewport()->update();
@@ -111,11 +111,12 @@ void PageView::startIndexing(const QString &searchText)
 void PageView::findAllAsync(const QString &text)
 {
     m_findForSearch = false;
+    const QString trimmed = trimFindText(text);
     if (!m_opened) {
-        QTimer::singleShot(0, this, [this, text] { emit findFinished(text, {}); });
+        QTimer::singleShot(0, this, [this, trimmed] { emit findFinished(trimmed, {}); });
         return;
     }
-    finder()->find(text.trimmed(), ++m_findId);
+    finder()->find(trimmed, ++m_findId);
 }
 
 void PageView::cancelFind()

@@ -1,10 +1,10 @@
 #include "pdf/PdfDocument.h"
 
+#include "pdf/PageMemory.h"
 #include "pdf/TextLayout.h"
 
 #include <QFile>
-#include <cstdlib>
-#include <mutex>
+#include <algorithm>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -22,36 +22,6 @@ namespace
 // The resource store (decoded fonts and images) that all documents share.
 constexpr size_t storeLimit = 64u << 20;
 
-// MuPDF's allocations never fail on purpose. Failing them once a render is
-// abandoned would end a runaway decode sooner, but a failed allocation makes
-// MuPDF scavenge its store while it may hold its font locks, and dropping a
-// font there deadlocks against a thread that frees a document. A page that
-// keeps a worker busy is left to that worker instead; others get a new one.
-void *allocate(void *, size_t size)
-{
-    return std::malloc(size);
-}
-
-void *reallocate(void *, void *old, size_t size)
-{
-    return std::realloc(old, size);
-}
-
-void release(void *, void *block)
-{
-    std::free(block);
-}
-
-void lockMutex(void *user, int lock)
-{
-    static_cast<std::mutex *>(user)[lock].lock();
-}
-
-void unlockMutex(void *user, int lock)
-{
-    static_cast<std::mutex *>(user)[lock].unlock();
-}
-
 void ignoreMessage(void *, const char *) {}
 
 // The process-wide context every document's context is cloned from. It is
@@ -60,9 +30,7 @@ void ignoreMessage(void *, const char *) {}
 fz_context *rootContext()
 {
     static fz_context *const root = [] {
-        static fz_alloc_context alloc{nullptr, allocate, reallocate, release};
-        static fz_locks_context locks{new std::mutex[FZ_LOCK_MAX], lockMutex, unlockMutex};
-        fz_context *ctx = fz_new_context(&alloc, &locks, storeLimit);
+        fz_context *ctx = fz_new_context(pageMemoryAllocator(), pageMemoryLocks(), storeLimit);
         if (!ctx)
             return ctx;
         bool failed = false;
@@ -140,12 +108,17 @@ fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
     return doc;
 }
 
+// The page count the file claims, bounded by its number of objects: each
+// page is an object of its own, so a count beyond them is a lie that would
+// otherwise cost memory for pages that do not exist.
 bool countPages(fz_context *ctx, fz_document *doc, int *count)
 {
     bool failed = false;
     fz_try(ctx)
     {
         *count = fz_count_pages(ctx, doc);
+        if (pdf_document *pdf = pdf_document_from_fz_document(ctx, doc))
+            *count = std::min(*count, pdf_xref_len(ctx, pdf));
     }
     fz_catch(ctx)
     {
@@ -402,6 +375,11 @@ qint64 PdfDocument::resourceStoreLimit()
     return qint64(storeLimit);
 }
 
+void PdfDocument::setPageMemoryLimit(qint64 bytes)
+{
+    ::setPageMemoryLimit(size_t(std::max<qint64>(bytes, 0)));
+}
+
 PdfDocument PdfDocument::fromFile(const QString &path)
 {
     QFile file(path);
@@ -440,12 +418,12 @@ QList<QSizeF> PdfDocument::pageSizes() const
 {
     fz_context *ctx = m_state->ctx.get();
     QList<QSizeF> sizes;
-    sizes.reserve(pageCount());
     for (int i = 0; i < pageCount(); ++i) {
         fz_rect bounds{};
-        if (!boundPage(ctx, m_state->doc, i, &bounds))
-            throwCaught(ctx, QStringLiteral("cannot read the size of page %1").arg(i + 1));
-        sizes.append(QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0));
+        if (boundPage(ctx, m_state->doc, i, &bounds))
+            sizes.append(QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0));
+        else
+            sizes.append(QSizeF());
     }
     return sizes;
 }
@@ -495,6 +473,7 @@ QImage PdfDocument::renderArea(const PdfRenderParams &params, const QRect &area,
                         page.x0 + wanted.left() + wanted.width(),
                         page.y0 + wanted.top() + wanted.height()};
     const QString what = QStringLiteral("cannot draw page %1").arg(params.page + 1);
+    const PageMemory memory(rawCookie(cookie));
     const bool drawn = drawPage(ctx, m_state->doc, params.page, renderMatrix(params), band,
                                 image.bits(), rawCookie(cookie));
     throwIfAborted(cookie, what);
@@ -510,7 +489,11 @@ PdfTextPage PdfDocument::textPage(int pageIndex, PdfCookie *cookie) const
     checkPage(pageIndex);
     fz_context *ctx = m_state->ctx.get();
     const QString what = QStringLiteral("cannot read the text of page %1").arg(pageIndex + 1);
-    fz_stext_page *text = extractText(ctx, m_state->doc, pageIndex, rawCookie(cookie));
+    fz_stext_page *text = nullptr;
+    {
+        const PageMemory memory(rawCookie(cookie));
+        text = extractText(ctx, m_state->doc, pageIndex, rawCookie(cookie));
+    }
     const std::unique_ptr<fz_stext_page, TextPageDeleter> owner(text, TextPageDeleter{ctx});
     throwIfAborted(cookie, what);
     if (!text)

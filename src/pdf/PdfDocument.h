@@ -65,15 +65,23 @@ public:
     // The bound of MuPDF's resource store (decoded fonts and images), which
     // all documents of the process share.
     static qint64 resourceStoreLimit();
+    // What MuPDF may allocate for one page's drawing or text at any time
+    // (1 GiB unless set): beyond it the work fails with PdfError, so that
+    // no page takes gigabytes. Work whose cookie is aborted also fails at
+    // its next allocation, so abandoned work gives its memory back soon.
+    static void setPageMemoryLimit(qint64 bytes);
 
     PdfDocument(PdfDocument &&) noexcept;
     PdfDocument &operator=(PdfDocument &&) noexcept;
     ~PdfDocument();
 
+    // The pages the file claims, but never more than it has objects.
     int pageCount() const;
     const QByteArray &bytes() const;
 
-    // Page sizes in points, as the page is shown (its own rotation applied).
+    // Page sizes in points, as the page is shown (its own rotation applied);
+    // an invalid QSizeF for a page that cannot be read (a broken page tree),
+    // so that one bad page does not cost the others.
     QList<QSizeF> pageSizes() const;
 
     // The whole page at the parameters' scale, rotation and device pixel

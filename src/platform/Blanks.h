@@ -17,6 +17,23 @@ inline QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// A find text as the viewer tab and the page view both take it: spaces,
+// control characters and every other Unicode space (the ideographic space
+// that Chinese input methods type, the no-break space of pasted text)
+// removed at both ends. The tab and the view must trim alike: a find's
+// result is matched to the text it was asked for.
+inline QString trimFindText(const QString &text)
+{
+    const auto isSpace = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 // What separates the words of a typed search text: spaces and control
 // characters (U+0000 to U+0020), and the ideographic space that Chinese
 // input methods type.

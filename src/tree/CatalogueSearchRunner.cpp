@@ -1,6 +1,7 @@
 #include "tree/CatalogueSearchRunner.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueError.h"
 #include "catalogue/Database.h"
 #include "catalogue/TreeProvider.h"
 #include "tree/TreeCatalogue.h"
@@ -9,15 +10,6 @@
 
 namespace
 {
-
-QString messageOf(const std::exception &error)
-{
-    QString message = QString::fromUtf8(error.what());
-    if (const auto *catalogueError = dynamic_cast<const DatabaseError *>(&error))
-        if (!catalogueError->detail().isEmpty())
-            message += QStringLiteral(": ") + catalogueError->detail();
-    return message;
-}
 
 FullTextResults search(TreeProvider &trees, const FullTextSearch &request)
 {
@@ -45,7 +37,7 @@ searchOn(Database *connection, const Search &request, const background::CancelFl
         const auto unhook = qScopeGuard([&cancelled] { cancelled.onCancel(nullptr); });
         return search(trees, request);
     } catch (const std::exception &error) {
-        return messageOf(error);
+        return catalogueErrorMessage(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tree/TreeNodes.h"
 
+#include "platform/ShownText.h"
 #include "tree/ImageList.h"
 
 #include <QTreeWidget>
@@ -80,7 +81,8 @@ TreeNodeData *appendNodeRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeL
 QTreeWidgetItem *makeTreeNode(TreeNodeData *record, const QString &caption, int image,
                               const ImageList *images)
 {
-    auto *node = new QTreeWidgetItem(QStringList{caption});
+    // A catalogue's name reads as stored, on one line.
+    auto *node = new QTreeWidgetItem(QStringList{shownText(caption)});
     setNodeData(node, record);
     setNodeImage(node, image, images);
     return node;

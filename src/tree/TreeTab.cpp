@@ -1,8 +1,10 @@
 #include "tree/TreeTab.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueError.h"
 #include "catalogue/TreeProvider.h"
 #include "platform/Paths.h"
+#include "platform/ShownText.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
@@ -22,7 +24,7 @@
 TreeTab::TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images)
     : QWidget(owner), m_treeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
 {
-    setWindowTitle(caption);
+    setWindowTitle(shownText(caption));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_treeView);
@@ -64,7 +66,10 @@ TreeTab::~TreeTab()
 
 void TreeTab::attachTo(QTabWidget *pageControl)
 {
-    pageControl->addTab(this, m_caption);
+    // A catalogue's tree name is cut to fit the narrow strip; the tool tip
+    // holds all of it.
+    const int index = pageControl->addTab(this, tabCaption(m_caption));
+    pageControl->setTabToolTip(index, plainToolTip(m_caption));
     pageControl->setCurrentWidget(this);
 }
 
@@ -189,39 +194,43 @@ void TreeTab::showCutCaption(const QHelpEvent &help)
 // of what the user has opened, so that a node shows an expand button exactly
 // when it has children. Every level is read before the tree changes, so that
 // a failing query leaves the node as it was and the next expansion tries
-// again.
+// again. The node is closed again before the error shows, so that no empty
+// row stands under it.
 void TreeTab::treeExpanding(QTreeWidgetItem *node)
 {
     makeDeferredChildren(node);
-    reportErrors([this, node] {
-        TreeNodeData *data = nodeData(node);
-        if (!data || data->Loaded)
-            return;
-        TreeProvider &trees = *treeCatalogue().treeProvider();
+    const auto collapse = [node] { node->setExpanded(false); };
+    reportErrors(
+        [this, node] {
+            TreeNodeData *data = nodeData(node);
+            if (!data || data->Loaded)
+                return;
+            TreeProvider &trees = *treeCatalogue().treeProvider();
 
-        QList<TreeNodeRecord> ownChildren;
-        QList<const TreeNodeRecord *> children;
-        if (data->Lazy) {
-            ownChildren = trees.treeNodes(data->TreeID, data->ID);
-            for (const TreeNodeRecord &child : ownChildren)
-                children.append(&child);
-        } else {
-            for (int i = 0; i < node->childCount(); ++i)
-                children.append(nodeData(node->child(i)));
-        }
-        QList<QList<TreeNodeRecord>> grandchildren;
-        for (const TreeNodeRecord *child : children)
-            grandchildren.append(child ? trees.treeNodes(child->TreeID, child->ID)
-                                       : QList<TreeNodeRecord>());
+            QList<TreeNodeRecord> ownChildren;
+            QList<const TreeNodeRecord *> children;
+            if (data->Lazy) {
+                ownChildren = trees.treeNodes(data->TreeID, data->ID);
+                for (const TreeNodeRecord &child : ownChildren)
+                    children.append(&child);
+            } else {
+                for (int i = 0; i < node->childCount(); ++i)
+                    children.append(nodeData(node->child(i)));
+            }
+            QList<QList<TreeNodeRecord>> grandchildren;
+            for (const TreeNodeRecord *child : children)
+                grandchildren.append(child ? trees.treeNodes(child->TreeID, child->ID)
+                                           : QList<TreeNodeRecord>());
 
-        if (data->Lazy) {
-            qDeleteAll(node->takeChildren());
-            addTreeNodes(m_treeView, node, m_nodeList, ownChildren, false);
-        }
-        for (int i = 0; i < node->childCount() && i < grandchildren.size(); ++i)
-            addTreeNodes(m_treeView, node->child(i), m_nodeList, grandchildren.at(i), false);
-        data->Loaded = true;
-    });
+            if (data->Lazy) {
+                qDeleteAll(node->takeChildren());
+                addTreeNodes(m_treeView, node, m_nodeList, ownChildren, false);
+            }
+            for (int i = 0; i < node->childCount() && i < grandchildren.size(); ++i)
+                addTreeNodes(m_treeView, node->child(i), m_nodeList, grandchildren.at(i), false);
+            data->Loaded = true;
+        },
+        collapse);
 }
 
 // Plain folders show an open folder while expanded; other nodes keep the
@@ -234,19 +243,27 @@ void TreeTab::treeExpandedCollapsed(QTreeWidgetItem *node)
     setNodeImage(node, node->isExpanded() ? kImageFolderOpen : kImageFolderClosed);
 }
 
-void TreeTab::reportErrors(const std::function<void()> &work)
+void TreeTab::reportErrors(const std::function<void()> &work,
+                           const std::function<void()> &onFailure)
 {
     QString message;
     try {
         work();
         return;
     } catch (const std::exception &error) {
-        message = QString::fromUtf8(error.what());
+        message = catalogueErrorMessage(error);
     }
-    if (m_onError)
+    if (onFailure)
+        onFailure();
+    if (m_onError) {
         m_onError(message);
-    else
-        QMessageBox::critical(this, QStringLiteral("PELK"), message);
+    } else {
+        // The message quotes the engine, which may quote the catalogue.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("PELK"), message, QMessageBox::Ok,
+                        this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 QString documentPathIn(const QString &dataDir, const QString &storedPath)

@@ -73,7 +73,9 @@ private:
     void treeExpanding(QTreeWidgetItem *node);
     void makeDeferredChildren(QTreeWidgetItem *node);
     void treeExpandedCollapsed(QTreeWidgetItem *node);
-    void reportErrors(const std::function<void()> &work);
+    // Runs the work; a failure is reported after onFailure has run.
+    void reportErrors(const std::function<void()> &work,
+                      const std::function<void()> &onFailure = {});
 
     QTreeWidget *m_treeView; // owned (child)
     std::vector<std::unique_ptr<TreeNodeData>> m_nodeList;

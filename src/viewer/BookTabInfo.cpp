@@ -1,6 +1,8 @@
 // The viewer tab's information page: the standard's catalogue record.
 #include "viewer/BookTab.h"
 
+#include "platform/ShownText.h"
+
 #include <QPlainTextEdit>
 
 namespace
@@ -42,7 +44,9 @@ void BookTab::writeInfoPage(const BookRecord &data)
     for (const InfoLine &line : kInfoLines) {
         if (!lines.isEmpty())
             lines << QString();
-        lines << QString::fromUtf8(line.label) + data.*line.field;
+        // A field's line breaks and direction controls would fake lines
+        // and turn names round: each field reads as it is stored.
+        lines << QString::fromUtf8(line.label) + shownText(data.*line.field);
     }
     m_infoText->setPlainText(lines.join(QLatin1Char('\n')));
 }

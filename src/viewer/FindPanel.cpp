@@ -146,18 +146,18 @@ void FindPanel::makeFinder()
 
 void FindPanel::findButtonClicked()
 {
-    const QString text = trimBlanks(m_findEdit->text());
+    const QString text = viewerFindText(m_findEdit->text());
     if (text.isEmpty()) {
         emit informationMessage(QStringLiteral("请填写查找内容!"));
         m_findEdit->setFocus();
         return;
     }
-    if (!isFinding() && !m_hitPages.isEmpty() && limitViewerText(text) == m_foundText) {
+    if (!isFinding() && !m_hitPages.isEmpty() && text == m_foundText) {
         stepHit(+1); // Enter again: the next hit
         return;
     }
     clearFindResults();
-    startFind(limitViewerText(text));
+    startFind(text);
 }
 
 void FindPanel::clearButtonClicked()
@@ -212,7 +212,7 @@ void FindPanel::startFind(const QString &text)
         });
         return;
     }
-    m_finder->find(text.trimmed(), id);
+    m_finder->find(text, id);
 }
 
 void FindPanel::showFindProgress(int pagesDone, int pageCount)
@@ -334,7 +334,7 @@ void FindPanel::resultDoubleClicked()
         return;
     // Stepping goes on from the entry's first hit.
     m_currentHit = int(m_hitPages.indexOf(page.toInt()));
-    emit hitChosen(page.toInt(), trimBlanks(m_findEdit->text()));
+    emit hitChosen(page.toInt(), viewerFindText(m_findEdit->text()));
     if (const std::optional<PdfTextRange> range = hitRange(m_currentHit))
         emit hitShown(page.toInt(), *range, m_foundText);
 }

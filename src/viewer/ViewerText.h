@@ -15,3 +15,11 @@ inline QString limitViewerText(const QString &text)
         return text;
     return text.left(text.at(kMaxUnits - 1).isHighSurrogate() ? kMaxUnits - 1 : kMaxUnits);
 }
+
+// The find text in the tab's find box as the finder and the page view get
+// it: trimmed by the rule they use (trimFindText), and limited; a find's
+// result is matched to this text.
+inline QString viewerFindText(const QString &typed)
+{
+    return trimFindText(limitViewerText(trimFindText(typed)));
+}

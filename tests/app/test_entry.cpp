@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "forms/LinkLabel.h"
 #include "forms/MainWindow.h"
+#include "platform/ShownText.h"
 #include "support/TestSupport.h"
 #include "tree/TreeTab.h"
 #include "viewer/BookTab.h"
@@ -269,9 +270,10 @@ TEST(Entry, StartsTheSampleInstallationIntoItsMainWindow)
     EXPECT_EQ(run.value(QStringLiteral("STARTTEXT")), QStringLiteral("1"));
     EXPECT_EQ(run.value(QStringLiteral("APPVERSION")), branding.appVersion);
     EXPECT_EQ(run.value(QStringLiteral("DATAVERSION")), branding.dataVersion);
+    // The URL's tool tip reads literally: escaped into a paragraph.
     EXPECT_EQ(run.value(QStringLiteral("LINK")), branding.linkText + QLatin1Char('|') +
                                                      branding.linkUrl + QLatin1Char('|') +
-                                                     branding.linkUrl);
+                                                     plainToolTip(branding.linkUrl));
     const QString opened = run.value(QStringLiteral("OPENED"));
     EXPECT_FALSE(run.value(QStringLiteral("NODE")).isEmpty());
     EXPECT_TRUE(

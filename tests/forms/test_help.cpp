@@ -4,6 +4,7 @@
 #include "forms/ChmArchive.h"
 #include "forms/HelpContents.h"
 #include "forms/HelpWindow.h"
+#include "forms/MutatedHelp.h"
 #include "platform/Gbk.h"
 #include "support/TestSupport.h"
 
@@ -167,6 +168,35 @@ TEST(HelpWindow, RefusesMissingAndDamagedFiles)
             writeFile(file, c.bytes);
         EXPECT_THROW(HelpWindow help(file), ChmError) << c.name;
     }
+}
+
+// Every damaged or crafted copy of the sample help either opens, and then
+// each of its topics can be shown, or is refused with ChmError; nothing
+// else is thrown, nothing crashes (the sanitizer pass runs this too).
+TEST(HelpWindow, DamagedAndCraftedHelpFilesOpenOrAreRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray sample = readFile(sampleHelp);
+    ASSERT_FALSE(sample.isEmpty());
+    const QList<MutatedHelp> files = mutatedHelpFiles(sample, 200);
+    ASSERT_GT(files.size(), 300);
+    const QString file = dir.filePath(QStringLiteral("mutated.chm"));
+    int opened = 0;
+    for (const MutatedHelp &mutated : files) {
+        SCOPED_TRACE(mutated.name.toStdString());
+        writeFile(file, mutated.bytes);
+        try {
+            HelpWindow help(file);
+            ++opened;
+            for (QTreeWidgetItemIterator it(contentsOf(help)); *it; ++it)
+                emit contentsOf(help)->itemClicked(*it, 0);
+        } catch (const ChmError &) {
+            // refused: the reader says "不能打开帮助文件！"
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "threw " << error.what();
+        }
+    }
+    EXPECT_GT(opened, 0);
 }
 
 TEST(HelpContents, ReadsTheSitemap)

@@ -96,6 +96,9 @@ protected:
     }
     void TearDown() override
     {
+        // The watcher goes first: a dialog deleted while shown hides in
+        // QWidget's destructor, when it is no longer a SearchDialog.
+        watcher.reset();
         delete dialog.data();
         EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
         setTreeCatalogue(nullptr);
@@ -200,12 +203,10 @@ TEST_F(SearchDialogTest, TabsThroughTheGroupsRowByRowThenTheButtons)
     part<QGroupBox>("grp_info")->setChecked(true);
     part<QGroupBox>("grp_fulltext")->setChecked(false);
     part<QGroupBox>("grp_fulltext")->setChecked(true); // all enabled but grp_info's children
-    const QStringList expected = {"grp_fulltext",    "txt_and",         "txt_or",
-                                  "grp_info",        "cbx_info",        "txt_info",
-                                  "fieldCombo1", "fieldValue1",     "fieldCombo2",
-                                  "fieldValue2",     "fieldCombo3", "fieldValue3",
-                                  "fieldCombo4", "fieldValue4",     "fieldCombo5",
-                                  "fieldValue5",     "btn_search",      "btn_cancel"};
+    const QStringList expected = {
+        "grp_fulltext", "txt_and",     "txt_or",      "grp_info",    "cbx_info",    "txt_info",
+        "fieldCombo1",  "fieldValue1", "fieldCombo2", "fieldValue2", "fieldCombo3", "fieldValue3",
+        "fieldCombo4",  "fieldValue4", "fieldCombo5", "fieldValue5", "btn_search",  "btn_cancel"};
     QStringList chain;
     QWidget *widget = part<QGroupBox>("grp_fulltext");
     do {

@@ -3,6 +3,7 @@
 #include "forms/MainCommandsFixture.h"
 #include "forms/SplashWindow.h"
 #include "forms/ZoomBox.h"
+#include "platform/ShownText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,8 +49,11 @@ TEST_F(Workspace, TheStandardShownNamesTheWindowAndItsTabTellsNumberAndName)
     openNumbered(2, QStringLiteral("GB 59002-2020"), QStringLiteral("<b>钢结构</b>"),
                  "GB59002-2020.pdf");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("<b>钢结构</b> — PELK 工程建设标准库"));
-    EXPECT_EQ(pageMain()->tabToolTip(1), QStringLiteral("GB 59001-2021 混凝土结构通用规范"));
-    EXPECT_TRUE(pageMain()->tabToolTip(2).startsWith(QStringLiteral("GB 59002-2020 ")));
+    // Plain text: a name that looks like markup reads literally.
+    EXPECT_EQ(pageMain()->tabToolTip(1),
+              plainToolTip(QStringLiteral("GB 59001-2021 混凝土结构通用规范")));
+    EXPECT_EQ(pageMain()->tabToolTip(2),
+              plainToolTip(QStringLiteral("GB 59002-2020 <b>钢结构</b>")));
 
     pageMain()->setCurrentIndex(1);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("混凝土结构通用规范 — PELK 工程建设标准库"));

@@ -1,6 +1,7 @@
 #include "pageview/ManyPagesPdf.h"
 #include "pageview/PageView.h"
 #include "pdf/MakeBombPdf.h"
+#include "pdf/MakeRawPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
 #include "support/WaitFor.h"
@@ -77,6 +78,51 @@ TEST(PdfViewer, ADocumentMuPdfRejectsLeavesTheViewerEmpty)
     EXPECT_FALSE(viewer.widget.grab().isNull());
 }
 
+TEST(PdfViewer, ADocumentWithoutPagesSaysSo)
+{
+    Viewer viewer(noPagesPdf());
+    EXPECT_EQ(viewer.opened, 1);
+    EXPECT_EQ(viewer.widget.pageCount(), 0);
+    EXPECT_EQ(viewer.widget.notice(), QStringLiteral("此文档没有页面"));
+    EXPECT_FALSE(viewer.widget.grab().isNull());
+}
+
+TEST(PdfViewer, APageThatCannotBeReadShowsANoticeAndTheOthersAreShown)
+{
+    Viewer viewer(cyclicPageTreePdf());
+    ASSERT_EQ(viewer.opened, 1);
+    PageView &w = viewer.widget;
+    ASSERT_EQ(w.pageCount(), 3);
+    EXPECT_TRUE(w.isPageReadable(0));
+    EXPECT_FALSE(w.isPageReadable(1));
+    EXPECT_TRUE(w.isPageReadable(2));
+    EXPECT_TRUE(viewer.waitForPages());
+    w.setPageNumber(3);
+    EXPECT_TRUE(viewer.waitForPages());
+    EXPECT_FALSE(w.grab().isNull());
+}
+
+// 700 pages of 200 x 200,000 points at the largest zoom are more pixels
+// than an int counts: the view zooms as far as its layout fits, and every
+// page can still be scrolled to.
+TEST(PdfViewer, AHugeLayoutStaysScrollable)
+{
+    Viewer viewer(samePagesPdf(700, 200, 200000));
+    ASSERT_EQ(viewer.opened, 1);
+    PageView &w = viewer.widget;
+    w.setZoomScale(16);
+    EXPECT_GT(w.zoomScale(), 1.0);
+    QScrollBar *bar = w.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_NEAR(w.pageNumber(), 350, 2);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(w.pageNumber(), 700);
+    w.setPageNumber(123);
+    bar->setValue(bar->value() + 1); // scrolled by hand: the page at the top counts
+    EXPECT_EQ(w.pageNumber(), 123);
+}
+
 TEST(PdfViewer, PageNoIsThePageAtTheTopAndIsClamped)
 {
     Viewer viewer(pagesPdf(5));
@@ -125,9 +171,12 @@ TEST(PdfViewer, ZoomModesFitAndZoomScaleSwitchesToCustom)
 
 TEST(PdfViewer, AStaleRenderResultIsDroppedAfterAZoomChange)
 {
-    Viewer viewer(pagesPdf(2)); // nothing rendered yet: the event loop has not run
+    Viewer viewer(pagesPdf(2));
+    // A zoom whose image nobody asked for yet: no event loop runs between
+    // these zoom changes (the opening zoom's image may already be drawn).
+    viewer.widget.setZoomScale(viewer.widget.zoomScale() * 3);
     const PdfRenderParams before = viewer.widget.renderParams(0);
-    viewer.widget.setZoomScale(viewer.widget.zoomScale() * 2);
+    viewer.widget.setZoomScale(viewer.widget.zoomScale() * 2 / 3);
     const PdfRenderParams after = viewer.widget.renderParams(0);
     ASSERT_FALSE(before == after);
 

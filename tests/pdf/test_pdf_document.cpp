@@ -1,3 +1,4 @@
+#include "pdf/MakeRawPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
 
@@ -114,6 +115,53 @@ INSTANTIATE_TEST_SUITE_P(BadBytes, PdfDocumentRefuses,
                          [](const testing::TestParamInfo<BadInput> &info) {
                              return info.param.name;
                          });
+
+// What the file claims is not what memory is spent on: a page count beyond
+// the file's objects is cut to them, and a page that cannot be read costs
+// only itself.
+TEST(PdfDocument, APageCountBeyondTheFilesObjectsIsNotBelieved)
+{
+    const PdfDocument document = PdfDocument::fromData(overcountedPdf(1410000000));
+    EXPECT_LE(document.pageCount(), 4);
+    const QList<QSizeF> sizes = document.pageSizes();
+    ASSERT_EQ(sizes.size(), document.pageCount());
+    EXPECT_EQ(sizes.at(0), QSizeF(200, 300));
+    for (qsizetype i = 1; i < sizes.size(); ++i)
+        EXPECT_FALSE(sizes.at(i).isValid()) << "page " << i + 1;
+}
+
+TEST(PdfDocument, APageInACyclicPageTreeIsUnreadableAndTheOthersAreRead)
+{
+    const PdfDocument document = PdfDocument::fromData(cyclicPageTreePdf());
+    ASSERT_EQ(document.pageCount(), 3);
+    const QList<QSizeF> sizes = document.pageSizes();
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_EQ(sizes.at(0), QSizeF(200, 300));
+    EXPECT_FALSE(sizes.at(1).isValid());
+    EXPECT_EQ(sizes.at(2), QSizeF(400, 500));
+    EXPECT_FALSE(document.render({2, 1.0, 0, 1.0}).isNull());
+    EXPECT_THROW(document.render({1, 1.0, 0, 1.0}), PdfError);
+}
+
+TEST(PdfDocument, ADocumentWithoutPagesOpens)
+{
+    const PdfDocument document = PdfDocument::fromData(noPagesPdf());
+    EXPECT_EQ(document.pageCount(), 0);
+    EXPECT_TRUE(document.pageSizes().isEmpty());
+}
+
+// A page may not take more memory than the bound (set low here, 1 GiB in
+// the reader): its work fails instead, and the next page works again.
+TEST(PdfDocument, APageThatNeedsMoreMemoryThanTheBoundFails)
+{
+    const PdfDocument crowded = PdfDocument::fromData(crowdedTextPdf(100'000));
+    PdfDocument::setPageMemoryLimit(qint64(2) << 20);
+    EXPECT_THROW(crowded.textPage(0), PdfError);
+    const PdfDocument plain = PdfDocument::fromData(makeTestPdf({{QStringLiteral("界限")}}));
+    EXPECT_EQ(plain.pageText(0), QStringLiteral("界限"));
+    PdfDocument::setPageMemoryLimit(qint64(1) << 30);
+    EXPECT_NO_THROW(crowded.textPage(0));
+}
 
 TEST(PdfDocument, AMissingFileIsAnErrorNamingIt)
 {

@@ -2,6 +2,7 @@
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/ShownText.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -195,6 +196,57 @@ TEST(TypedText, WordsAreTheRunsBetweenBlanks)
     };
     for (const Case &c : cases)
         EXPECT_EQ(splitAtBlanks(c.text), c.words) << c.text.toStdString();
+}
+
+// The installation's texts as shown: what would change how a text reads
+// (line breaks, control characters, direction overrides and isolates) is
+// made visible; everything else stays as stored, markup included.
+TEST(ShownText, ControlsAndDirectionMarksBecomeVisible)
+{
+    const QString replacement(QChar(0xFFFD));
+    struct Case {
+        QString stored;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<b>粗</b> & <table>"), QStringLiteral("<b>粗</b> & <table>")},
+        {QString(QChar(0x202E)) + "fdp.exe", replacement + "fdp.exe"},
+        {QString(QChar(0x2067)) + "a" + QChar(0x2069) + QChar(0x200F) + QChar(0x061C),
+         replacement + "a" + replacement + replacement + replacement},
+        {QStringLiteral("甲\r\n【规范编号】：伪造"), QStringLiteral("甲") + QChar(0x240D) +
+                                                         QChar(0x240A) +
+                                                         QStringLiteral("【规范编号】：伪造")},
+        {QString(QChar(0)) + "\t" + QChar(0x7F) + QChar(0x85) + QChar(0x9B),
+         QString(QChar(0x2400)) + QChar(0x2409) + QChar(0x2421) + replacement + replacement},
+        {QStringLiteral("混凝土 GB 50010　2010"), QStringLiteral("混凝土 GB 50010　2010")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shownText(c.stored), c.shown) << c.stored.toStdString();
+}
+
+TEST(ShownText, LongTextsAreCutWithAnEllipsisNeverInsideAPair)
+{
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_EQ(shortenedText(QStringLiteral("abc"), 3), QStringLiteral("abc"));
+    EXPECT_EQ(shortenedText(QStringLiteral("abcd"), 3), QStringLiteral("ab") + ellipsis);
+    const QString pairs = QString::fromUcs4(U"\U00020000\U00020001\U00020002");
+    EXPECT_EQ(shortenedText(pairs, 4), pairs.left(2) + ellipsis) << "the pair is not split";
+    EXPECT_EQ(shortenedText(QString(100000, QLatin1Char('\n')), 5).size(), 5);
+
+    const QString caption = tabCaption(QStringLiteral("A&B") + QString(100000, QLatin1Char('x')));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("A&&Bx"))) << "no mnemonic";
+    EXPECT_LE(caption.size(), 40);
+    EXPECT_TRUE(caption.endsWith(ellipsis));
+}
+
+TEST(ShownText, AToolTipReadsLiterally)
+{
+    const QString tip = plainToolTip(QStringLiteral("<table><tr><td>x</td></tr></table>\r\n"));
+    EXPECT_FALSE(tip.contains(QStringLiteral("<table>")));
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;table&gt;&lt;tr&gt;")));
+    EXPECT_TRUE(tip.contains(QChar(0x240D)));
+    EXPECT_LE(plainToolTip(QString(100000, QLatin1Char('<'))).size(), 5000);
+    EXPECT_EQ(plainToolTip(QString()), QString());
 }
 
 } // namespace

@@ -12,6 +12,7 @@ MsgBoxRecorder::MsgBoxRecorder()
         RecordedBox entry;
         entry.caption = box.windowTitle();
         entry.text = box.text();
+        entry.format = box.textFormat();
         entry.icon = box.icon();
         entry.buttons = box.standardButtons();
         QList<QAbstractButton *> buttons = box.buttons();

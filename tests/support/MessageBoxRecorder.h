@@ -17,6 +17,7 @@ class MessageBoxHost;
 struct RecordedBox {
     QString caption;
     QString text;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QStringList buttonTexts; // as shown, left to right

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <ostream>
 #include <random>
+#include <sys/resource.h>
 
 namespace
 {
@@ -20,9 +22,16 @@ struct ToolRun {
     QByteArray standardError;
 };
 
-ToolRun run(const QString &program, const QStringList &args)
+// dataLimit: the child's RLIMIT_DATA in bytes (its heap and private
+// mappings), or 0 for none.
+ToolRun run(const QString &program, const QStringList &args, rlim_t dataLimit = 0)
 {
     QProcess process;
+    if (dataLimit)
+        process.setChildProcessModifier([dataLimit] {
+            const rlimit limit{dataLimit, dataLimit};
+            setrlimit(RLIMIT_DATA, &limit);
+        });
     process.start(program, args);
     const bool finished = process.waitForFinished(120000);
     EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit)
@@ -72,9 +81,9 @@ protected:
     }
 
     ToolRun runTool(const QString &conf, const QString &command, const QString &in,
-                    const QString &out) const
+                    const QString &out, rlim_t dataLimit = 0) const
     {
-        return run(QStringLiteral(PELK_TOOL_PATH), {"--conf", conf, command, in, out});
+        return run(QStringLiteral(PELK_TOOL_PATH), {"--conf", conf, command, in, out}, dataLimit);
     }
 
     // The file layout made with openssl: whole blocks by DES-ECB without
@@ -124,6 +133,37 @@ TEST_P(CipherToolLength, AgreesWithOpensslBothWays)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CipherToolLength,
                          testing::Values(0, 1, 5, 7, 8, 13, 64 * 1024 + 3, 10 * 1024 * 1024 + 5));
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Both directions read the file once into a buffer of its size and
+// transform it there: with room for one copy of the file (and the program
+// itself), a second buffer of its size cannot be had.
+TEST_F(CipherToolTest, TransformsAFileInTheBufferItWasReadInto)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit a data limit";
+    constexpr qint64 size = qint64(128) << 20;
+    {
+        QFile file(path("large")); // sparse: zeros, no disk
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
+    }
+    const rlim_t limit = rlim_t(size) + (rlim_t(96) << 20);
+    for (const char *command : {"decipher", "encipher"}) {
+        SCOPED_TRACE(command);
+        const ToolRun result =
+            runTool(path("pelk.conf"), command, path("large"), path("out"), limit);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_EQ(QFileInfo(path("out")).size(), size);
+        QFile::remove(path("out"));
+    }
+}
 
 // --- Bad input: a message, exit status 1 and no output file -----------------
 

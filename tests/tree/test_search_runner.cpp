@@ -106,8 +106,11 @@ TEST_F(Runner, FailureComesAsTheCataloguesMessage)
                                  QStringLiteral("x")});
     waitForSignal(runner);
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(QStringLiteral("Error executing SQL")))
-        << failed.at(0).at(0).toString().toStdString();
+    const QString message = failed.at(0).at(0).toString();
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("目录文件 data.dat 已损坏或无法读取。\nError executing SQL: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("no_such_column"))) << message.toStdString();
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_FALSE(runner.isRunning());
 }

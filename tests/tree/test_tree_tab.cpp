@@ -9,6 +9,7 @@
 #include "tree/TreeBuilder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <sqlite3.h>
@@ -332,16 +333,79 @@ TEST_F(FailingTree, FailedLoadLeavesTheNodeAsItWasAndReportsTheError)
 
     folder->setExpanded(true);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Error executing SQL")))
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("目录文件 data.dat 已损坏或无法读取。\n")))
         << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("Error executing SQL: integer overflow")))
+        << "the engine's words after: " << errors[0].toStdString();
+    EXPECT_FALSE(folder->isExpanded()) << "no empty row stands under the node";
     EXPECT_EQ(outline(folder), QStringList({"结构设计", "  "})) << "still the placeholder";
     EXPECT_FALSE(nodeData(folder)->Loaded);
     EXPECT_EQ(tab->nodeList().size(), records);
 
-    folder->setExpanded(false);
     folder->setExpanded(true);
     EXPECT_EQ(errors.size(), 2) << "the next expansion tries again";
+    EXPECT_FALSE(folder->isExpanded());
     EXPECT_EQ(outline(folder), QStringList({"结构设计", "  "}));
+}
+
+// The catalogue file damaged while the reader runs: expanding a folder
+// names the file and says why, and leaves the folder closed as it was.
+TEST_F(TreeTest, ADamagedCatalogueFileFailsAnExpansionNamingTheFile)
+{
+    buildTabs();
+    TreeTab *tab = tabCaptioned(QStringLiteral("按专业分类"));
+    QStringList errors;
+    tab->setOnError([&errors](const QString &message) { errors.append(message); });
+    QTreeWidgetItem *folder = node(tab, QStringLiteral("结构设计"));
+
+    QFile file(catalogueFileIn(dir.path()));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+
+    folder->setExpanded(true);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("目录文件 data.dat 已损坏或无法读取。\n")))
+        << errors[0].toStdString();
+    EXPECT_GT(errors[0].size(),
+              QStringLiteral("目录文件 data.dat 已损坏或无法读取。\n").size() + 20)
+        << "the engine's detail follows: " << errors[0].toStdString();
+    EXPECT_FALSE(folder->isExpanded());
+    EXPECT_EQ(outline(folder), QStringList({"结构设计", "  "}));
+    EXPECT_FALSE(nodeData(folder)->Loaded);
+}
+
+// ------------------------------------------------------------ crafted texts
+
+// A tree whose name is long and holds markup and a mnemonic; nodes whose
+// names turn round or break lines.
+void fillCraftedTexts(sqlite3 *db)
+{
+    fillTreeCatalogue(db);
+    execSql(db, "insert into tree values(3, '<b>A&B</b>' || hex(zeroblob(500)));"
+                "insert into treenode values"
+                "(60,3,0,char(8238) || 'fdp.exe',0,0,0,0,0),"
+                "(61,3,0,'甲' || char(13,10) || '乙',0,0,0,0,0);");
+}
+
+class CraftedTree : public TreeTest
+{
+protected:
+    CraftedTree() : TreeTest(fillCraftedTexts) {}
+};
+
+TEST_F(CraftedTree, CaptionsReadAsStoredOnOneLineAndTabsAreCut)
+{
+    buildTabs();
+    const int index = 2; // the trees in key order, then the result tab
+    ASSERT_EQ(pageLeft.count(), 4);
+    const QString caption = pageLeft.tabText(index);
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("<b>A&&B</b>000"))) << caption.toStdString();
+    EXPECT_LE(caption.size(), 40);
+    EXPECT_TRUE(pageLeft.tabToolTip(index).contains(QStringLiteral("&lt;b&gt;A&amp;B&lt;/b&gt;")));
+    auto *tab = qobject_cast<TreeTab *>(pageLeft.widget(index));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(outline(tab->treeView()),
+              QStringList({QChar(0xFFFD) + QStringLiteral("fdp.exe"), "  ",
+                           QStringLiteral("甲") + QChar(0x240D) + QChar(0x240A) + "乙", "  "}));
 }
 
 } // namespace

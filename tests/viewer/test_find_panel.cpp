@@ -164,6 +164,29 @@ TEST_F(FindPanelTest, HitsOnlyOnTheFirstPageGiveOneEntry)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("第1页 (3处)")});
 }
 
+// Chinese input methods type the ideographic space, pasted text brings
+// no-break spaces: around the text they count no more than plain blanks,
+// and the find ends with its hits.
+TEST_F(FindPanelTest, IdeographicAndNoBreakSpacesAroundTheTextDoNotCount)
+{
+    openNinePages();
+    const QStringList pages{QStringLiteral("第3页"), QStringLiteral("第5页"),
+                            QStringLiteral("第9页")};
+    for (const QString &text :
+         {QStringLiteral("\u3000") + kWord, kWord + QStringLiteral("\u3000\u3000"),
+          QStringLiteral("\u00a0") + kWord + QStringLiteral(" \u00a0")}) {
+        SCOPED_TRACE(text.toStdString());
+        tab->findPanel()->clearFindResults();
+        find(text);
+        EXPECT_EQ(entries(), pages);
+    }
+    boxes.clear();
+    findEdit()->setText(QStringLiteral("\u3000\u00a0\u3000"));
+    tab->findPanel()->findButtonClicked();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请填写查找内容!")});
+    EXPECT_FALSE(tab->isFinding());
+}
+
 TEST_F(FindPanelTest, NoHitSaysSoAndLeavesTheListEmpty)
 {
     openNinePages();

@@ -81,4 +81,22 @@ TEST_F(BookTabTest, TheInformationPageIsWrittenOncePerTab)
     EXPECT_EQ(tab->bookData()->ID, 8); // the tab owns the new record
 }
 
+// A field's line breaks would start lines that look like the page's own
+// "【…】" lines, and a direction override would turn a name round.
+TEST_F(BookTabTest, CraftedFieldsCannotFakeLinesOrTurnRound)
+{
+    auto record = sampleRecord();
+    record->Name = QChar(0x202E) + QStringLiteral("fdp.exe");
+    record->Num = QStringLiteral("GB 1\r\n\r\n【批  准  部  门】：伪造");
+    record->Drafters = QStringLiteral("<b>粗</b>");
+    tab->setBookData(std::move(record));
+    const QStringList lines = infoText()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 23);
+    EXPECT_EQ(lines[2], QStringLiteral("【规  范  名  称】：") + QChar(0xFFFD) + "fdp.exe");
+    EXPECT_EQ(lines[4], QStringLiteral("【规  范  编  号】：GB 1") + QChar(0x240D) + QChar(0x240A) +
+                            QChar(0x240D) + QChar(0x240A) +
+                            QStringLiteral("【批  准  部  门】：伪造"));
+    EXPECT_EQ(lines[22], QStringLiteral("【主 要 起 草 人】：<b>粗</b>"));
+}
+
 } // namespace
