@@ -7,6 +7,11 @@ FullTextResults readFullTextResults(TreeProvider &trees, const SqlCondition &con
     FullTextResults results;
     results.hits = trees.searchContent(condition);
     results.books = trees.countContentBooks(condition);
+    QList<qint32> ids;
+    for (qsizetype row = 0; row < results.hits.size(); ++row)
+        if (row == 0 || results.hits.at(row).BookID != results.hits.at(row - 1).BookID)
+            ids.append(results.hits.at(row).BookID);
+    results.numbers = trees.bookNumbers(ids);
     return results;
 }
 
@@ -15,5 +20,9 @@ CatalogueResults readCatalogueResults(TreeProvider &trees, const SqlCondition &c
     CatalogueResults results;
     results.books = trees.searchBooks(condition);
     results.count = trees.countBooks(condition);
+    QList<qint32> ids;
+    for (const BookHit &book : results.books)
+        ids.append(book.ID);
+    results.numbers = trees.bookNumbers(ids);
     return results;
 }

@@ -5,6 +5,7 @@
 
 #include "catalogue/Records.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 
@@ -12,13 +13,15 @@ class TreeProvider;
 struct SqlCondition;
 
 struct FullTextResults {
-    QList<ContentHit> hits; // in the order the catalogue returns them
-    qint32 books = 0;       // distinct standards among the hits
+    QList<ContentHit> hits;         // in the order the catalogue returns them
+    qint32 books = 0;               // distinct standards among the hits
+    QHash<qint32, QString> numbers; // each standard's number, by BookID
 };
 
 struct CatalogueResults {
     QList<BookHit> books;
-    qint32 count = 0; // the number of matching standards
+    qint32 count = 0;               // the number of matching standards
+    QHash<qint32, QString> numbers; // each standard's number, by ID
 };
 
 // Each runs its queries on the provider's connection; query failures throw

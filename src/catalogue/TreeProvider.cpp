@@ -186,6 +186,25 @@ qint32 TreeProvider::countContentBooks(const SqlCondition &condition)
     return m_db->queryInteger(kContentCount + kAll + condition.sql, condition.values);
 }
 
+// The IDs go into the statement as numbers, a few hundred at a time.
+QHash<qint32, QString> TreeProvider::bookNumbers(const QList<qint32> &ids)
+{
+    assertConnection();
+    constexpr qsizetype kIdsAtOnce = 500;
+    QHash<qint32, QString> numbers;
+    for (qsizetype first = 0; first < ids.size(); first += kIdsAtOnce) {
+        QStringList list;
+        for (const qint32 id : ids.mid(first, kIdsAtOnce))
+            list << QString::number(id);
+        const auto table = m_db->query(QStringLiteral("select ID,Num from books where ID in (") +
+                                       list.join(QLatin1Char(',')) + QLatin1Char(')'));
+        const Columns columns(*table);
+        for (; !table->atEnd(); table->next())
+            numbers.insert(columns.integer("ID"), columns.string("Num"));
+    }
+    return numbers;
+}
+
 QList<BookHit> TreeProvider::searchBooks(const SqlCondition &condition)
 {
     assertConnection();

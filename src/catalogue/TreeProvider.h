@@ -5,6 +5,7 @@
 #include "catalogue/SqlCondition.h"
 #include "catalogue/TreeNodeIndex.h"
 
+#include <QHash>
 #include <QList>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,9 @@ public:
     // Catalogue matches, one per matching standard.
     QList<BookHit> searchBooks(const SqlCondition &condition);
     qint32 countBooks(const SqlCondition &condition);
+    // The number (Num) of each standard, by ID, for the result entries;
+    // IDs without a record are left out.
+    QHash<qint32, QString> bookNumbers(const QList<qint32> &ids);
 
     // The number of distinct non-NULL BookID values in a table of full-text
     // hits, which is what the count statement answers; nothing when a BookID

@@ -6,6 +6,7 @@
 #include "platform/ShownText.h"
 #include "ui_HelpWindow.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
@@ -96,8 +97,11 @@ HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
       m_archive(ChmArchive::open(fileName))
 {
     m_ui->setupUi(this);
-    if (!m_archive->title().isEmpty())
-        setWindowTitle(shortenedText(m_archive->title(), 256));
+    // "帮助 — <program>": the desktop adds the program's name after a title
+    // that does not end with it, so a title naming the program itself
+    // would show it twice.
+    setWindowTitle(QStringLiteral("帮助 — ") +
+                   shortenedText(QGuiApplication::applicationDisplayName(), 256));
     m_ui->browserPage->setArchive(m_archive.get());
     fillContents();
 

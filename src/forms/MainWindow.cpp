@@ -10,6 +10,7 @@
 #include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
+#include "platform/UserSettings.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
 #include "ui_MainWindow.h"
@@ -36,6 +37,15 @@ constexpr int kMaxWorkspacePages = 40;
 constexpr qsizetype kMaxTitleChars = 256;
 constexpr qsizetype kMaxStatusChars = 64;
 
+constexpr int kLeftPanelWidth = 269;
+const QString kLeftPanelWidthKey = QStringLiteral("window/leftPanelWidth");
+
+// The tab of a standard names it in full: its number, then its name.
+QString bookToolTip(const BookRecord &book)
+{
+    return book.Num.isEmpty() ? book.Name : book.Num + QLatin1Char(' ') + book.Name;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *owner)
@@ -55,20 +65,22 @@ MainWindow::MainWindow(QWidget *owner)
     treeTabFont.setPixelSize(12);
     m_ui->pageLeft->tabBar()->setFont(treeTabFont);
     m_ui->splitter->setStretchFactor(1, 1);
-    m_ui->splitter->setSizes({269, 1000});
+    restoreLeftPanelWidth();
+    connect(m_ui->splitter, &QSplitter::splitterMoved, this, &MainWindow::rememberLeftPanelWidth);
     // The start page is never closed, so its tab shows no close button.
     QTabBar *tabStrip = m_ui->pageMain->tabBar();
     const auto side = QTabBar::ButtonPosition(
         style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, tabStrip));
     if (QWidget *button = tabStrip->tabButton(0, side))
         button->hide();
+    tabStrip->setMovable(true);
     tabStrip->installEventFilter(this);
     m_ui->pageMain->installEventFilter(this);
-    connect(m_ui->pageMain, &QTabWidget::currentChanged, this,
-            [this] { updatePageInfo(m_ui->pageMain->currentWidget()); });
+    connect(m_ui->pageMain, &QTabWidget::currentChanged, this, &MainWindow::activePageChanged);
     connect(m_ui->pageMain, &QTabWidget::tabCloseRequested, this, &MainWindow::closeWorkspacePage);
 
     makeTreeTabs();
+    updateCommandStates();
 
     m_ui->toolbar->setFixedHeight(42);
     // Draws every message box of the program.
@@ -89,6 +101,26 @@ void MainWindow::makeTreeTabs()
         if (auto *tab = qobject_cast<TreeTab *>(m_ui->pageLeft->widget(index)))
             tab->setOnError(
                 [](const QString &message) { MessageBox::instance().showError(message); });
+}
+
+void MainWindow::restoreLeftPanelWidth()
+{
+    const int width = userSetting(kLeftPanelWidthKey, kLeftPanelWidth).toInt();
+    m_ui->splitter->setSizes({width > 0 ? width : kLeftPanelWidth, 1000});
+}
+
+void MainWindow::rememberLeftPanelWidth()
+{
+    if (m_ui->panelLeft->isVisible())
+        setUserSetting(kLeftPanelWidthKey, m_ui->splitter->sizes().value(0));
+}
+
+// F9: the page gains the panel's room; the width comes back with it.
+void MainWindow::toggleLeftPanel()
+{
+    const bool show = !m_ui->panelLeft->isVisible();
+    m_ui->panelLeft->setVisible(show);
+    m_ui->mnuLeftPanel->setChecked(show);
 }
 
 void MainWindow::makeStatusBar()
@@ -122,7 +154,7 @@ void MainWindow::makeStatusBar()
 void MainWindow::setBranding(const BrandingTexts &branding)
 {
     m_appTitle = shortenedText(branding.title, kMaxTitleChars);
-    setWindowTitle(m_appTitle);
+    updateTitle();
     // A long item would push the others out of the status bar.
     m_statusAppVersion->setText(shortenedText(branding.appVersion, kMaxStatusChars));
     m_statusDataVersion->setText(shortenedText(branding.dataVersion, kMaxStatusChars));
@@ -147,8 +179,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint tabBarPos = tabStrip->mapFromGlobal(mouse->globalPosition().toPoint());
         // Clicks on the tab widget itself count only on the strip beside the tabs.
-        if (watched == tabStrip || tabBarPos.y() < tabStrip->height())
+        if (watched == tabStrip || tabBarPos.y() < tabStrip->height()) {
             showTabMenu(mouse, tabBarPos);
+            // On the tab strip only: the release then goes on to the tab widget.
+            if (mouse->button() == Qt::MiddleButton && watched == tabStrip)
+                closeWorkspacePage(tabStrip->tabAt(tabBarPos));
+            if (mouse->button() == Qt::LeftButton)
+                QMetaObject::invokeMethod(this, &MainWindow::keepStartPageFirst,
+                                          Qt::QueuedConnection);
+        }
     }
     if (watched->parent() == m_ui->toolbar) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
@@ -170,7 +209,18 @@ void MainWindow::showHintInTitle(QAction *button)
 
 void MainWindow::restoreTitle()
 {
-    setWindowTitle(m_appTitle);
+    updateTitle();
+}
+
+// The standard shown names the window, as in every reader: "name — title".
+void MainWindow::updateTitle()
+{
+    const BookTab *tab = activeBookTab();
+    if (tab && tab->bookData() && !tab->bookData()->Name.isEmpty())
+        setWindowTitle(shortenedText(tab->bookData()->Name, kMaxTitleChars) +
+                       QStringLiteral(" — ") + m_appTitle);
+    else
+        setWindowTitle(m_appTitle);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -222,6 +272,21 @@ void MainWindow::closeWorkspacePage(int index)
         delete page;
 }
 
+// Tabs may be dragged into any order, but the start page stays the first.
+void MainWindow::keepStartPageFirst()
+{
+    const int index = m_ui->tabStart ? m_ui->pageMain->indexOf(m_ui->tabStart) : 0;
+    if (index > 0)
+        m_ui->pageMain->tabBar()->moveTab(index, 0);
+}
+
+void MainWindow::activePageChanged()
+{
+    updatePageInfo(m_ui->pageMain->currentWidget());
+    updateTitle();
+    updateCommandStates();
+}
+
 QString MainWindow::documentToShow(const QString &fileName) const
 {
     const QString dataDir = m_installDir + QStringLiteral("/data");
@@ -257,6 +322,12 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::pageShown, this, [this](BookTab *sender) {
         if (sender == activeBookTab())
             updatePageInfo(sender);
+    });
+    // A zoom by any way (keys, wheel, a fit refitted to a new size) shows on
+    // the fit buttons and in the zoom box.
+    connect(tab->pageView(), &PageView::zoomChanged, this, [this, tab] {
+        if (tab == activeBookTab())
+            updateToolButtons();
     });
     connect(tab, &BookTab::informationMessage, this,
             [](const QString &text) { MessageBox::instance().showInfo(text); });
@@ -296,8 +367,12 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             return;
         }
     }
+    m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(bookToolTip(*book)));
     tab->setBookData(std::move(book));
+    updateTitle();
     tab->setPageNumber(page);
+    // The keys now belong to the page; the tree keeps its selection.
+    tab->pageView()->setFocus(Qt::OtherFocusReason);
     if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)
         if (const TreeNodeData *data = nodeData(node);
             data && data->TreeNodeTypeID == NodeType::PageHit)

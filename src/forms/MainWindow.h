@@ -17,6 +17,7 @@ class QMouseEvent;
 class QTreeWidgetItem;
 class BookTab;
 class LinkLabel;
+class ZoomBox;
 class SearchDialog;
 class TreeTab;
 struct BookRecord;
@@ -92,6 +93,8 @@ public slots:
     void lastPage();
     void goToPage();
     void closeAllTabs();
+    void closeActiveTab();
+    void toggleLeftPanel();
     void showHelp();
     void showAbout();
 
@@ -113,7 +116,12 @@ private:
     void freePages();
     bool isStartPage(const QWidget *page) const;
     void closeWorkspacePage(int index);
+    void keepStartPageFirst();
+    void activePageChanged();
     void updatePageInfo(QObject *sender);
+    void updateTitle();
+    void restoreLeftPanelWidth();
+    void rememberLeftPanelWidth();
     BookTab *openTabOf(qint32 bookID) const;
     // The document to show for fileName: the file, one that differs only in
     // letter case, else data/default; empty when none exists.
@@ -122,12 +130,20 @@ private:
 
     // The commands and their surfaces (MainWindowCommands.cpp).
     void connectCommands();
+    void makeZoomBox();
     void makeTabMenu();
     void showTabMenu(QMouseEvent *event, const QPoint &tabBarPos);
     // Frees every viewer tab of the workspace, last to first, except keep.
     void closeBookTabs(const BookTab *keep);
+    // Commands that need a standard are disabled while the start page shows.
+    void updateCommandStates();
+
+    // The keys (MainWindowKeys.cpp).
+    void showKeysInMenus();
     void handleShortcut(QKeyEvent *key, bool &handled);
     bool handleReaderKey(const QKeyEvent &key);
+    bool handleStandardKey(const QKeyEvent &key);
+    void switchTab(int step);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     ImageList m_treeImages; // the tree nodes' images
@@ -147,4 +163,6 @@ private:
 
     // The tab menu of the workspace.
     QMenu *m_tabMenu = nullptr;
+    // The scale of the standard shown, in percent, on the small tool bar.
+    ZoomBox *m_zoomBox = nullptr;
 };

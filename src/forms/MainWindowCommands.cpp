@@ -10,6 +10,7 @@
 #include "forms/SearchDialog.h"
 #include "forms/SplashWindow.h"
 #include "forms/ToolBarImages.h"
+#include "forms/ZoomBox.h"
 #include "tree/TreeCatalogue.h"
 #include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
@@ -17,6 +18,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -60,6 +62,7 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuPrint,
          .small = {ui.toolPrint, 1},
          .large = {ui.tbtnPrint, 0}},
+        {.run = &MainWindow::closeActiveTab, .menuItem = ui.mnuCloseTab},
         {.run = &MainWindow::openInstallation, .menuItem = ui.mnuOpenInstallation},
         {.run = &MainWindow::exitApplication, .menuItem = ui.actionExit},
         {.run = &MainWindow::useDragMode,
@@ -114,6 +117,7 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuToPage,
          .small = {ui.toolToPage, 14},
          .large = {ui.tbtnToPage, 10}},
+        {.run = &MainWindow::toggleLeftPanel, .menuItem = ui.mnuLeftPanel},
         {.run = &MainWindow::closeAllTabs, .small = {ui.toolCloseAll, 16}},
         {.run = &MainWindow::showHelp,
          .menuItem = ui.mnuHelp,
@@ -130,16 +134,65 @@ void MainWindow::connectCommands()
         if (command.large.action)
             setButtonImage(command.large.action, &largeToolImages, command.large.image);
     }
-    // Drag and select, whole page and fit width: one of each pair is down.
-    for (const auto &[first, second] :
-         {std::pair{ui.toolHand, ui.toolSelect}, {ui.toolFitWindow, ui.toolFitWidth}}) {
+    // Drag and select: one of them is on. Whole page and fit width: at most
+    // one, none while a zoom of the user's own is in force.
+    const struct {
+        QAction *first, *second;
+        QActionGroup::ExclusionPolicy policy;
+    } pairs[] = {
+        {ui.toolHand, ui.toolSelect, QActionGroup::ExclusionPolicy::Exclusive},
+        {ui.mnuHand, ui.mnuSelect, QActionGroup::ExclusionPolicy::Exclusive},
+        {ui.toolFitWindow, ui.toolFitWidth, QActionGroup::ExclusionPolicy::ExclusiveOptional},
+        {ui.mnuFitWindow, ui.mnuFitWidth, QActionGroup::ExclusionPolicy::ExclusiveOptional},
+    };
+    for (const auto &pair : pairs) {
         auto *group = new QActionGroup(this);
-        group->addAction(first);
-        group->addAction(second);
+        group->setExclusionPolicy(pair.policy);
+        for (QAction *action : {pair.first, pair.second}) {
+            action->setCheckable(true);
+            group->addAction(action);
+        }
     }
+    ui.mnuHand->setChecked(true);
+    ui.mnuFitWidth->setChecked(true);
+    makeZoomBox();
+    showKeysInMenus();
     shortcutFilter()->onShortcut = [this](QKeyEvent *key, bool &handled) {
         handleShortcut(key, handled);
     };
+}
+
+void MainWindow::makeZoomBox()
+{
+    m_zoomBox = new ZoomBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_ui->smallToolBar->insertWidget(m_ui->toolFitWindow, m_zoomBox)
+        ->setText(QStringLiteral("缩放比例"));
+    connect(m_zoomBox, &ZoomBox::scaleChosen, this, [this](double scale) {
+        if (BookTab *tab = activeBookTab()) {
+            tab->pageView()->setZoomScale(scale);
+            updateToolButtons();
+        }
+    });
+}
+
+void MainWindow::updateCommandStates()
+{
+    const Ui::MainWindow &ui = *m_ui;
+    const bool standardShown = activeBookTab() != nullptr;
+    const QAction *const needStandard[] = {
+        ui.mnuPrint,      ui.toolPrint,     ui.tbtnPrint,   ui.mnuCloseTab,  ui.mnuHand,
+        ui.toolHand,      ui.tbtnHand,      ui.mnuSelect,   ui.toolSelect,   ui.tbtnSelect,
+        ui.mnuCopy,       ui.toolCopy,      ui.tbtnCopy,    ui.mnuZoomIn,    ui.toolZoomIn,
+        ui.tbtnZoomIn,    ui.mnuZoomOut,    ui.toolZoomOut, ui.tbtnZoomOut,  ui.mnuFitWindow,
+        ui.toolFitWindow, ui.tbtnFitWindow, ui.mnuFitWidth, ui.toolFitWidth, ui.tbtnFitWidth,
+        ui.mnuFirst,      ui.toolFirst,     ui.tbtnFirst,   ui.mnuPrev,      ui.toolPrev,
+        ui.tbtnPrev,      ui.mnuNext,       ui.toolNext,    ui.tbtnNext,     ui.mnuLast,
+        ui.toolLast,      ui.tbtnLast,      ui.mnuToPage,   ui.toolToPage,   ui.tbtnToPage,
+    };
+    for (const QAction *action : needStandard)
+        const_cast<QAction *>(action)->setEnabled(standardShown);
+    m_zoomBox->setEnabled(standardShown);
 }
 
 BookTab *MainWindow::activeBookTab() const
@@ -153,32 +206,27 @@ void MainWindow::updateToolButtons()
     if (!tab)
         return;
     const Ui::MainWindow &ui = *m_ui;
-    switch (tab->workMode()) {
-    case PageView::WorkMode::Drag:
-        ui.toolHand->setChecked(true);
-        setButtonImage(ui.tbtnHand, &largeToolImages, kDragImage);
-        setButtonImage(ui.tbtnSelect, &largeToolImages, kSelectOffImage);
-        break;
-    case PageView::WorkMode::Select:
-        ui.toolSelect->setChecked(true);
-        setButtonImage(ui.tbtnHand, &largeToolImages, kDragOffImage);
-        setButtonImage(ui.tbtnSelect, &largeToolImages, kSelectImage);
-        break;
-    }
-    switch (tab->zoomMode()) {
-    case PageView::ZoomMode::WholePage:
-        ui.toolFitWindow->setChecked(true);
-        setButtonImage(ui.tbtnFitWindow, &largeToolImages, kFitWindowImage);
-        setButtonImage(ui.tbtnFitWidth, &largeToolImages, kFitWidthOffImage);
-        break;
-    case PageView::ZoomMode::FitWidth:
-        ui.toolFitWidth->setChecked(true);
-        setButtonImage(ui.tbtnFitWindow, &largeToolImages, kFitWindowOffImage);
-        setButtonImage(ui.tbtnFitWidth, &largeToolImages, kFitWidthImage);
-        break;
-    case PageView::ZoomMode::Custom:
-        break;
-    }
+    const bool drag = tab->workMode() == PageView::WorkMode::Drag;
+    ui.toolHand->setChecked(drag);
+    ui.mnuHand->setChecked(drag);
+    ui.toolSelect->setChecked(!drag);
+    ui.mnuSelect->setChecked(!drag);
+    setButtonImage(ui.tbtnHand, &largeToolImages, drag ? kDragImage : kDragOffImage);
+    setButtonImage(ui.tbtnSelect, &largeToolImages, drag ? kSelectOffImage : kSelectImage);
+
+    // A fit shows pressed only while it is in force: after a zoom of the
+    // user's own neither is.
+    const bool wholePage = tab->zoomMode() == PageView::ZoomMode::WholePage;
+    const bool fitWidth = tab->zoomMode() == PageView::ZoomMode::FitWidth;
+    for (QAction *item : {ui.toolFitWindow, ui.mnuFitWindow})
+        item->setChecked(wholePage);
+    for (QAction *item : {ui.toolFitWidth, ui.mnuFitWidth})
+        item->setChecked(fitWidth);
+    setButtonImage(ui.tbtnFitWindow, &largeToolImages,
+                   wholePage ? kFitWindowImage : kFitWindowOffImage);
+    setButtonImage(ui.tbtnFitWidth, &largeToolImages,
+                   fitWidth ? kFitWidthImage : kFitWidthOffImage);
+    m_zoomBox->showScale(tab->pageView()->zoomScale());
 }
 
 SearchDialog *MainWindow::searchDialog() const
@@ -242,14 +290,18 @@ void MainWindow::showFindPanel()
 
 void MainWindow::zoomIn()
 {
-    if (BookTab *tab = activeBookTab())
+    if (BookTab *tab = activeBookTab()) {
         tab->zoomIn();
+        updateToolButtons();
+    }
 }
 
 void MainWindow::zoomOut()
 {
-    if (BookTab *tab = activeBookTab())
+    if (BookTab *tab = activeBookTab()) {
         tab->zoomOut();
+        updateToolButtons();
+    }
 }
 
 void MainWindow::fitWindow()
@@ -327,6 +379,7 @@ void MainWindow::showAbout()
 {
     SplashWindow about(this, treeCatalogue().loadPicture());
     about.setClosesOnClick(true);
+    about.setVersions(m_statusAppVersion->text(), m_statusDataVersion->text());
     about.showModal();
 }
 
@@ -386,6 +439,14 @@ void MainWindow::closeBookTabs(const BookTab *keep)
     }
 }
 
+void MainWindow::closeActiveTab()
+{
+    // Later: the command may come from a key still on its way to a control
+    // of that tab.
+    if (BookTab *tab = activeBookTab())
+        tab->deleteLater();
+}
+
 void MainWindow::closeAllTabs()
 {
     closeBookTabs(nullptr);
@@ -395,54 +456,4 @@ void MainWindow::closeAllTabs()
 void MainWindow::closeOtherTabs()
 {
     closeBookTabs(m_contextMenuTab);
-}
-
-// ---- Keys ----
-
-// Ctrl+S and F1 work wherever the focus is, and the key still reaches the
-// focused control. Their commands run once the key has been delivered: a
-// command that opens a window while the key is still on its way through the
-// application's filters would let that window's own filter, installed in
-// front, hand the same key to this handler again. The reader's own keys
-// (close a standard, switch tabs, quit) act only while the main window
-// itself is active.
-void MainWindow::handleShortcut(QKeyEvent *key, bool &handled)
-{
-    if (key->key() == Qt::Key_S && (key->modifiers() & Qt::ControlModifier))
-        QMetaObject::invokeMethod(this, &MainWindow::showSearchDialog, Qt::QueuedConnection);
-    if (key->key() == Qt::Key_F1)
-        QMetaObject::invokeMethod(this, &MainWindow::showHelp, Qt::QueuedConnection);
-    if (QApplication::activeWindow() == this && !QApplication::activeModalWidget())
-        handled = handleReaderKey(*key);
-}
-
-// The keys Linux readers know, where no command of the window has them:
-// Ctrl+W closes the standard shown, Ctrl+Tab and Ctrl+Shift+Tab go to the
-// next and previous workspace tab, Ctrl+Q quits. True when the key was one
-// of them.
-bool MainWindow::handleReaderKey(const QKeyEvent &key)
-{
-    const Qt::KeyboardModifiers modifiers =
-        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    QTabWidget *pages = m_ui->pageMain;
-    if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_W) {
-        // Later: the key is being delivered to a control of that tab.
-        if (BookTab *tab = activeBookTab())
-            tab->deleteLater();
-        return true;
-    }
-    if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_Tab) {
-        pages->setCurrentIndex((pages->currentIndex() + 1) % pages->count());
-        return true;
-    }
-    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
-        (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab)) {
-        pages->setCurrentIndex((pages->currentIndex() + pages->count() - 1) % pages->count());
-        return true;
-    }
-    if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_Q) {
-        exitApplication();
-        return true;
-    }
-    return false;
 }

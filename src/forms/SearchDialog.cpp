@@ -1,6 +1,7 @@
 #include "forms/SearchDialog.h"
 
 #include "forms/MessageBox.h"
+#include "viewer/TextBoxRule.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
@@ -18,14 +19,6 @@ namespace
 
 const QString kChooseSearchMode = QStringLiteral("请选择检索方式！");
 const QString kEnterCondition = QStringLiteral("请输入查询条件！");
-
-// The keys that act on the dialog rather than type into a box: the default
-// and cancel buttons and the focus chain react to the key itself.
-bool isDialogKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-           key == Qt::Key_Tab || key == Qt::Key_Backtab;
-}
 
 // The full-text boxes take no ASCII letters, digits, symbols or control
 // characters: the words are Chinese, separated by spaces.
@@ -74,10 +67,11 @@ SearchDialog::SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *result
             &SearchDialog::showCatalogueResults);
     connect(m_runner, &CatalogueSearchRunner::failed, this, &SearchDialog::searchFailed);
 
-    m_ui->txt_and->installEventFilter(this);
-    m_ui->txt_or->installEventFilter(this);
+    // Typed, pasted or from an input method, text passes the boxes' rules.
+    for (QLineEdit *box : {m_ui->txt_and, m_ui->txt_or})
+        new TextBoxRule(box, acceptsWordCharacter);
     for (const FieldRowControls &row : m_fieldRows)
-        row.value->installEventFilter(this);
+        new TextBoxRule(row.value, acceptsValueCharacter);
 
     m_busyDelay->setSingleShot(true);
     m_busyDelay->setInterval(kBusyIndicatorDelayMs);
@@ -234,20 +228,6 @@ void SearchDialog::keyPressEvent(QKeyEvent *event)
     default:
         WindowBase::keyPressEvent(event);
     }
-}
-
-// The key filters see only typed characters; the keys that act on the dialog
-// pass untouched.
-bool SearchDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return WindowBase::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->text().isEmpty() || isDialogKey(key->key()))
-        return false;
-    const QChar typed = key->text().at(0);
-    const bool wordBox = watched == m_ui->txt_and || watched == m_ui->txt_or;
-    return wordBox ? !acceptsWordCharacter(typed) : !acceptsValueCharacter(typed);
 }
 
 void SearchDialog::setSearching(bool searching)

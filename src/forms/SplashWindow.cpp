@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 
 SplashWindow::SplashWindow(QWidget *owner)
     : SplashWindow(owner, Catalogue::instance().loadPicture())
@@ -48,6 +50,9 @@ void SplashWindow::showModal()
     setWindowModality(Qt::ApplicationModal);
     QPointer<SplashWindow> self(this);
     show();
+    // Escape reaches a frameless window only once it is active.
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
     QEventLoop loop;
     while (self && isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
@@ -62,6 +67,38 @@ void SplashWindow::paintEvent(QPaintEvent *)
         paintTitleCard(painter);
     else
         painter.drawImage(QPoint(0, 0), m_picture);
+    paintVersions(painter);
+}
+
+void SplashWindow::setVersions(const QString &appVersion, const QString &dataVersion)
+{
+    m_versions.clear();
+    for (const QString &version : {appVersion, dataVersion})
+        if (!version.trimmed().isEmpty())
+            m_versions << version.trimmed();
+    update();
+}
+
+// A dark strip along the foot, so the text reads on any picture.
+void SplashWindow::paintVersions(QPainter &painter)
+{
+    if (m_versions.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    font.setBold(false);
+    painter.setFont(font);
+    const int lineHeight = QFontMetrics(font).height();
+    // Tall enough to cover the picture's own foot line (the start-up's
+    // "loading" caption).
+    const int stripHeight = std::max(lineHeight + 10, height() / 8);
+    const QRect strip(0, height() - stripHeight, width(), stripHeight);
+    painter.fillRect(strip, QColor(0, 0, 0, 150));
+    painter.setPen(Qt::white);
+    const QString text = m_versions.join(QStringLiteral("    "));
+    painter.drawText(strip.adjusted(8, 0, -8, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     QFontMetrics(font).elidedText(text, Qt::ElideRight, strip.width() - 16));
 }
 
 // No picture in the catalogue: a plain card with the application's title.
@@ -82,7 +119,14 @@ void SplashWindow::paintTitleCard(QPainter &painter)
 
 void SplashWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_closesOnClick && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()))
+    if (m_closesOnClick && rect().contains(event->position().toPoint()))
         close();
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_closesOnClick && event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 class SplashWindow : public QWidget
@@ -13,9 +14,15 @@ public:
     // For a window made from a picture already read (null: none stored).
     SplashWindow(QWidget *owner, const QImage &picture);
 
-    // About window: a click closes it. False after construction.
+    // About window: a click anywhere or Escape closes it. False after
+    // construction.
     bool closesOnClick() const { return m_closesOnClick; }
     void setClosesOnClick(bool closes) { m_closesOnClick = closes; }
+
+    // The About window names the program's and the data's versions along
+    // its foot (plain text).
+    void setVersions(const QString &appVersion, const QString &dataVersion);
+    QStringList versions() const { return m_versions; }
 
     // Shows the window modal and returns when it has closed.
     void showModal();
@@ -26,11 +33,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void paintTitleCard(QPainter &painter);
+    void paintVersions(QPainter &painter);
     void centreOnScreen();
 
     QImage m_picture;
+    QStringList m_versions;
     bool m_closesOnClick = false;
 };

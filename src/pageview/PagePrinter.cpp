@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <algorithm>
 
 namespace
@@ -102,4 +103,30 @@ background::CancelFlag startPrinting(PrintJob job, background::Mailbox::Sender r
             replies.post([finished, printed] { finished(printed); });
         },
         "pdf-print");
+}
+
+bool printsToPdfFile(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+background::CancelFlag startWritingPdfFile(PrintJob job, background::Mailbox::Sender replies,
+                                           std::function<void(bool written)> finished)
+{
+    const QString fileName = job.printer->outputFileName();
+    return background::run(
+        [job = std::move(job), fileName, replies,
+         finished = std::move(finished)](const background::CancelFlag &flag) {
+            bool written = false;
+            try {
+                const QByteArray pdf =
+                    PdfDocument::fromData(job.document).copyPages(job.first - 1, job.last - 1);
+                QSaveFile file(fileName);
+                written = !flag.isCancelled() && file.open(QIODevice::WriteOnly) &&
+                          file.write(pdf) == pdf.size() && file.commit();
+            } catch (const PdfError &) {
+            }
+            replies.post([finished, written] { finished(written); });
+        },
+        "pdf-write");
 }

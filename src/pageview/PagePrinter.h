@@ -33,3 +33,13 @@ struct PrintJob {
 background::CancelFlag startPrinting(PrintJob job, background::Mailbox::Sender replies,
                                      std::function<void(int page)> pageStarted,
                                      std::function<void(bool printed)> finished);
+
+// True when the printer writes a PDF file: then the document's own pages go
+// into it (small, its text selectable) instead of page images.
+bool printsToPdfFile(const QPrinter &printer);
+
+// Writes job's pages, copied from its document, into the printer's output
+// file on a worker; finished(written) runs on the receiver of `replies`.
+// Cancelling the flag leaves the file as it was.
+background::CancelFlag startWritingPdfFile(PrintJob job, background::Mailbox::Sender replies,
+                                           std::function<void(bool written)> finished);

@@ -4,6 +4,7 @@
 #include "pageview/PagePrinter.h"
 #include "pageview/PdfFinder.h"
 #include "pageview/PdfRenderQueue.h"
+#include "platform/UserSettings.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,6 +28,8 @@ constexpr double maxZoom = 16;
 // they fit the scroll bars' int with room for the view's own arithmetic.
 constexpr double maxLayoutPixels = 1 << 30;
 constexpr int textPagesKept = 6; // page texts kept beyond the visible pages, each way
+
+const QString kLastPdfFileKey = QStringLiteral("print/lastPdfFile");
 
 } // namespace
 
@@ -66,6 +69,7 @@ void PageView::openDocument(const QByteArray &bytes)
     connect(m_queue.get(), &PdfRenderQueue::opened, this, &PageView::acceptOpened);
     connect(m_queue.get(), &PdfRenderQueue::rendered, this, &PageView::acceptRenderedPage);
     connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::acceptText);
+    connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::scrollToHit);
 }
 
 void PageView::acceptOpened(bool ok, const QList<QSizeF> &pageSizes)
@@ -120,6 +124,7 @@ void PageView::closeDocument()
     m_searchWords.clear();
     m_pinnedPage = -1;
     m_reportedPage = -1;
+    m_hit.reset();
     relayout();
     viewport()->update();
 }
@@ -275,6 +280,8 @@ QPointF PageView::toViewport(int pageIndex, const QPointF &point) const
 void PageView::setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor)
 {
     const PagePoint kept = pagePointAt(anchor);
+    const double scaleBefore = zoomScale();
+    const ZoomMode modeBefore = m_zoomMode;
     m_zoomMode = mode;
     if (mode == ZoomMode::Custom)
         m_zoom = std::clamp(zoom, minZoom, largestZoom());
@@ -292,6 +299,9 @@ void PageView::setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor)
     }
     viewport()->update();
     scheduleWork();
+    emitPageChangeIfMoved();
+    if (m_zoomMode != modeBefore || zoomScale() != scaleBefore)
+        emit zoomChanged();
 }
 
 void PageView::setZoomScale(double scale)
@@ -332,11 +342,13 @@ void PageView::setPageNumber(int page)
     // The last pages cannot always scroll up to the top; the page asked
     // for stays the current page until the user scrolls.
     m_pinnedPage = index;
-    m_reportedPage = index;
     viewport()->update();
     scheduleWork();
+    emitPageChangeIfMoved();
 }
 
+// Whatever moved the view (the user, a find hit, a zoom, a resize), the
+// page at its top is reported when it is another one.
 void PageView::emitPageChangeIfMoved()
 {
     const int page = pageNumber() - 1;
@@ -525,6 +537,10 @@ void PageView::print()
         return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setFromTo(1, pageCount());
+    // The file printed to last time is offered again.
+    const QString lastFile = userSetting(kLastPdfFileKey).toString();
+    if (!lastFile.isEmpty())
+        printer->setOutputFileName(lastFile);
     QPrintDialog dialog(printer.get(), this);
     dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -533,6 +549,8 @@ void PageView::print()
         return;
     if (printer->printRange() == QPrinter::CurrentPage)
         printer->setFromTo(pageNumber(), pageNumber());
+    setUserSetting(kLastPdfFileKey,
+                   printsToPdfFile(*printer) ? printer->outputFileName() : QString());
     printInBackground(printer);
 }
 
@@ -554,19 +572,24 @@ void PageView::printInBackground(const std::shared_ptr<QPrinter> &printer)
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QProgressDialog> shown(progress);
-    background::CancelFlag printing = startPrinting(
-        PrintJob{m_bytes, m_pageSizes, printer, first, last}, m_mailbox.sender(),
-        [shown](int page) {
-            if (shown)
-                shown->setValue(page - 1);
-        },
-        [this, shown, last](bool printed) {
-            if (shown) {
-                shown->setValue(last);
-                shown->close();
-            }
-            emit printFinished(printed);
-        });
+    auto done = [this, shown, last](bool printed) {
+        if (shown) {
+            shown->setValue(last);
+            shown->close();
+        }
+        emit printFinished(printed);
+    };
+    PrintJob job{m_bytes, m_pageSizes, printer, first, last};
+    // A PDF file gets the document's own pages; a printer gets images.
+    background::CancelFlag printing =
+        printsToPdfFile(*printer) ? startWritingPdfFile(std::move(job), m_mailbox.sender(), done)
+                                  : startPrinting(
+                                        std::move(job), m_mailbox.sender(),
+                                        [shown](int page) {
+                                            if (shown)
+                                                shown->setValue(page - 1);
+                                        },
+                                        done);
     connect(progress, &QProgressDialog::canceled, progress,
             [printing]() mutable { printing.cancel(); });
 }

@@ -69,6 +69,16 @@ public:
     ZoomMode zoomMode() const;
     void setZoomMode(ZoomMode mode);
 
+    // The current hit of a find (page index from 0, range in its text):
+    // marked more strongly than the search's marks and scrolled into view.
+    struct Hit {
+        int page = -1;
+        PdfTextRange range;
+    };
+    void showHit(int pageIndex, const PdfTextRange &range);
+    void clearHit();
+    std::optional<Hit> currentHit() const;
+
     // A find that does not block the GUI thread: the pages of all hits of
     // `text` (from 1, one entry per hit, in reading order), reported by
     // findFinished with the text trimmed by trimFindText (platform/Blanks.h).
@@ -95,7 +105,11 @@ signals:
     void documentOpened(bool ok);
     // A key pressed in the widget (a Qt::Key) and the modifiers held then.
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void pageChanged(int page); // the user scrolled to another page (informational)
+    // The page at the top of the view is another one, whatever moved it
+    // (scrolling, setPageNumber, a zoom, a resize).
+    void pageChanged(int page);
+    // The scale or the zoom mode changed (a fitted scale changes with the size).
+    void zoomChanged();
     // Progress of findAllAsync / search's background reading of the text.
     void findProgress(int pagesDone, int pageCount);
     void findFinished(const QString &text, const QList<int> &hitPages);
@@ -165,6 +179,8 @@ private:
     QList<int> visiblePages() const;
     void drawPage(QPainter &painter, int pageIndex, const QRect &rect);
     void drawMarks(QPainter &painter, int pageIndex, const QRect &rect);
+    void drawCurrentHit(QPainter &painter, int pageIndex, const QRect &rect);
+    void scrollToHit();
     void acceptText(int pageIndex, const PdfTextPage &text);
 
     // Text
@@ -172,7 +188,8 @@ private:
     // Hits of the searched words in the page texts read so far.
     int indexedSearchHits(bool *complete = nullptr) const;
     void startIndexing(const QString &searchText);
-    PdfFinder *finder(); // made on first use
+    PdfFinder *finder();   // made on first use
+    void offerSelection(); // as the X11 primary selection
 
     QByteArray m_bytes;
     bool m_opening = false;
@@ -201,6 +218,8 @@ private:
     QList<std::optional<QString>> m_index; // every page's text, filled by finds
 
     Selection m_selection;
+    std::optional<Hit> m_hit;
+    bool m_hitWaitsForText = false; // scrolled to once its page's text is read
     QPoint m_dragStart;
     QPoint m_scrollAtDragStart;
     bool m_dragging = false;

@@ -1,6 +1,8 @@
 // The page view's mouse, wheel and keys: drag, select, zoom with Ctrl.
 #include "pageview/PageView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -66,8 +68,20 @@ void PageView::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (m_dragging)
         viewport()->setCursor(Qt::OpenHandCursor);
+    if (m_selecting)
+        offerSelection();
     m_dragging = false;
     m_selecting = false;
+}
+
+// As everywhere on X11, selected text is at once the primary selection, so
+// that a middle click pastes it elsewhere.
+void PageView::offerSelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString text = selectedText();
+    if (clipboard->supportsSelection() && !text.isEmpty())
+        clipboard->setText(text, QClipboard::Selection);
 }
 
 void PageView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -77,14 +91,26 @@ void PageView::mouseDoubleClickEvent(QMouseEvent *event)
     const PagePoint at = pagePointAt(event->position().toPoint());
     if (const PdfTextPage *text = textOf(at.page)) {
         const PdfTextRange word = text->wordAt(at.point);
-        if (word.length > 0)
+        if (word.length > 0) {
             selectText(at.page, word);
+            offerSelection();
+        }
     }
 }
 
 void PageView::keyPressEvent(QKeyEvent *event)
 {
-    // The keys are the owner's.
+    // Ctrl+A in selection mode selects the text of the page at the top.
+    if (event->matches(QKeySequence::SelectAll) && m_workMode == WorkMode::Select) {
+        const int page = pageNumber() - 1;
+        if (const PdfTextPage *text = textOf(page)) {
+            selectText(page, {0, int(text->text.size())});
+            offerSelection();
+        }
+        event->accept();
+        return;
+    }
+    // The other keys are the owner's.
     emit keyPressed(event->key(), event->modifiers());
     event->accept();
 }

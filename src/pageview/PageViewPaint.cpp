@@ -32,6 +32,7 @@ void PageView::paintEvent(QPaintEvent *)
         painter.fillRect(rect.translated(2, 2), QColor(0, 0, 0, 60)); // a faint shadow
         drawPage(painter, page, rect);
         drawMarks(painter, page, rect);
+        drawCurrentHit(painter, page, rect);
     }
 }
 

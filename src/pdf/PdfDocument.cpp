@@ -287,6 +287,50 @@ fz_matrix renderMatrix(const PdfRenderParams &params)
     return fz_pre_rotate(fz_scale(scale, scale), float(params.rotation));
 }
 
+// A new PDF of the pages first..last (from 0) of doc, as MuPDF writes it:
+// the pages' own content, fonts and text, not images of them. Null buffer
+// on failure.
+fz_buffer *writePageCopy(fz_context *ctx, fz_document *doc, int first, int last)
+{
+    pdf_document *copy = nullptr;
+    pdf_graft_map *map = nullptr;
+    fz_buffer *buffer = nullptr;
+    fz_output *out = nullptr;
+    fz_var(copy);
+    fz_var(map);
+    fz_var(buffer);
+    fz_var(out);
+    fz_try(ctx)
+    {
+        pdf_document *source = pdf_document_from_fz_document(ctx, doc);
+        if (!source)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the document is no PDF");
+        copy = pdf_create_document(ctx);
+        map = pdf_new_graft_map(ctx, copy);
+        for (int page = first; page <= last; ++page)
+            pdf_graft_mapped_page(ctx, map, -1, source, page);
+        buffer = fz_new_buffer(ctx, 64 * 1024);
+        out = fz_new_output_with_buffer(ctx, buffer);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_compress = 1;
+        options.do_garbage = 1; // objects no copied page uses stay behind
+        pdf_write_document(ctx, copy, out, &options);
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, out);
+        pdf_drop_graft_map(ctx, map);
+        pdf_drop_document(ctx, copy);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, buffer);
+        buffer = nullptr;
+    }
+    return buffer;
+}
+
 struct TextPageDeleter {
     fz_context *ctx;
     void operator()(fz_stext_page *page) const { fz_drop_stext_page(ctx, page); }
@@ -460,4 +504,19 @@ PdfTextPage PdfDocument::textPage(int pageIndex, PdfCookie *cookie) const
 QString PdfDocument::pageText(int pageIndex) const
 {
     return textPage(pageIndex).text;
+}
+
+QByteArray PdfDocument::copyPages(int first, int last) const
+{
+    checkPage(first);
+    checkPage(last);
+    fz_context *ctx = m_state->ctx.get();
+    fz_buffer *buffer = writePageCopy(ctx, m_state->doc, first, last);
+    if (!buffer)
+        throwCaught(ctx, QStringLiteral("cannot copy pages %1 to %2").arg(first + 1).arg(last + 1));
+    unsigned char *data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, buffer, &data);
+    QByteArray copy(reinterpret_cast<const char *>(data), qsizetype(size));
+    fz_drop_buffer(ctx, buffer);
+    return copy;
 }

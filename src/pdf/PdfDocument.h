@@ -100,6 +100,11 @@ public:
     // catalogue all use.
     QString pageText(int pageIndex) const;
 
+    // A new PDF file holding the pages first..last (indexes from 0) as they
+    // are in this document, text and fonts included: what printing to a
+    // PDF file writes. Throws PdfError.
+    QByteArray copyPages(int first, int last) const;
+
 private:
     struct State;
     explicit PdfDocument(std::unique_ptr<State> state);

@@ -34,8 +34,14 @@ QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 co
                         resultRootCaption(caption, count), kImageFolderOpen, images);
 }
 
-QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &name,
-                                const ImageList *images)
+// A result entry names the standard as a reader looks for it: number first.
+QString resultBookCaption(const QString &number, const QString &name)
+{
+    return number.isEmpty() ? name : number + QLatin1Char(' ') + name;
+}
+
+QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &number,
+                                const QString &name, const ImageList *images)
 {
     TreeNodeData record;
     record.BookID = bookID;
@@ -44,8 +50,8 @@ QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &nam
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
-    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)), name, kImageResultBook,
-                        images);
+    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)),
+                        resultBookCaption(number, name), kImageResultBook, images);
 }
 
 using Records = std::vector<std::unique_ptr<TreeNodeData>>;
@@ -91,8 +97,9 @@ NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResul
         last = first + 1;
         while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
             ++last;
-        QTreeWidgetItem *book =
-            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
+        const qint32 bookID = hits.at(first).BookID;
+        QTreeWidgetItem *book = makeResultBook(tree, bookID, results.numbers.value(bookID),
+                                               hits.at(first).Name, images);
         root->addChild(book);
         if (atOnce) {
             addPageHits(book, tree.records, hits, first, last, search.keywords, images);
@@ -117,7 +124,7 @@ NodeSet makeCatalogueResultTree(const CatalogueSearch &search, const CatalogueRe
     QList<QTreeWidgetItem *> books;
     books.reserve(results.books.size());
     for (const BookHit &hit : results.books)
-        books.append(makeResultBook(tree, hit.ID, hit.Name, images));
+        books.append(makeResultBook(tree, hit.ID, results.numbers.value(hit.ID), hit.Name, images));
     root->addChildren(books);
     return tree;
 }

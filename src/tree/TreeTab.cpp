@@ -11,9 +11,12 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -154,12 +157,38 @@ bool TreeTab::eventFilter(QObject *watched, QEvent *event)
     // Short captions still get a selection across the whole width.
     if (watched == m_treeView->viewport() && event->type() == QEvent::Resize)
         m_treeView->header()->setMinimumSectionSize(m_treeView->viewport()->width());
+    if (watched == m_treeView->viewport() && event->type() == QEvent::ToolTip) {
+        showCutCaption(*static_cast<QHelpEvent *>(event));
+        return true;
+    }
     if (watched == m_treeView && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             openSelected(); // the key still goes on to the tree
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A caption that the panel's width cuts off shows in full under the
+// pointer, as plain text: it comes from the catalogue.
+void TreeTab::showCutCaption(const QHelpEvent &help)
+{
+    const QModelIndex index = m_treeView->indexAt(help.pos());
+    const QRect rect = m_treeView->visualRect(index);
+    const bool cut = index.isValid() &&
+                     (rect.left() < 0 || rect.left() + m_treeView->sizeHintForIndex(index).width() >
+                                             m_treeView->viewport()->width());
+    if (!cut) {
+        QToolTip::hideText();
+        return;
+    }
+    const QString caption = index.data().toString();
+    QToolTip::showText(
+        help.globalPos(),
+        Qt::mightBeRichText(caption)
+            ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(caption.toHtmlEscaped())
+            : caption,
+        m_treeView->viewport(), rect);
 }
 
 // Runs before the node's children are shown: keeps the tree one level ahead

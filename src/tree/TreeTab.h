@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QHelpEvent;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -68,6 +69,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showCutCaption(const QHelpEvent &help);
     void treeExpanding(QTreeWidgetItem *node);
     void makeDeferredChildren(QTreeWidgetItem *node);
     void treeExpandedCollapsed(QTreeWidgetItem *node);

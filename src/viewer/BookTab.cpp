@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -251,21 +252,33 @@ void BookTab::fitWidth()
     m_view->setZoomMode(PageView::ZoomMode::FitWidth);
 }
 
+// The question offers the page shown, selected so that typing replaces it,
+// and names the range; a number outside it is refused, not clamped.
 void BookTab::askForPage()
 {
-    for (;;) {
+    const int count = pageCount();
+    const QString range = QStringLiteral("%1–%2").arg(count > 0 ? 1 : 0).arg(count);
+    for (QString offered = QString::number(pageNumber());;) {
         m_pageInput->setWindowTitle(QStringLiteral("转到指定页"));
-        m_pageInput->setLabelText(QStringLiteral("请输入页号："));
-        m_pageInput->setTextValue(QStringLiteral("1"));
+        m_pageInput->setLabelText(QStringLiteral("请输入页号（%1）：").arg(range));
+        m_pageInput->setTextValue(offered);
+        if (auto *edit = m_pageInput->findChild<QLineEdit *>())
+            edit->selectAll();
         if (m_pageInput->exec() != QDialog::Accepted)
             return;
         bool isNumber = false;
         const int page = m_pageInput->textValue().trimmed().toInt(&isNumber);
-        if (isNumber) {
+        if (!isNumber) {
+            emit errorMessage(QStringLiteral("请输入正确的数字！"));
+            offered = QString::number(pageNumber());
+        } else if (page < 1 || page > count) {
+            emit errorMessage(
+                QStringLiteral("没有第%1页，请输入%2之间的页号！").arg(page).arg(range));
+            offered = QString::number(pageNumber());
+        } else {
             setPageNumber(page);
             return;
         }
-        emit errorMessage(QStringLiteral("请输入正确的数字！"));
     }
 }
 
@@ -312,8 +325,10 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
     static const Shortcut shortcuts[] = {
         {Qt::Key_PageUp, &BookTab::previousPage, &BookTab::firstPage},
         {Qt::Key_PageDown, &BookTab::nextPage, &BookTab::lastPage},
-        {Qt::Key_End, nullptr, &BookTab::lastPage},
-        {Qt::Key_Home, nullptr, &BookTab::firstPage},
+        {Qt::Key_End, &BookTab::lastPage, &BookTab::lastPage},
+        {Qt::Key_Home, &BookTab::firstPage, &BookTab::firstPage},
+        {Qt::Key_Space, &BookTab::nextPage, nullptr},
+        {Qt::Key_F3, &BookTab::findNext, nullptr},
         {Qt::Key_C, nullptr, &BookTab::copyText},
         {Qt::Key_F, nullptr, &BookTab::showFindPanel},
         {Qt::Key_G, nullptr, &BookTab::askForPage},
@@ -326,6 +341,15 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
         {Qt::Key_Underscore, nullptr, &BookTab::zoomOut},
     };
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    // Space pages on as in every reader; with Shift, back.
+    if (!ctrl && modifiers.testFlag(Qt::ShiftModifier)) {
+        if (key == Qt::Key_Space)
+            previousPage();
+        if (key == Qt::Key_F3)
+            findPrevious();
+        if (key == Qt::Key_Space || key == Qt::Key_F3)
+            return;
+    }
     for (const Shortcut &shortcut : shortcuts) {
         if (shortcut.key != key)
             continue;
@@ -365,6 +389,8 @@ void BookTab::showFindPanel()
         m_findPanel = new FindPanel(m_contentPage);
         m_contentPage->layout()->addWidget(m_findPanel);
         connect(m_findPanel, &FindPanel::hitChosen, this, &BookTab::showFindHit);
+        connect(m_findPanel, &FindPanel::hitShown, this, &BookTab::showCurrentHit);
+        connect(m_findPanel, &FindPanel::marksCleared, this, &BookTab::clearMarks);
         connect(m_findPanel, &FindPanel::informationMessage, this, &BookTab::informationMessage);
         m_findPanel->setDocument(m_document);
         m_findPanel->show(); // now, so that the find box can take the focus
@@ -381,6 +407,35 @@ void BookTab::showFindHit(int page, const QString &keyword)
 {
     m_view->setPageNumber(page);
     markKeyword(keyword);
+}
+
+// The hit stepped to: every hit marked, this one more strongly and in view.
+void BookTab::showCurrentHit(int page, const PdfTextRange &range, const QString &keyword)
+{
+    markKeyword(keyword);
+    if (range.length > 0)
+        m_view->showHit(page - 1, range);
+    else
+        m_view->setPageNumber(page);
+}
+
+void BookTab::clearMarks()
+{
+    m_view->clearHit();
+    m_view->search(QString());
+}
+
+// F3 and Shift+F3 on the page step through the find's hits.
+void BookTab::findNext()
+{
+    if (m_findPanel)
+        m_findPanel->stepHit(+1);
+}
+
+void BookTab::findPrevious()
+{
+    if (m_findPanel)
+        m_findPanel->stepHit(-1);
 }
 
 bool BookTab::isFinding() const

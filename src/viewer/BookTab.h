@@ -119,6 +119,10 @@ private:
     void switchToDragMode();
     void switchToSelectMode();
     void showFindHit(int page, const QString &keyword);
+    void showCurrentHit(int page, const PdfTextRange &range, const QString &keyword);
+    void clearMarks();
+    void findNext();
+    void findPrevious();
     void showDocument(const QByteArray &document);
     void documentShown();
     void documentFailed(const QString &message);

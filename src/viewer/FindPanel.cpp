@@ -1,6 +1,7 @@
 #include "viewer/FindPanel.h"
 
 #include "pageview/PdfFinder.h"
+#include "viewer/TextBoxRule.h"
 #include "viewer/ViewerText.h"
 
 #include <QHBoxLayout>
@@ -18,9 +19,9 @@
 namespace
 {
 
-QString pageEntryText(int page)
+QString pageEntryText(int page, int hits)
 {
-    return QStringLiteral("第%1页").arg(page);
+    return QStringLiteral("第%1页 (%2处)").arg(page).arg(hits);
 }
 
 } // namespace
@@ -74,6 +75,11 @@ void FindPanel::buildControls()
     });
     m_findEdit->setAcceptDrops(false);
     m_findEdit->installEventFilter(this);
+    // Pasted text (Ctrl+V, Shift+Insert, the edit menu, the middle button)
+    // passes the same rule as typed text.
+    new TextBoxRule(m_findEdit, [this](QChar key) {
+        return key.unicode() != 13 && !filterFindKey(key).isNull();
+    });
 
     m_findButton = new QPushButton(QStringLiteral("查找(&F)"), m_findTop);
     m_findButton->setObjectName(QStringLiteral("findButton"));
@@ -131,6 +137,9 @@ void FindPanel::makeFinder()
                     pages.append(page + 1);
                 findFinished(text, pages);
             });
+    connect(m_finder.get(), &PdfFinder::pageTextRead, this,
+            [this](int pageIndex, const QString &text) { m_pageTexts.insert(pageIndex, text); });
+    m_pageTexts.clear();
     if (!m_document.isEmpty())
         m_finder->readAhead();
 }
@@ -143,6 +152,10 @@ void FindPanel::findButtonClicked()
         m_findEdit->setFocus();
         return;
     }
+    if (!isFinding() && !m_hitPages.isEmpty() && text == m_foundText) {
+        stepHit(+1); // Enter again: the next hit
+        return;
+    }
     clearFindResults();
     startFind(text);
 }
@@ -150,25 +163,36 @@ void FindPanel::findButtonClicked()
 void FindPanel::clearButtonClicked()
 {
     clearFindResults();
+    emit marksCleared();
 }
 
 void FindPanel::clearFindResults()
 {
     cancelFind();
+    m_hitPages.clear();
+    m_foundText.clear();
+    m_currentHit = -1;
     if (m_findResults)
         m_findResults->clear();
 }
 
-// Hits on one page that follow each other give one entry; entries come in
-// the order of the hits.
+// Hits on one page that follow each other give one entry, which counts
+// them ("第40页 (3处)") and shows the words around the first as its tool
+// tip; entries come in the order of the hits.
 void FindPanel::showFindHits(const QList<int> &hitPages)
 {
+    QListWidgetItem *entry = nullptr;
+    int count = 0;
     for (const int page : hitPages) {
-        if (m_findResults->count() > 0 && page == m_findLastListedPage)
+        if (entry && page == m_findLastListedPage) {
+            entry->setText(pageEntryText(page, ++count));
             continue;
+        }
         m_findLastListedPage = page;
-        auto *entry = new QListWidgetItem(pageEntryText(page), m_findResults);
+        count = 1;
+        entry = new QListWidgetItem(pageEntryText(page, count), m_findResults);
         entry->setData(Qt::UserRole, page);
+        entry->setToolTip(entryToolTip(page, m_runningFindText));
     }
 }
 
@@ -208,9 +232,18 @@ void FindPanel::findFinished(const QString &text, const QList<int> &hitPages)
         return;
     m_runningFindText.clear();
     m_findProgress->hide();
+    m_runningFindText = text; // for the tool tips
     showFindHits(hitPages);
-    if (m_findResults->count() == 0)
+    m_runningFindText.clear();
+    if (m_findResults->count() == 0) {
         emit informationMessage(QStringLiteral("没有发现您要查找的内容！"));
+        return;
+    }
+    // The first hit is shown at once.
+    m_hitPages = hitPages;
+    m_foundText = text;
+    m_currentHit = -1;
+    stepHit(+1);
 }
 
 void FindPanel::cancelFind()
@@ -251,8 +284,20 @@ bool FindPanel::filterFindEditEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F3) {
+            stepHit(key->modifiers().testFlag(Qt::ShiftModifier) ? -1 : +1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            escapePressed();
+            return true;
+        }
+        // The editing keys (Ctrl+A, Ctrl+Z, Ctrl+C ...) work as in any box.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
         // Keys that type nothing (arrows, Home, ...) reach the box untouched.
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        const QString typed = key->text();
         bool passes = typed.isEmpty();
         for (const QChar key : typed)
             passes = !filterFindKey(key).isNull() || passes;
@@ -272,9 +317,6 @@ bool FindPanel::filterFindEditEvent(QEvent *event)
         input->setCommitString(kept, input->replacementStart(), input->replacementLength());
         return false;
     }
-    case QEvent::MouseButtonRelease:
-        // The selection paste of the middle button would bypass the filter.
-        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
     default:
         return false;
     }
@@ -290,7 +332,11 @@ void FindPanel::resultDoubleClicked()
     const QVariant page = entry->data(Qt::UserRole);
     if (!page.isValid())
         return;
+    // Stepping goes on from the entry's first hit.
+    m_currentHit = int(m_hitPages.indexOf(page.toInt()));
     emit hitChosen(page.toInt(), viewerFindText(m_findEdit->text()));
+    if (const std::optional<PdfTextRange> range = hitRange(m_currentHit))
+        emit hitShown(page.toInt(), *range, m_foundText);
 }
 
 bool FindPanel::eventFilter(QObject *watched, QEvent *event)

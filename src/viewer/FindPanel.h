@@ -4,13 +4,16 @@
 // that page with the text marked.
 #pragma once
 
+#include "pdf/PdfTextPage.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -45,11 +48,22 @@ public:
     void clearFindResults();
     // True while a find runs in the background.
     bool isFinding() const;
+    // Steps to the next (+1) or previous (-1) hit in reading order, round
+    // from the last to the first: Enter again in the box, F3, Shift+F3.
+    void stepHit(int step);
+    // Escape in the box: a box with text is emptied with the list and the
+    // marks; an empty box closes the panel.
+    void escapePressed();
     const PdfFinder *finder() const { return m_finder.get(); }
 
 signals:
     // The user chose a listed page: show it with the keyword marked.
     void hitChosen(int page, const QString &keyword);
+    // The current hit (page from 1, range in its text) with every hit of the
+    // keyword marked: shown first when a find ends, then by stepping.
+    void hitShown(int page, const PdfTextRange &range, const QString &keyword);
+    // The list was emptied by the user: the marks on the page go too.
+    void marksCleared();
     void informationMessage(const QString &text);
 
 protected:
@@ -76,8 +90,18 @@ private:
     void findFinished(const QString &text, const QList<int> &hitPages);
     void showFindProgress(int pagesDone, int pageCount);
     void cancelFind();
+    QString entryToolTip(int page, const QString &text) const;
+    std::optional<PdfTextRange> hitRange(int index) const;
 
     QByteArray m_document;
+    // Every page's text as the finder read it (index from 0), for the
+    // entries' tool tips and the ranges of the hits.
+    QHash<int, QString> m_pageTexts;
+    // The hits of the last find (pages from 1, one per hit, reading order),
+    // its text, and the hit shown (-1: none yet).
+    QList<int> m_hitPages;
+    QString m_foundText;
+    int m_currentHit = -1;
     // The find that runs in the background, and the last page it listed.
     QString m_runningFindText;
     QElapsedTimer m_findClock;

@@ -5,6 +5,7 @@
 #include "catalogue/Catalogue.h"
 #include "forms/MainWindow.h"
 #include "platform/Background.h"
+#include "platform/UserSettings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(install.path() + QStringLiteral("/data")));
+        QFile::remove(userSettingsFile()); // nothing remembered from another test
         form = std::make_unique<MainWindow>();
         form->setInstallDir(install.path());
         form->resize(1200, 800);

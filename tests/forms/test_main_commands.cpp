@@ -39,21 +39,18 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
 {
     EXPECT_EQ(menuTexts(part<QMenu>("mnuStandard")),
-              (QStringList{"搜索(&S)", "打印(&P)", "-", "打开标准库…", "退出(&X)"}));
+              (QStringList{"搜索(&S)", "打印(&P)", "关闭标签页", "-", "打开标准库…", "退出(&X)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuEdit")),
               (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "-", "查找(&F)"}));
-    EXPECT_EQ(
-        menuTexts(part<QMenu>("mnuView")),
-        (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-", "第一页(&F)",
-                     "上一页(&P)", "下一页(&N)", "最后一页(&L)", "转到指定页(&T)"}));
+    EXPECT_EQ(menuTexts(part<QMenu>("mnuView")),
+              (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-",
+                           "第一页(&F)", "上一页(&P)", "下一页(&N)", "最后一页(&L)",
+                           "转到指定页(&T)", "-", "左侧面板(&B)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuHelpMenu")), (QStringList{"帮助(&H)", "-", "关于(&A)..."}));
     QStringList menus;
     for (const QAction *action : part<QMenuBar>("menuBar")->actions())
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"标准(&S)", "编辑(&E)", "查看(&V)", "帮助(&H)"}));
-    for (const QMenu *menu : part<QMenuBar>("menuBar")->findChildren<QMenu *>())
-        for (const QAction *action : menu->actions())
-            EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
 
     // smallToolBar button, its text; toolbar button, its text; the hint of both.
     struct Buttons {
@@ -104,9 +101,10 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
             items << (action->isSeparator() ? QStringLiteral("|") : action->text());
         return items.join(QLatin1Char(' '));
     };
-    EXPECT_EQ(layout(part<QToolBar>("smallToolBar")),
-              QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 整页显示 适合宽度 | "
-                             "第一页 上页 下页 最后一页 到指定页 | 关闭所有窗口 | 帮助"));
+    EXPECT_EQ(
+        layout(part<QToolBar>("smallToolBar")),
+        QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 缩放比例 整页显示 适合宽度 | "
+                       "第一页 上页 下页 最后一页 到指定页 | 关闭所有窗口 | 帮助"));
     EXPECT_EQ(layout(part<QToolBar>("toolbar")),
               QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 整页显示 适合宽度 | "
                              "第一页 上页 下页 最后一页 到指定页 | 帮助 关于"));
@@ -115,7 +113,39 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
     EXPECT_TRUE(action("toolFitWidth")->isChecked());
 }
 
-TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
+// Every menu item with a key shows it; the modes and the fits show the
+// one in force.
+TEST_F(MainCommands, MenuItemsShowTheirKeysAndTheModesInForce)
+{
+    const struct {
+        const char *item;
+        const char *keys; // as the menu shows them
+    } items[] = {
+        {"mnuSearch", "Ctrl+S"},   {"mnuPrint", "Ctrl+P"},  {"mnuCloseTab", "Ctrl+W"},
+        {"actionExit", "Ctrl+Q"},  {"mnuHand", "Ctrl+H"},   {"mnuSelect", "Ctrl+T"},
+        {"mnuCopy", "Ctrl+C"},     {"mnuFind", "Ctrl+F"},   {"mnuZoomIn", "Ctrl++"},
+        {"mnuZoomOut", "Ctrl+-"},  {"mnuFitWindow", ""},    {"mnuFitWidth", ""},
+        {"mnuFirst", "Ctrl+Home"}, {"mnuPrev", "PgUp"},     {"mnuNext", "PgDown"},
+        {"mnuLast", "Ctrl+End"},   {"mnuToPage", "Ctrl+G"}, {"mnuLeftPanel", "F9"},
+        {"mnuHelp", "F1"},         {"mnuAbout", ""},
+    };
+    for (const auto &item : items)
+        EXPECT_EQ(action(item.item)->shortcut().toString(), QString::fromUtf8(item.keys))
+            << item.item;
+
+    for (const char *item : {"mnuHand", "mnuSelect", "mnuFitWindow", "mnuFitWidth"})
+        EXPECT_TRUE(action(item)->isCheckable()) << item;
+    BookTab *tab = openStandard();
+    ASSERT_NE(tab, nullptr);
+    action("toolSelect")->trigger();
+    EXPECT_TRUE(action("mnuSelect")->isChecked());
+    EXPECT_FALSE(action("mnuHand")->isChecked());
+    action("mnuFitWindow")->trigger();
+    EXPECT_TRUE(action("mnuFitWindow")->isChecked());
+    EXPECT_FALSE(action("mnuFitWidth")->isChecked());
+}
+
+TEST_F(MainCommands, DocumentCommandsWithoutAStandardAreDisabledButFindSaysSo)
 {
     QAction *const commands[] = {
         action("mnuPrint"),  action("mnuHand"),     action("mnuSelect"),    action("mnuCopy"),
@@ -123,6 +153,12 @@ TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
         action("mnuFirst"),  action("mnuPrev"),     action("mnuNext"),      action("mnuLast"),
         action("mnuToPage"), action("toolCloseAll")};
     QApplication::clipboard()->setText(QStringLiteral("未动"));
+    for (QAction *command : commands)
+        EXPECT_EQ(command->isEnabled(), command == action("toolCloseAll"))
+            << command->text().toStdString();
+    for (const char *name :
+         {"toolPrint", "tbtnZoomIn", "toolFitWidth", "tbtnToPage", "mnuCloseTab"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
     for (QAction *command : commands) {
         const bool modal =
             onModal([command] { command->trigger(); }, [](QWidget *modal) { modal->close(); });
@@ -134,11 +170,19 @@ TEST_F(MainCommands, DocumentCommandsWithoutAStandardDoNothingButFindSaysSo)
     EXPECT_TRUE(action("toolHand")->isChecked());
     EXPECT_TRUE(action("toolFitWidth")->isChecked());
 
+    // A standard shown enables them; the start page again disables them.
+    openStandard();
+    EXPECT_TRUE(action("mnuPrint")->isEnabled());
+    EXPECT_TRUE(action("tbtnZoomIn")->isEnabled());
+    pageMain()->setCurrentIndex(0);
+    EXPECT_FALSE(action("mnuPrint")->isEnabled());
+    EXPECT_FALSE(action("tbtnZoomIn")->isEnabled());
+
     action("toolFind")->trigger();
     action("mnuFind")->trigger();
     EXPECT_EQ(boxes.texts(), (QStringList{"请先打开规范！", "请先打开规范！"}));
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
-    EXPECT_EQ(pageMain()->count(), 1);
+    EXPECT_EQ(pageMain()->currentIndex(), 0);
 }
 
 TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
@@ -165,16 +209,20 @@ TEST_F(MainCommands, DocumentCommandsActOnTheActiveStandard)
     EXPECT_TRUE(action("toolHand")->isChecked());
     EXPECT_FALSE(action("toolSelect")->isChecked());
 
-    // Whole page presses its button and releases fit width; zooming leaves
-    // both buttons as they were.
+    // Whole page presses its button and releases fit width; a zoom of the
+    // user's own releases both, whatever made it.
     action("toolFitWindow")->trigger();
     EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::WholePage);
     EXPECT_TRUE(action("toolFitWindow")->isChecked());
     EXPECT_FALSE(action("toolFitWidth")->isChecked());
     action("mnuZoomIn")->trigger();
     EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
-    EXPECT_TRUE(action("toolFitWindow")->isChecked());
+    EXPECT_FALSE(action("toolFitWindow")->isChecked());
     EXPECT_FALSE(action("toolFitWidth")->isChecked());
+    action("toolFitWindow")->trigger();
+    tab->pageView()->setZoomScale(2.0); // as Ctrl with the wheel does
+    EXPECT_FALSE(action("toolFitWindow")->isChecked());
+    EXPECT_FALSE(action("mnuFitWindow")->isChecked());
     action("mnuZoomOut")->trigger();
     EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     action("mnuFitWidth")->trigger();
@@ -209,15 +257,21 @@ TEST_F(MainCommands, EachSurfaceOfACommandRunsThatCommand)
         std::function<bool()> ran;
     };
     const Case cases[] = {
-        {"Last", [&] { tab->setPageNumber(1); }, [&] { return tab->pageNumber() == tab->pageCount(); }},
+        {"Last", [&] { tab->setPageNumber(1); },
+         [&] { return tab->pageNumber() == tab->pageCount(); }},
         {"First", [&] { tab->setPageNumber(3); }, [&] { return tab->pageNumber() == 1; }},
         {"Next", [&] { tab->setPageNumber(1); }, [&] { return tab->pageNumber() == 2; }},
         {"Prev", [&] { tab->setPageNumber(3); }, [&] { return tab->pageNumber() == 2; }},
-        {"Select", [&] { tab->setWorkMode(PageView::WorkMode::Drag); }, [&] { return tab->workMode() == PageView::WorkMode::Select; }},
-        {"Hand", [&] { tab->setWorkMode(PageView::WorkMode::Select); }, [&] { return tab->workMode() == PageView::WorkMode::Drag; }},
-        {"FitWindow", [&] { tab->fitWidth(); }, [&] { return tab->zoomMode() == PageView::ZoomMode::WholePage; }},
-        {"FitWidth", [&] { tab->fitWindow(); }, [&] { return tab->zoomMode() == PageView::ZoomMode::FitWidth; }},
-        {"ZoomIn", [&] { tab->fitWindow(); }, [&] { return tab->zoomMode() == PageView::ZoomMode::Custom; }},
+        {"Select", [&] { tab->setWorkMode(PageView::WorkMode::Drag); },
+         [&] { return tab->workMode() == PageView::WorkMode::Select; }},
+        {"Hand", [&] { tab->setWorkMode(PageView::WorkMode::Select); },
+         [&] { return tab->workMode() == PageView::WorkMode::Drag; }},
+        {"FitWindow", [&] { tab->fitWidth(); },
+         [&] { return tab->zoomMode() == PageView::ZoomMode::WholePage; }},
+        {"FitWidth", [&] { tab->fitWindow(); },
+         [&] { return tab->zoomMode() == PageView::ZoomMode::FitWidth; }},
+        {"ZoomIn", [&] { tab->fitWindow(); },
+         [&] { return tab->zoomMode() == PageView::ZoomMode::Custom; }},
     };
     for (const Case &c : cases)
         for (const char *surface : {"mnu", "tool", "tbtn"}) {

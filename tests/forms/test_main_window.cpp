@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 namespace
@@ -90,15 +91,12 @@ TEST_F(MainForm, MenusHoldEveryCommandInOrder)
         menus.append(menu->text() + QStringLiteral(": ") + items.join(QLatin1Char(',')));
     }
     EXPECT_EQ(menus, QStringList({
-                         "标准(&S): 搜索(&S),打印(&P),-,打开标准库…,退出(&X)",
+                         "标准(&S): 搜索(&S),打印(&P),关闭标签页,-,打开标准库…,退出(&X)",
                          "编辑(&E): 拖拽模式,文本选择模式,-,复制文本(&C),-,查找(&F)",
                          "查看(&V): 放大(&I),缩小(&O),-,整页显示(&H),适合宽度(&W),-,第一页(&F),"
-                         "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T)",
+                         "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T),-,左侧面板(&B)",
                          "帮助(&H): 帮助(&H),-,关于(&A)...",
                      }));
-    for (QAction *menu : part<QMenuBar>("menuBar")->actions())
-        for (QAction *item : menu->menu()->actions())
-            EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
 }
 
 TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
@@ -109,8 +107,10 @@ TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
                 continue;
             EXPECT_FALSE(button->text().isEmpty()) << button->objectName().toStdString();
             EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
-            EXPECT_FALSE(button->icon().pixmap(QSize(42, 42)).isNull())
-                << button->objectName().toStdString();
+            if (!qobject_cast<QWidgetAction *>(button)) { // the zoom box shows no image
+                EXPECT_FALSE(button->icon().pixmap(QSize(42, 42)).isNull())
+                    << button->objectName().toStdString();
+            }
         }
     EXPECT_EQ(action("toolCloseAll")->toolTip(), QStringLiteral("关闭所有窗口"));
     EXPECT_EQ(buttonImageIndex(action("toolZoomOut")), 17);

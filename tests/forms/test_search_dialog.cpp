@@ -191,9 +191,10 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
     EXPECT_FALSE(part<QGroupBox>("grp_info")->isChecked());
     EXPECT_FALSE(part<QLineEdit>("txt_info")->isEnabled());
 
-    // No edit offers clipboard commands on a right click.
+    // Every box offers its edit menu on a right click (its paste keeps the
+    // box's rule).
     for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
-        EXPECT_EQ(edit->contextMenuPolicy(), Qt::PreventContextMenu)
+        EXPECT_EQ(edit->contextMenuPolicy(), Qt::CustomContextMenu)
             << edit->objectName().toStdString();
 }
 
@@ -278,16 +279,23 @@ TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
         }
     }
 
-    // Control characters never reach a box: Ctrl+V does not paste, and
-    // backspace still deletes.
-    QApplication::clipboard()->setText(QStringLiteral("粘贴"));
+    // The editing keys work in every box, and pasted text passes the box's
+    // rule as typed text does: Ctrl+V, Shift+Insert, and the edit menu's paste.
+    QApplication::clipboard()->setText(QStringLiteral("粘贴ab'%"));
     for (QLineEdit *box : {part<QLineEdit>("txt_and"), valueBox(1)}) {
         const bool wordBox = box == part<QLineEdit>("txt_and");
+        const QString pasted = wordBox ? QStringLiteral("粘贴") : QStringLiteral("粘贴ab");
         part<QGroupBox>("grp_fulltext")->setChecked(wordBox);
         part<QGroupBox>("grp_info")->setChecked(!wordBox);
         box->setText(QStringLiteral("钢"));
         typeChar(box, QChar(0x16), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(box->text(), QStringLiteral("钢")) << box->objectName().toStdString();
+        EXPECT_EQ(box->text(), QStringLiteral("钢") + pasted) << box->objectName().toStdString();
+        typeChar(box, QChar(), Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(box->text(), QStringLiteral("钢") + pasted + pasted);
+        typeChar(box, QChar(0x1a), Qt::Key_Z, Qt::ControlModifier); // undo, both pastes at once
+        EXPECT_EQ(box->text(), QStringLiteral("钢"));
+        typeChar(box, QChar(0x01), Qt::Key_A, Qt::ControlModifier); // select all
+        EXPECT_EQ(box->selectedText(), box->text());
         typeChar(box, QChar(u'\b'), Qt::Key_Backspace);
         EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
     }
@@ -364,7 +372,9 @@ TEST_F(SearchDialogTest, CatalogueSearchOfRowsOneAndThreeListsTheStandards)
     EXPECT_EQ(resultRoot(), QStringLiteral("[混凝土 AND GB]检索结果：共找到2本规范"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 2);
-    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("混凝土结构构件设计规范"));
+    // The entry: the standard's number, then its name.
+    EXPECT_TRUE(root->child(0)->text(0).startsWith(QStringLiteral("GB ")));
+    EXPECT_TRUE(root->child(0)->text(0).endsWith(QStringLiteral(" 混凝土结构构件设计规范")));
     EXPECT_EQ(root->child(0)->childCount(), 0);
     EXPECT_EQ(nodeData(root->child(0))->PgBegin, 1);
 }

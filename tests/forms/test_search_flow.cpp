@@ -101,15 +101,18 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     waitForDocuments();
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->windowTitle(), standard->text(0));
+    // The entry shows the number before the name; the tab, the name.
+    EXPECT_EQ(standard->text(0), tab->bookData()->Num + QLatin1Char(' ') + tab->windowTitle());
+    EXPECT_FALSE(tab->bookData()->Num.isEmpty());
     EXPECT_EQ(tab->pageNumber(), page);
-    EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), standard->text(0));
+    EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), tab->windowTitle());
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
-    QObject::connect(tab->pageView(), &PageView::searchCounted, [&](const QString &text, int count) {
-        if (text == QStringLiteral("混凝土"))
-            marked = count;
-    });
+    QObject::connect(tab->pageView(), &PageView::searchCounted,
+                     [&](const QString &text, int count) {
+                         if (text == QStringLiteral("混凝土"))
+                             marked = count;
+                     });
     EXPECT_TRUE(waitFor([&] { return marked >= 0; }, 10000));
     EXPECT_GT(marked, 0);
 
@@ -145,6 +148,6 @@ TEST_F(SearchFlow, ACatalogueFieldSearchListsStandardsThatOpenAtPageOne)
     waitForDocuments();
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->windowTitle(), standard->text(0));
+    EXPECT_EQ(standard->text(0), tab->bookData()->Num + QLatin1Char(' ') + tab->windowTitle());
     EXPECT_EQ(tab->pageNumber(), 1);
 }

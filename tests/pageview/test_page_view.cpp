@@ -7,13 +7,16 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -177,14 +180,19 @@ TEST(PdfViewer, AStaleRenderResultIsDroppedAfterAZoomChange)
     const PdfRenderParams after = viewer.widget.renderParams(0);
     ASSERT_FALSE(before == after);
 
-    // The old zoom's image arrives only now: nobody wants it.
+    // An image of a zoom the view no longer shows arrives only now: nobody
+    // wants it. (The old zoom's own image may have been rendered while the
+    // document opened, so the late one is of a zoom never asked for.)
+    PdfRenderParams stale = before;
+    stale.scale *= 3;
+    ASSERT_FALSE(stale == after);
     QImage late(10, 10, QImage::Format_ARGB32_Premultiplied);
     late.fill(Qt::white);
-    viewer.widget.acceptRenderedPage(before, late);
-    EXPECT_FALSE(viewer.widget.hasPageImage(before));
+    viewer.widget.acceptRenderedPage(stale, late);
+    EXPECT_FALSE(viewer.widget.hasPageImage(stale));
     // The new zoom's own image arrives through the queue and is kept.
     EXPECT_TRUE(waitFor([&] { return viewer.widget.hasPageImage(after); }));
-    EXPECT_FALSE(viewer.widget.hasPageImage(before));
+    EXPECT_FALSE(viewer.widget.hasPageImage(stale));
 }
 
 TEST(PdfViewer, AWordBrokenAtALineEndIsFoundAndMarkedOnBothLines)
@@ -294,6 +302,8 @@ TEST(PdfViewer, SelectingChineseTextGivesItInReadingOrderWithoutBreaks)
     EXPECT_EQ(w.selectedText(), QStringLiteral("混凝土结构构件的设计应根据建筑的使用功能"));
 }
 
+// A PDF file gets the document's own pages: their text stays text (and the
+// file stays small), not images of the pages.
 TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
 {
     Viewer viewer(pagesPdf(4));
@@ -312,7 +322,47 @@ TEST(PdfViewer, PrintsTheChosenPagesToAPdfFile)
     viewer.widget.printInBackground(behind);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(PdfDocument::fromFile(behind->outputFileName()).pageCount(), 2);
+    const PdfDocument printed = PdfDocument::fromFile(behind->outputFileName());
+    ASSERT_EQ(printed.pageCount(), 2);
+    EXPECT_TRUE(printed.pageText(0).contains(QStringLiteral("第2页")));
+    EXPECT_TRUE(printed.pageText(1).contains(QStringLiteral("第3页")));
+    EXPECT_LT(QFileInfo(behind->outputFileName()).size(), 200 * 1024);
+}
+
+// Whatever moves the view, the page it reports is the page at its top.
+TEST(PdfViewer, ReportsThePageAtTheTopWhateverMovedIt)
+{
+    Viewer viewer(pagesPdf(8));
+    PageView &w = viewer.widget;
+    w.setZoomMode(PageView::ZoomMode::FitWidth); // pages taller than the view
+    int reported = 1;
+    QObject::connect(&w, &PageView::pageChanged, [&](int page) { reported = page; });
+    QScrollBar *bar = w.verticalScrollBar();
+    const struct {
+        const char *move;
+        std::function<void()> run;
+    } moves[] = {
+        {"set the page (a find hit)", [&] { w.setPageNumber(5); }},
+        {"scroll within the page", [&] { bar->setValue(bar->value() + 20); }},
+        {"scroll to the next page",
+         [&] { bar->setValue(bar->value() + w.viewport()->height() * 2); }},
+        {"zoom in", [&] { w.setZoomScale(w.zoomScale() * 2); }},
+        {"zoom out", [&] { w.setZoomScale(w.zoomScale() / 4); }},
+        {"whole page", [&] { w.setZoomMode(PageView::ZoomMode::WholePage); }},
+        {"set the page again", [&] { w.setPageNumber(2); }},
+        {"resize",
+         [&] {
+             w.setZoomMode(PageView::ZoomMode::FitWidth);
+             bar->setValue(bar->maximum() / 2);
+             w.resize(300, 800);
+             QApplication::processEvents();
+         }},
+        {"scroll to the end", [&] { bar->setValue(bar->maximum()); }},
+    };
+    for (const auto &move : moves) {
+        move.run();
+        EXPECT_EQ(reported, w.pageNumber()) << move.move;
+    }
 }
 
 TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
@@ -371,6 +421,57 @@ TEST(PdfViewer, KeysArriveAsQtKeysWithTheirModifiers)
         ASSERT_EQ(keys.size(), 1) << c.key;
         EXPECT_EQ(keys.at(0).at(0).toInt(), c.key);
         EXPECT_EQ(keys.at(0).at(1).value<Qt::KeyboardModifiers>(), c.modifiers);
+    }
+}
+
+// A find's current hit is scrolled into view once its page's text is read,
+// from far away too, and the counter follows.
+TEST(PdfViewer, ShowsTheCurrentHitInView)
+{
+    Viewer viewer(pagesPdf(8));
+    PageView &w = viewer.widget;
+    w.setZoomMode(PageView::ZoomMode::FitWidth);
+    int reported = 1;
+    QObject::connect(&w, &PageView::pageChanged, [&](int page) { reported = page; });
+    const QString text = PdfDocument::fromData(pagesPdf(8)).pageText(5);
+    const int at = int(text.indexOf(QStringLiteral("第6页")));
+    ASSERT_GE(at, 0);
+    w.showHit(5, {at, 3});
+    ASSERT_TRUE(w.currentHit().has_value());
+    EXPECT_EQ(w.currentHit()->page, 5);
+    // Shown: the hit's page is at the view's top or just above it.
+    ASSERT_TRUE(waitFor([&] { return w.pageNumber() == 6 || w.pageNumber() == 5; }));
+    EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(5)); }));
+    EXPECT_EQ(reported, w.pageNumber());
+    w.clearHit();
+    EXPECT_FALSE(w.currentHit().has_value());
+}
+
+// Ctrl+A selects the page's text in selection mode only, and a selection is
+// also the X11 primary selection where the platform has one.
+TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)
+{
+    Viewer viewer(pagesPdf(3));
+    PageView &w = viewer.widget;
+    w.setPageNumber(2);
+    ASSERT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
+    QSignalSpy keys(&w, &PageView::keyPressed);
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(&w, &selectAll);
+    EXPECT_TRUE(w.selectedText().isEmpty()); // drag mode: the owner's key
+    EXPECT_EQ(keys.size(), 1);
+
+    w.setWorkMode(PageView::WorkMode::Select);
+    ASSERT_TRUE(waitFor([&] {
+        QApplication::sendEvent(&w, &selectAll);
+        return !w.selectedText().isEmpty();
+    }));
+    EXPECT_TRUE(w.selectedText().startsWith(QStringLiteral("第2页")));
+    EXPECT_FALSE(w.selectedText().contains(QStringLiteral("第3页")));
+    EXPECT_EQ(keys.size(), 1);
+    QClipboard *clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), w.selectedText());
     }
 }
 

@@ -111,11 +111,12 @@ TEST_F(CatalogueTool, FullTextSearchPrintsStandardsAndPageHits)
 {
     const ToolResult result = run({"search", dir.path(), "--all", "混凝土"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(lines(result.out),
-              QStringList({"[混凝土]检索结果：共找到3本规范", "  混凝土结构设计规范", "    第1页",
-                           "    第2页", "  建筑抗震设计规范", "    第1页",
-                           "  ", // the page of a standard books lacks
-                           "    第1页"}));
+    EXPECT_EQ(
+        lines(result.out),
+        QStringList({"[混凝土]检索结果：共找到3本规范", "  GB 50010-2010 混凝土结构设计规范",
+                     "    第1页", "    第2页", "  GB 50011-2010 建筑抗震设计规范", "    第1页",
+                     "  ", // the page of a standard books lacks
+                     "    第1页"}));
 }
 
 TEST_F(CatalogueTool, HitsGroupByRunsOfTheSameStandard)
@@ -123,10 +124,11 @@ TEST_F(CatalogueTool, HitsGroupByRunsOfTheSameStandard)
     // Pages of standard 5, 7, 5 in storage order give three standard lines.
     const ToolResult result = run({"search", dir.path(), "--any", "强度 锚固"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(lines(result.out),
-              QStringList({"[强度 OR 锚固]检索结果：共找到2本规范", "  混凝土结构设计规范",
-                           "    第1页", "    第2页", "  建筑抗震设计规范", "    第1页",
-                           "  混凝土结构设计规范", "    第3页"}));
+    EXPECT_EQ(
+        lines(result.out),
+        QStringList({"[强度 OR 锚固]检索结果：共找到2本规范", "  GB 50010-2010 混凝土结构设计规范",
+                     "    第1页", "    第2页", "  GB 50011-2010 建筑抗震设计规范", "    第1页",
+                     "  GB 50010-2010 混凝土结构设计规范", "    第3页"}));
 }
 
 TEST_F(CatalogueTool, LiteralWordsFindOnlyTheirText)
@@ -134,7 +136,7 @@ TEST_F(CatalogueTool, LiteralWordsFindOnlyTheirText)
     const ToolResult result = run({"search", dir.path(), "--all", "' or 1=1 --"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(lines(result.out), QStringList({"[' AND or AND 1=1 AND --]检索结果：共找到1本规范",
-                                              "  建筑抗震设计规范", "    第4页"}));
+                                              "  GB 50011-2010 建筑抗震设计规范", "    第4页"}));
 }
 
 TEST_F(CatalogueTool, FieldSearchPrintsMatchingStandards)
@@ -143,7 +145,8 @@ TEST_F(CatalogueTool, FieldSearchPrintsMatchingStandards)
         run({"search", dir.path(), "--field", "0=规范", "--field", "2=GB 5001"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(lines(result.out), QStringList({"[规范 AND GB 5001]检索结果：共找到2本规范",
-                                              "  混凝土结构设计规范", "  建筑抗震设计规范"}));
+                                              "  GB 50010-2010 混凝土结构设计规范",
+                                              "  GB 50011-2010 建筑抗震设计规范"}));
 
     const ToolResult none = run({"search", dir.path(), "--field", "1=没有"});
     EXPECT_EQ(lines(none.out), QStringList({"[没有]检索结果：共找到0本规范"}));

@@ -105,7 +105,8 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
 {
     TreeTab *resultTab = buildTabs();
     const FullTextSearch search = buildFullTextSearch(QStringLiteral("混凝土 强度"), {}).value();
-    showFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
+    showFullTextResults(&pageLeft, resultTab, search,
+                        FullTextResults{{{5, "甲", 12}}, 1, {{5, QStringLiteral("GB 5-2020")}}});
 
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     QTreeWidgetItem *book = root->child(0);
@@ -121,6 +122,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     EXPECT_TRUE(rootData->Name.isEmpty());
     EXPECT_EQ(nodeImage(root), 1);
 
+    EXPECT_EQ(book->text(0), QStringLiteral("GB 5-2020 甲")); // the number first
     EXPECT_EQ(bookData->TreeNodeTypeID, NodeType::Book);
     EXPECT_EQ(bookData->BookID, 5);
     EXPECT_EQ(bookData->Name, QStringLiteral("甲"));
@@ -214,9 +216,9 @@ TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
     TreeTab *resultTab = buildTabs();
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[混凝土]检索结果：共找到2本规范", "  混凝土结构设计规范", "    第1页",
-                           "    第2页", "  建筑抗震设计规范", "    第1页", "  混凝土结构设计规范",
-                           "    第12页"}));
+              QStringList({"[混凝土]检索结果：共找到2本规范", "  GB 50010-2010 混凝土结构设计规范",
+                           "    第1页", "    第2页", "  GB 50011-2010 建筑抗震设计规范",
+                           "    第1页", "  GB 50010-2010 混凝土结构设计规范", "    第12页"}));
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
 }
 
@@ -225,8 +227,8 @@ TEST_F(Builder, CatalogueSearchListsTheStandards)
     TreeTab *resultTab = buildTabs();
     showCatalogueResults(&pageLeft, resultTab, byName("规范"));
     EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[规范]检索结果：共找到3本规范", "  混凝土结构设计规范",
-                           "  建筑抗震设计规范", "  目录外的规范"}));
+              QStringList({"[规范]检索结果：共找到3本规范", "  GB 50010-2010 混凝土结构设计规范",
+                           "  GB 50011-2010 建筑抗震设计规范", "  GB 8 目录外的规范"}));
     const TreeNodeData *book = nodeData(resultTab->treeView()->topLevelItem(0)->child(1));
     EXPECT_EQ(book->BookID, 7);
     EXPECT_EQ(book->TreeNodeTypeID, NodeType::Book);
@@ -273,7 +275,7 @@ TEST_F(Builder, SecondSearchReplacesTheFirst)
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     showCatalogueResults(&pageLeft, resultTab, byName("抗震"));
     EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[抗震]检索结果：共找到1本规范", "  建筑抗震设计规范"}));
+              QStringList({"[抗震]检索结果：共找到1本规范", "  GB 50011-2010 建筑抗震设计规范"}));
     EXPECT_EQ(resultTab->nodeList().size(), 2u) << "the first tree's records are freed";
 }
 

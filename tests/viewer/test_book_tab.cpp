@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -277,9 +278,13 @@ ModalAnswers::Answer answerPage(const QString &text, QString *askedWith = nullpt
         auto *input = qobject_cast<QInputDialog *>(dialog);
         ASSERT_NE(input, nullptr);
         EXPECT_EQ(input->windowTitle(), QStringLiteral("转到指定页"));
-        EXPECT_EQ(input->labelText(), QStringLiteral("请输入页号："));
-        if (askedWith)
+        EXPECT_EQ(input->labelText(), QStringLiteral("请输入页号（1–6）："));
+        if (askedWith) {
             *askedWith = input->textValue();
+            // Selected: what is typed replaces it.
+            const auto *edit = input->findChild<QLineEdit *>();
+            EXPECT_TRUE(edit && edit->selectedText() == edit->text());
+        }
         input->setTextValue(text);
         input->accept();
     };
@@ -288,26 +293,31 @@ ModalAnswers::Answer answerPage(const QString &text, QString *askedWith = nullpt
 TEST_F(BookTabTest, ToPageGoesToTheNumberGiven)
 {
     openPages(numberedPages(6));
+    tab->setPageNumber(2);
+    pageChanges = 0;
     QString offered;
     ModalAnswers answers({answerPage(QStringLiteral("4"), &offered)});
     tab->askForPage();
-    EXPECT_EQ(offered, QStringLiteral("1"));
+    EXPECT_EQ(offered, QStringLiteral("2")); // the page shown
+    EXPECT_EQ(tab->pageNumber(), 4);
     EXPECT_EQ(tab->pageNumber(), 4);
     EXPECT_EQ(pageChanges, 1);
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST_F(BookTabTest, ToPageWithLettersSaysSoAndAsksAgainFromOne)
+TEST_F(BookTabTest, ToPageWithLettersOrOutsideTheRangeSaysSoAndAsksAgain)
 {
     openPages(numberedPages(6));
     QString offeredAgain;
-    ModalAnswers answers(
-        {answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("5"), &offeredAgain)});
+    ModalAnswers answers({answerPage(QStringLiteral("abc")), answerPage(QStringLiteral("7")),
+                          answerPage(QStringLiteral("0")),
+                          answerPage(QStringLiteral("5"), &offeredAgain)});
     tab->askForPage();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请输入正确的数字！")});
-    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.texts(), (QStringList{"请输入正确的数字！", "没有第7页，请输入1–6之间的页号！",
+                                          "没有第0页，请输入1–6之间的页号！"}));
+    ASSERT_EQ(boxes.boxes().size(), 3);
     EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Critical);
-    EXPECT_EQ(offeredAgain, QStringLiteral("1"));
+    EXPECT_EQ(offeredAgain, QStringLiteral("1")); // the page shown, never clamped to 6
     EXPECT_EQ(tab->pageNumber(), 5);
 }
 
@@ -379,8 +389,9 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
     const Key keys[] = {
         {Qt::Key_PageUp, false, Page, 4},   {Qt::Key_PageUp, true, Page, 1},
         {Qt::Key_PageDown, false, Page, 6}, {Qt::Key_PageDown, true, Page, 9},
-        {Qt::Key_End, false, None, 0},      {Qt::Key_End, true, Page, 9},
-        {Qt::Key_Home, false, None, 0},     {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_End, false, Page, 9},      {Qt::Key_End, true, Page, 9},
+        {Qt::Key_Home, false, Page, 1},     {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_Space, false, Page, 6},    {Qt::Key_Space, true, None, 0},
         {Qt::Key_C, false, None, 0},        {Qt::Key_C, true, Copied, 0},
         {Qt::Key_F, false, None, 0},        {Qt::Key_F, true, FindPanel, 0},
         {Qt::Key_G, false, None, 0},        {Qt::Key_G, true, Asked, 0},
@@ -427,6 +438,11 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
                   key.effect == Copied ? QStringLiteral("钢筋") : QStringLiteral("before"));
         EXPECT_EQ(answers.dialogsSeen(), key.effect == Asked ? 1 : 0);
     }
+
+    // Shift+Space pages back.
+    tab->setPageNumber(5);
+    tab->viewerKeyPressed(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(tab->pageNumber(), 4);
 }
 
 TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)

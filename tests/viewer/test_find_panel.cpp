@@ -93,13 +93,67 @@ TEST_F(FindPanelTest, HitsOnPages3_3_5_5_5_9GiveOneEntryPerPageInOrder)
     tab->setPageNumber(2);
     pageChanges = 0;
     find(kWord);
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("第3页"), QStringLiteral("第5页"),
-                                      QStringLiteral("第9页")}));
+    EXPECT_EQ(entries(), (QStringList{"第3页 (2处)", "第5页 (3处)", "第9页 (1处)"}));
     EXPECT_EQ(findResults()->item(1)->data(Qt::UserRole).toInt(), 5);
+    // The words around the page's first hit, as its tool tip.
+    EXPECT_TRUE(findResults()->item(1)->toolTip().contains(kWord));
     EXPECT_TRUE(boxes.texts().isEmpty());
-    // The visible view stays where it was.
-    EXPECT_EQ(tab->pageNumber(), 2);
+    // The first hit is shown, with no page change of the tab's own.
+    EXPECT_EQ(tab->pageView()->currentHit().value().page, 2);
     EXPECT_EQ(pageChanges, 0);
+}
+
+// Enter again, F3 and Shift+F3 step through the hits in reading order
+// across the pages, round from the last to the first.
+TEST_F(FindPanelTest, EnterAgainAndF3StepThroughTheHitsAcrossPages)
+{
+    openNinePages();
+    find(kWord);
+    const auto shown = [this] {
+        const std::optional<PageView::Hit> hit = tab->pageView()->currentHit();
+        return hit ? hit->page + 1 : 0;
+    };
+    QList<int> pages{shown()};
+    QList<int> starts{tab->pageView()->currentHit().value().range.start};
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2 == 0)
+            tab->findPanel()->findButtonClicked(); // Enter again
+        else
+            tab->viewerKeyPressed(Qt::Key_F3, Qt::NoModifier);
+        pages << shown();
+        starts << tab->pageView()->currentHit().value().range.start;
+    }
+    EXPECT_EQ(pages, (QList<int>{3, 3, 5, 5, 5, 9, 3}));
+    EXPECT_NE(starts.at(0), starts.at(1)); // the second hit on page 3
+    EXPECT_EQ(findResults()->currentItem()->data(Qt::UserRole).toInt(), 3);
+    tab->viewerKeyPressed(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), 9);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_F3, Qt::ShiftModifier);
+    QApplication::sendEvent(findEdit(), &back);
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(tab->pageNumber(), 5);
+    EXPECT_EQ(findResults()->currentItem()->data(Qt::UserRole).toInt(), 5);
+}
+
+// Escape empties the box, the list and the page's marks; in an empty box it
+// closes the panel. The clear button takes the marks too.
+TEST_F(FindPanelTest, EscapeAndTheClearButtonTakeTheMarksOffThePage)
+{
+    openNinePages();
+    find(kWord);
+    ASSERT_TRUE(tab->pageView()->currentHit().has_value());
+    clearFindButton()->click();
+    EXPECT_FALSE(tab->pageView()->currentHit().has_value());
+
+    find(kWord);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    QApplication::sendEvent(findEdit(), &escape);
+    EXPECT_TRUE(findEdit()->text().isEmpty());
+    EXPECT_EQ(findResults()->count(), 0);
+    EXPECT_FALSE(tab->pageView()->currentHit().has_value());
+    EXPECT_FALSE(findPanel()->isHidden());
+    QApplication::sendEvent(findEdit(), &escape);
+    EXPECT_TRUE(findPanel()->isHidden());
 }
 
 TEST_F(FindPanelTest, HitsOnlyOnTheFirstPageGiveOneEntry)
@@ -107,7 +161,7 @@ TEST_F(FindPanelTest, HitsOnlyOnTheFirstPageGiveOneEntry)
     openPages(numberedPages(3, kWord, {1, 1, 1}));
     tab->showFindPanel();
     find(QStringLiteral("  ") + kWord + QStringLiteral("\t")); // blanks do not count
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("第1页")});
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("第1页 (3处)")});
 }
 
 // Chinese input methods type the ideographic space, pasted text brings
@@ -185,32 +239,40 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         EXPECT_EQ(findResults()->count(), 0);
     }
 
-    // Through the keyboard: letters and paste stay out, Chinese goes in.
+    // Through the keyboard: letters stay out, Chinese goes in, and what is
+    // pasted passes the same rule.
     findEdit()->clear();
     type(QChar(u'a'));
     type(QChar(u'1'));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a混b"));
     QApplication::sendEvent(findEdit(), &paste);
     type(QChar(u'钢'));
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("筋a"));
     QApplication::sendEvent(findEdit(), &committed);
-    EXPECT_EQ(findEdit()->text(), QStringLiteral("钢筋"));
+    EXPECT_EQ(findEdit()->text(), QStringLiteral("混钢筋"));
+    // The editing keys work: Ctrl+A selects, Ctrl+Z undoes.
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(findEdit(), &selectAll);
+    EXPECT_EQ(findEdit()->selectedText(), QStringLiteral("混钢筋"));
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    QApplication::sendEvent(findEdit(), &undo);
+    EXPECT_NE(findEdit()->text(), QStringLiteral("混钢筋"));
 }
 
 TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
 {
     openNinePages();
-    find(kWord);
-    tab->setPageNumber(1);
-    pageChanges = 0;
     int marked = -1;
     QObject::connect(tab->pageView(), &PageView::searchCounted, tab,
                      [&marked](const QString &text, int count) {
                          if (text == kWord)
                              marked = count;
                      });
+    find(kWord);
+    tab->setPageNumber(1);
+    pageChanges = 0;
     findResults()->setCurrentRow(1);
     tab->findPanel()->resultDoubleClicked();
     EXPECT_EQ(tab->pageNumber(), 5);
@@ -305,8 +367,8 @@ TEST_F(FindPanelTest, ASampleStandardListsEveryPageThatHoldsTheWord)
     QStringList expected;
     const PdfDocument document = PdfDocument::fromData(decipher(readFile(path)));
     for (int page = 0; page < document.pageCount(); ++page) {
-        if (document.pageText(page).contains(word))
-            expected << QStringLiteral("第%1页").arg(page + 1);
+        if (const qsizetype hits = findInText(document.pageText(page), word).size())
+            expected << QStringLiteral("第%1页 (%2处)").arg(page + 1).arg(hits);
     }
     ASSERT_FALSE(expected.isEmpty());
 

@@ -8,6 +8,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
 #include "catalogue/SearchConditions.h"
+#include "catalogue/SearchResults.h"
 #include "catalogue/TreeProvider.h"
 
 namespace
@@ -70,26 +71,33 @@ QString rootCaption(const QString &caption, qint32 count)
            QString::number(count) + QStringLiteral("本规范");
 }
 
+// As the reader's result entries: the standard's number, then its name.
+QString bookCaption(const QString &number, const QString &name)
+{
+    return number.isEmpty() ? name : number + QLatin1Char(' ') + name;
+}
+
 // Standards and their page hits; a new standard starts whenever the BookID
 // differs from the previous hit's, so the hits group by runs.
 void printFullTextResults(TreeProvider &provider, const FullTextSearch &search)
 {
-    const QList<ContentHit> hits = provider.searchContent(search.condition);
-    printLine(rootCaption(search.caption, provider.countContentBooks(search.condition)));
-    for (qsizetype row = 0; row < hits.size(); ++row) {
-        const ContentHit &hit = hits.at(row);
-        if (row == 0 || hit.BookID != hits.at(row - 1).BookID)
-            printLine(QStringLiteral("  ") + hit.Name);
+    const FullTextResults results = readFullTextResults(provider, search.condition);
+    printLine(rootCaption(search.caption, results.books));
+    for (qsizetype row = 0; row < results.hits.size(); ++row) {
+        const ContentHit &hit = results.hits.at(row);
+        if (row == 0 || hit.BookID != results.hits.at(row - 1).BookID)
+            printLine(QStringLiteral("  ") +
+                      bookCaption(results.numbers.value(hit.BookID), hit.Name));
         printLine(QStringLiteral("    第") + QString::number(hit.Page) + QStringLiteral("页"));
     }
 }
 
 void printCatalogueResults(TreeProvider &provider, const CatalogueSearch &search)
 {
-    const QList<BookHit> books = provider.searchBooks(search.condition);
-    printLine(rootCaption(search.caption, provider.countBooks(search.condition)));
-    for (const BookHit &book : books)
-        printLine(QStringLiteral("  ") + book.Name);
+    const CatalogueResults results = readCatalogueResults(provider, search.condition);
+    printLine(rootCaption(search.caption, results.count));
+    for (const BookHit &book : results.books)
+        printLine(QStringLiteral("  ") + bookCaption(results.numbers.value(book.ID), book.Name));
 }
 
 } // namespace
