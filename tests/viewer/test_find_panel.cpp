@@ -170,8 +170,7 @@ TEST_F(FindPanelTest, HitsOnlyOnTheFirstPageGiveOneEntry)
 TEST_F(FindPanelTest, IdeographicAndNoBreakSpacesAroundTheTextDoNotCount)
 {
     openNinePages();
-    const QStringList pages{QStringLiteral("第3页"), QStringLiteral("第5页"),
-                            QStringLiteral("第9页")};
+    const QStringList pages{"第3页 (2处)", "第5页 (3处)", "第9页 (1处)"};
     for (const QString &text :
          {QStringLiteral("\u3000") + kWord, kWord + QStringLiteral("\u3000\u3000"),
           QStringLiteral("\u00a0") + kWord + QStringLiteral(" \u00a0")}) {
