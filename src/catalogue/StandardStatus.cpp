@@ -76,6 +76,11 @@ QString chineseDate(const QDate &date)
     return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+QString replacedByText(const StandardLink &newer)
+{
+    return QStringLiteral("已被《%1》%2 替代").arg(newer.Name, newer.Num);
+}
+
 Replacements::Replacements(const QList<BookRecord> &books)
 {
     QHash<QString, QList<const BookRecord *>> byNumber;

@@ -39,6 +39,9 @@ struct StandardLink {
     bool operator==(const StandardLink &) const = default;
 };
 
+// "本标准已被《Name》Num 替代" without its first words: "已被《Name》Num 替代".
+QString replacedByText(const StandardLink &newer);
+
 // Who replaces whom among the standards of one catalogue.
 class Replacements
 {

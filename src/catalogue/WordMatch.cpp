@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -191,6 +192,66 @@ void holdsWord(sqlite3_context *context, int, sqlite3_value **argv) noexcept
 bool utf8HoldsWord(const char *text, size_t size, const QString &word)
 {
     return Needle(word).foundIn(text, size);
+}
+
+namespace
+{
+
+char16_t foldedUnit(QChar c)
+{
+    return char16_t(folded(c.unicode()));
+}
+
+bool standsAt(const QString &text, qsizetype at, const QString &word, qsizetype *end)
+{
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        if (k > 0)
+            while (at < text.size() &&
+                   (text.at(at) == QLatin1Char('\n') || text.at(at) == QLatin1Char('\r')))
+                ++at;
+        if (at >= text.size() || foldedUnit(text.at(at)) != foldedUnit(word.at(k)))
+            return false;
+        ++at;
+    }
+    *end = at;
+    return true;
+}
+
+QString asBlanks(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+std::optional<WordHit> findWord(const QString &text, const QString &word)
+{
+    if (word.isEmpty())
+        return std::nullopt;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        qsizetype end = 0;
+        if (standsAt(text, at, word, &end))
+            return WordHit{at, end - at};
+    }
+    return std::nullopt;
+}
+
+QString hitContext(const QString &text, const QStringList &words, qsizetype around)
+{
+    std::optional<WordHit> first;
+    for (const QString &word : words) {
+        const std::optional<WordHit> hit = findWord(text, word);
+        if (hit && (!first || hit->start < first->start))
+            first = hit;
+    }
+    if (!first)
+        return QString();
+    const qsizetype from = std::max<qsizetype>(0, first->start - around);
+    const qsizetype end = first->start + first->length;
+    return asBlanks(text.mid(from, first->start - from)) + text.mid(first->start, first->length) +
+           asBlanks(text.mid(end, around));
 }
 
 bool textHoldsWord(const QString &text, const QString &word)

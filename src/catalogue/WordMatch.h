@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
+#include <optional>
 
 struct sqlite3;
 
@@ -18,6 +20,19 @@ bool textHoldsWord(const QString &text, const QString &word);
 
 // The same on UTF-8 bytes, as the SQL function reads a page.
 bool utf8HoldsWord(const char *text, size_t size, const QString &word);
+
+// Where a word first stands in text, in the same sense: start and length
+// in UTF-16 units (a skipped line break counts in the length).
+struct WordHit {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+std::optional<WordHit> findWord(const QString &text, const QString &word);
+
+// What a result tree shows of a page: up to `around` characters on each
+// side of the earliest hit of any of the words, line breaks around the hit
+// as blanks, the hit as the text has it. Empty when none of them is there.
+QString hitContext(const QString &text, const QStringList &words, qsizetype around = 20);
 
 // Installs holds_word(text, word) on db.
 void registerWordMatch(sqlite3 *db);

@@ -1,10 +1,12 @@
 #include "tree/TreeBuilder.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/StandardStatus.h"
 #include "catalogue/TreeProvider.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
+#include <QBrush>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -18,12 +20,28 @@ TreeNodeData *appendRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
     return nodeList.back().get();
 }
 
+// A replaced standard's nodes are greyed and say by what, so that nobody
+// opens an old edition by mistake.
+void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
+{
+    if (record.BookID <= 0 || record.TreeNodeTypeID == NodeType::Folder ||
+        record.TreeNodeTypeID == NodeType::PageHit)
+        return;
+    const std::optional<StandardLink> newer = treeReplacements().replacedBy(record.BookID);
+    if (!newer)
+        return;
+    node->setForeground(0, QBrush(Qt::gray));
+    node->setToolTip(0, replacedByText(*newer));
+    node->setData(0, Qt::AccessibleDescriptionRole, replacedByText(*newer));
+}
+
 QTreeWidgetItem *makeNode(TreeNodeData *record, const QString &caption, int image,
                           const ImageList *images)
 {
     auto *node = new QTreeWidgetItem(QStringList{caption});
     setNodeData(node, record);
     setNodeImage(node, image, images);
+    markIfReplaced(node, *record);
     return node;
 }
 
@@ -51,7 +69,7 @@ QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 co
 }
 
 QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &name,
-                                const ImageList *images)
+                                const ImageList *images, qsizetype pageHits = 0)
 {
     TreeNodeData record;
     record.BookID = bookID;
@@ -60,7 +78,10 @@ QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &nam
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
-    return makeNode(appendRecord(tree.records, std::move(record)), name, kImageResultBook, images);
+    const QString caption =
+        pageHits > 0 ? QStringLiteral("%1 (%2页)").arg(name).arg(pageHits) : name;
+    return makeNode(appendRecord(tree.records, std::move(record)), caption, kImageResultBook,
+                    images);
 }
 
 using Records = std::vector<std::unique_ptr<TreeNodeData>>;
@@ -107,7 +128,7 @@ NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResul
         while (last < hits.size() && hits.at(last).BookID == hits.at(first).BookID)
             ++last;
         QTreeWidgetItem *book =
-            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images);
+            makeResultBook(tree, hits.at(first).BookID, hits.at(first).Name, images, last - first);
         root->addChild(book);
         if (atOnce) {
             addPageHits(book, tree.records, hits, first, last, search.keywords, images);

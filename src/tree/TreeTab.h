@@ -18,6 +18,7 @@
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class HitContexts;
 class ImageList;
 
 // What a node of a tree tab stands for: its catalogue record, and what the
@@ -123,6 +124,9 @@ private:
     void makeDeferredChildren(QTreeWidgetItem *node);
     void treeExpandedCollapsed(QTreeWidgetItem *node);
     void reportErrors(const std::function<void()> &work);
+    // The words around each hit, for the page-hit nodes among these.
+    void loadHitContexts(const QList<QTreeWidgetItem *> &nodes);
+    void forgetHitContexts();
 
     QTreeWidget *m_treeView; // owned (child)
     std::vector<std::unique_ptr<TreeNodeData>> m_nodeList;
@@ -132,6 +136,7 @@ private:
     const ImageList *m_images;
     quint64 m_generation = 0; // counts clearNodes
     std::unordered_map<const QTreeWidgetItem *, DeferredChildren> m_deferredChildren;
+    HitContexts *m_hitContexts = nullptr; // owned (child), made for the first page hits
 };
 
 // The full path of a standard's document: the data directory beside the

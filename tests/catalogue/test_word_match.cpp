@@ -101,4 +101,34 @@ TEST(WordMatch, TheSearchConditionsFindAsciiAndBrokenWords)
     EXPECT_EQ(pagesFound(QStringLiteral("' or 1=1 --"), {}), (QList<int>{}));
 }
 
+TEST(WordMatch, ContextIsTwentyCharactersAroundTheEarliestHit)
+{
+    const QString page = QStringLiteral("第一行文字说明混凝土强度等级的取值\n当采用Ｃ３０混凝土时，"
+                                        "应符合本规范第4.1.3条的规定，且不应低于表4.1.3的数值。");
+    const struct {
+        QStringList words;
+        QString context;
+    } cases[] = {
+        // 20 on the left, the hit as printed (full-width), 20 on the right;
+        // the line break before it shown as a blank.
+        {{"c30"},
+         "一行文字说明混凝土强度等级的取值 当采用Ｃ３０混凝土时，应符合本规范第4.1.3条的规"},
+        // The earliest of several words, at the page's start: less on the left.
+        {{"规范", "第一行"}, "第一行文字说明混凝土强度等级的取值 当采用Ｃ３"},
+        // At the page's end: less on the right.
+        {{"数值"}, "1.3条的规定，且不应低于表4.1.3的数值。"},
+        {{"钢筋"}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hitContext(page, c.words), c.context) << c.words.join(' ').toStdString();
+
+    // A word broken at a line end stays as the page has it.
+    EXPECT_EQ(hitContext(QStringLiteral("抗震\n设防"), {QStringLiteral("抗震设防")}),
+              QStringLiteral("抗震\n设防"));
+    const std::optional<WordHit> hit = findWord(QStringLiteral("甲hrb\n400乙"), "HRB400");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->start, 1);
+    EXPECT_EQ(hit->length, 7);
+}
+
 } // namespace
