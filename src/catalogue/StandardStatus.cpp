@@ -113,3 +113,20 @@ QList<StandardLink> Replacements::replaces(qint32 id) const
 {
     return m_replaces.value(id);
 }
+
+QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
+                                      const QDate &today)
+{
+    QList<StandingNotice> notices;
+    if (const std::optional<StandardLink> newer = replacements.replacedBy(book.ID))
+        notices.append({QStringLiteral("本标准") + replacedByText(*newer), newer->ID});
+    QStringList older;
+    for (const StandardLink &link : replacements.replaces(book.ID))
+        older.append(link.Num);
+    if (!older.isEmpty())
+        notices.append({QStringLiteral("替代 ") + older.join(QStringLiteral("、")), 0});
+    if (const std::optional<QDate> start = parseStandardDate(book.StartDate);
+        start && *start > today)
+        notices.append({QStringLiteral("本标准将于 %1 施行").arg(chineseDate(*start)), 0});
+    return notices;
+}

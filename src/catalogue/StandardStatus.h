@@ -42,6 +42,18 @@ struct StandardLink {
 // "本标准已被《Name》Num 替代" without its first words: "已被《Name》Num 替代".
 QString replacedByText(const StandardLink &newer);
 
+// What the reader says above a standard's pages about its standing: that
+// a newer standard of the catalogue replaces it (with that standard's key,
+// for a button that opens it), which standards it replaces, when it takes
+// effect if that is still to come.
+struct StandingNotice {
+    QString text;
+    qint32 newerID = 0; // the standard that replaces this one; 0 for the other notices
+};
+class Replacements;
+QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
+                                      const QDate &today);
+
 // Who replaces whom among the standards of one catalogue.
 class Replacements
 {

@@ -56,6 +56,10 @@ public:
 
     int pageNumber() const;       // from 1; the page at the top of the view
     void setPageNumber(int page); // scrolls that page's top into view; clamped to 1..pageCount
+    // Scrolls so that the point `topPoints` below the page's top (in points)
+    // is at the view's top; the page is the current page until the user
+    // scrolls, and keeps that place through zooming.
+    void showPagePoint(int pageIndex, double topPoints);
     int pageCount() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;
@@ -174,7 +178,8 @@ private:
     QList<int> m_pageTops;     // layout pixels, at the current scale
     int m_layoutWidth = 0;
     int m_layoutHeight = 0;
-    int m_pinnedPage = -1; // the page setPageNumber asked for, until the user scrolls
+    int m_pinnedPage = -1;  // the page setPageNumber asked for, until the user scrolls
+    double m_pinnedTop = 0; // and the point of it at the view's top, in points
     int m_reportedPage = -1;
     bool m_scrollingByProgram = false;
 

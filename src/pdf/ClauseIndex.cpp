@@ -1,25 +1,38 @@
 #include "pdf/ClauseIndex.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 ClausePage clausePageOf(const PdfTextPage &page)
 {
-    ClausePage lines{page.text, {0}};
+    ClausePage lines;
+    lines.text = page.text;
     QRectF previous;
+    bool topKnown = false; // of the line that starts last
     for (int i = 0; i < page.text.size(); ++i) {
         const QRectF box = page.boxes.value(i);
-        if (i > 0 && page.text.at(i - 1) == QLatin1Char('\n')) {
+        const bool afterBreak = i > 0 && page.text.at(i - 1) == QLatin1Char('\n');
+        const bool lower =
+            !box.isEmpty() && !previous.isEmpty() && box.top() >= previous.center().y();
+        if (i == 0 || ((afterBreak || lower) && lines.lineStarts.last() != i)) {
             lines.lineStarts.append(i);
-        } else if (!box.isEmpty() && !previous.isEmpty() && box.top() >= previous.center().y() &&
-                   lines.lineStarts.last() != i) {
-            lines.lineStarts.append(i);
+            lines.lineTops.append(0);
+            topKnown = false;
+        }
+        if (!box.isEmpty() && !topKnown) {
+            lines.lineTops.last() = float(box.top());
+            topKnown = true;
         }
         if (!box.isEmpty())
             previous = box;
         else if (page.text.at(i) == QLatin1Char('\n'))
             previous = QRectF();
+    }
+    if (lines.lineStarts.isEmpty()) {
+        lines.lineStarts.append(0);
+        lines.lineTops.append(0);
     }
     return lines;
 }
@@ -202,11 +215,11 @@ private:
             const int begin = source.lineStarts.at(i);
             const int end = i + 1 < source.lineStarts.size() ? source.lineStarts.at(i + 1)
                                                              : int(source.text.size());
-            readLine(page, begin, source.text.mid(begin, end - begin));
+            readLine(page, begin, source.text.mid(begin, end - begin), source.lineTops.value(i));
         }
     }
 
-    void readLine(int page, int offset, const QString &printed)
+    void readLine(int page, int offset, const QString &printed, float top)
     {
         if (!m_inCommentary && isCommentaryTitle(printed)) {
             m_inCommentary = true;
@@ -232,9 +245,10 @@ private:
         const int weight = weightOf(*start);
         if (weight == 0)
             return;
-        Candidate candidate{{start->id, page, offset + blanks, start->labelLength, m_inCommentary},
-                            clauseSortKey(start->id.number),
-                            weight};
+        Candidate candidate{
+            {start->id, page, offset + blanks, start->labelLength, top, m_inCommentary},
+            clauseSortKey(start->id.number),
+            weight};
         PartCandidates &part = m_inCommentary ? m_commentary : m_main;
         if (start->id.kind == ClauseKind::Table)
             part.tables.append(candidate);
@@ -261,11 +275,107 @@ private:
 
 } // namespace
 
+namespace
+{
+
+QString lineText(const ClausePage &page, int line)
+{
+    const int from = page.lineStarts.at(line);
+    const int to =
+        line + 1 < page.lineStarts.size() ? page.lineStarts.at(line + 1) : int(page.text.size());
+    return page.text.mid(from, to - from);
+}
+
+// A page's first or last line as compared across pages: trimmed, digits
+// as '#', so that "· 12 ·" and "· 13 ·" are one line.
+QString lineShape(const QString &line)
+{
+    QString shape = line.trimmed();
+    for (QChar &c : shape)
+        if (c.isDigit())
+            c = QLatin1Char('#');
+    return shape;
+}
+
+// The first and last lines that stand alike on most pages.
+QSet<QString> repeatedLines(const QList<ClausePage> &pages)
+{
+    QHash<QString, int> counts;
+    for (const ClausePage &page : pages) {
+        if (page.lineStarts.isEmpty())
+            continue;
+        QSet<QString> ends{lineShape(lineText(page, 0)),
+                           lineShape(lineText(page, int(page.lineStarts.size()) - 1))};
+        for (const QString &shape : ends)
+            ++counts[shape];
+    }
+    QSet<QString> repeated;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (!it.key().isEmpty() && it.value() >= 3 && it.value() * 2 >= pages.size())
+            repeated.insert(it.key());
+    return repeated;
+}
+
+bool endsSentence(const QString &text)
+{
+    static const QString enders = QStringLiteral("。；：！？.;:!?");
+    return text.isEmpty() || enders.contains(text.back());
+}
+
+} // namespace
+
 ClauseIndex ClauseIndex::build(const QList<ClausePage> &pages)
 {
     ClauseIndex index;
     index.m_items = IndexBuilder(pages).build();
+    index.m_pages = pages;
+    index.m_repeatedLines = repeatedLines(pages);
     return index;
+}
+
+bool ClauseIndex::isRepeatedLine(int page, int line) const
+{
+    const ClausePage &source = m_pages.at(page);
+    const bool atEnd = line == 0 || line + 1 == source.lineStarts.size();
+    return atEnd && m_repeatedLines.contains(lineShape(lineText(source, line)));
+}
+
+// The page's text between two offsets, its running heads and page number
+// left out.
+QString ClauseIndex::pageSpan(int page, int from, int to) const
+{
+    const ClausePage &source = m_pages.at(page);
+    QString text;
+    for (int line = 0; line < source.lineStarts.size(); ++line) {
+        const int start = source.lineStarts.at(line);
+        const int end = line + 1 < source.lineStarts.size() ? source.lineStarts.at(line + 1)
+                                                            : int(source.text.size());
+        if (end <= from || start >= to || isRepeatedLine(page, line))
+            continue;
+        text += source.text.mid(std::max(start, from), std::min(end, to) - std::max(start, from));
+    }
+    return text;
+}
+
+QString ClauseIndex::itemText(const ClauseItem &item) const
+{
+    if (item.page < 0 || item.page >= m_pages.size())
+        return QString();
+    const std::optional<ClauseItem> next = nextItem(item);
+    const int lastPage = next ? next->page : int(m_pages.size()) - 1;
+    QString text;
+    for (int page = item.page; page <= lastPage; ++page) {
+        const int from = page == item.page ? item.offset : 0;
+        const int to =
+            next && page == next->page ? next->offset : int(m_pages.at(page).text.size());
+        QString part = pageSpan(page, from, to).trimmed();
+        if (part.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += endsSentence(text) ? QStringLiteral("\n") : QString();
+        text += part;
+    }
+    return text.trimmed();
 }
 
 std::optional<ClauseItem> ClauseIndex::find(const ClauseNumber &number, bool commentary) const

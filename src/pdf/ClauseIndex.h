@@ -15,6 +15,7 @@
 #include "pdf/PdfTextPage.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -23,6 +24,7 @@
 struct ClausePage {
     QString text;
     QList<int> lineStarts; // ascending offsets into text, the first 0
+    QList<float> lineTops; // where each line's top stands, in points from the page's top
 };
 
 // The page's printed lines: a paragraph's text is one line of
@@ -35,6 +37,7 @@ struct ClauseItem {
     int page = 0;   // from 0
     int offset = 0; // where its label ("4.1.3", "表 4.1.3", "附录B") starts in the page's text
     int length = 0; // of that label
+    float top = 0;  // the top of its line, in points from the page's top (0 when unknown)
     bool commentary = false;
 
     friend bool operator==(const ClauseItem &, const ClauseItem &) = default;
@@ -58,6 +61,17 @@ public:
     // The item that follows `item` in the text (of any kind), if any.
     std::optional<ClauseItem> nextItem(const ClauseItem &item) const;
 
+    // The item's text: from its label up to the next item's, across page
+    // breaks, without the running heads and page numbers that stand on
+    // every page; a paragraph broken by a page break joined as a wrapped
+    // line is.
+    QString itemText(const ClauseItem &item) const;
+
 private:
+    bool isRepeatedLine(int page, int line) const;
+    QString pageSpan(int page, int from, int to) const;
+
     QList<ClauseItem> m_items; // in page order
+    QList<ClausePage> m_pages;
+    QSet<QString> m_repeatedLines; // running heads and page numbers, digits as '#'
 };

@@ -117,4 +117,30 @@ TEST(StandardStatus, FindsWhoReplacesWhomInTheCatalogue)
     EXPECT_FALSE(replacements.replacedBy(1)); // book 6 names it, but has no number itself
 }
 
+TEST(StandardStatus, NoticesSayWhatReplacesAStandardAndWhenItTakesEffect)
+{
+    const QList<BookRecord> books = {book(1, "GB 50010-2010", "GB 50010-2002"),
+                                     book(2, "GB 50010-2002", "")};
+    const Replacements replacements(books);
+    const QDate today(2026, 12, 13);
+    const auto texts = [&](BookRecord record) {
+        QStringList lines;
+        for (const StandingNotice &notice : standingNotices(record, replacements, today))
+            lines.append(notice.text + QStringLiteral("|%1").arg(notice.newerID));
+        return lines;
+    };
+    EXPECT_EQ(texts(books.at(1)), QStringList({"本标准已被《标准1》GB 50010-2010 替代|1"}));
+    EXPECT_EQ(texts(books.at(0)), QStringList({"替代 GB 50010-2002|0"}));
+
+    BookRecord future = book(3, "GB 3-2026", "");
+    for (const char *date : {"2027-03-01", "2027.3.1", "2027/3/1", "2027年3月1日"}) {
+        future.StartDate = QString::fromUtf8(date);
+        EXPECT_EQ(texts(future), QStringList({"本标准将于 2027年3月1日 施行|0"})) << date;
+    }
+    for (const char *date : {"2026-12-13", "2020-01-01", "待定", ""}) {
+        future.StartDate = QString::fromUtf8(date);
+        EXPECT_TRUE(texts(future).isEmpty()) << date;
+    }
+}
+
 } // namespace

@@ -147,7 +147,7 @@ QList<ClausePage> sampleStandard()
               "4.1.1 混凝土强度设计值可按表 4.1.1 采用，其取值方法应与本规范",
               "|3.1.1要求的设计内容相适应。", "表 4.1.1 混凝土强度设计值", "强度种类 C25 C30",
               "4.1.2 预应力混凝土构件宜选用较高强度等级的混凝土，见", "|表4.1.1中的数值。",
-              "4.2 钢筋", "4.2.1 钢筋宜选用带肋钢筋。", "· 3 ·"}),
+              "4.2 钢筋", "4.2.1 钢筋宜选用带肋钢筋，", "· 3 ·"}),
         page({"|其锚固长度应按计算确定。", "4.2.2 预应力钢筋的品种应根据构件跨度选用。",
               "图 4.2.2 钢筋的锚固", "· 4 ·"}),
         page({"附录B 素混凝土构件", "B.0.1 素混凝土构件主要用于受压构件。",
@@ -215,6 +215,26 @@ TEST(ClauseIndex, TellsWhichItemHoldsAPlace)
     EXPECT_FALSE(index.nextItem(index.items().last()));
 }
 
+TEST(ClauseIndex, AnItemsTextRunsToTheNextItemAcrossPageBreaks)
+{
+    const ClauseIndex index = ClauseIndex::build(sampleStandard());
+    const auto textOf = [&index](Kind kind, const char *number) {
+        return index.itemText(*index.find({kind, QString::fromUtf8(number)}));
+    };
+    EXPECT_EQ(
+        textOf(Kind::Clause, "3.1.1"),
+        QStringLiteral("3.1.1 混凝土结构构件的设计应包括下列内容：\n1 确定结构方案和构件布置；\n"
+                       "2 计算作用及作用效应；\n4 确定构造措施和耐久性措施。"));
+    // The page number between is left out; the sentence goes on.
+    EXPECT_EQ(textOf(Kind::Clause, "4.2.1"),
+              QStringLiteral("4.2.1 钢筋宜选用带肋钢筋，其锚固长度应按计算确定。"));
+    EXPECT_EQ(textOf(Kind::Table, "4.1.1"),
+              QStringLiteral("表 4.1.1 混凝土强度设计值\n强度种类 C25 C30"));
+    // The last item runs to the end of the document.
+    EXPECT_EQ(index.itemText(index.items().last()),
+              QStringLiteral("4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"));
+}
+
 TEST(ClauseIndex, AStandardWithoutNumbersHasNoItems)
 {
     EXPECT_TRUE(ClauseIndex::build({}).isEmpty());
@@ -244,6 +264,7 @@ TEST(ClauseIndex, ReadsThePrintedLinesFromWhereCharactersStand)
     const ClausePage lines = clausePageOf(text);
     const int secondStart = int(first.size());
     EXPECT_EQ(lines.lineStarts, (QList<int>{0, secondStart, secondStart + int(second.size()) + 1}));
+    EXPECT_EQ(lines.lineTops, (QList<float>{100, 120, 140}));
 }
 
 } // namespace
