@@ -443,5 +443,23 @@ bool MainWindow::handleReaderKey(const QKeyEvent &key)
         exitApplication();
         return true;
     }
+    return handleClauseKey(key, modifiers);
+}
+
+// Ctrl+L: the "转到条文" box of the standard shown; Ctrl+Shift+C: its item
+// copied with the citation.
+bool MainWindow::handleClauseKey(const QKeyEvent &key, Qt::KeyboardModifiers modifiers)
+{
+    BookTab *tab = activeBookTab();
+    if (!tab)
+        return false;
+    if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_L) {
+        tab->focusClauseBox();
+        return true;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_C) {
+        tab->copyClauseWithCitation();
+        return true;
+    }
     return false;
 }

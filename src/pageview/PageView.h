@@ -65,6 +65,9 @@ public:
     double zoomScale() const;
     void setZoomScale(double scale);
     QString selectedText() const; // in reading order
+    // Where the selection starts in reading order: page index and character
+    // index in that page's text; nothing without a selection.
+    std::optional<std::pair<int, int>> selectionStart() const;
     // Selects a range of a page's text (index from 0), as a find would.
     void selectText(int pageIndex, const PdfTextRange &range);
     WorkMode workMode() const;

@@ -57,6 +57,14 @@ void PageView::drawMarks(QPainter &painter, int pageIndex, const QRect &rect)
     }
 }
 
+std::optional<std::pair<int, int>> PageView::selectionStart() const
+{
+    if (m_selection.isEmpty())
+        return std::nullopt;
+    const auto span = m_selection.inReadingOrder();
+    return std::pair(span.startPage, span.startIndex);
+}
+
 QString PageView::selectedText() const
 {
     if (m_selection.isEmpty() || !m_opened)

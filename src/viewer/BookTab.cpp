@@ -1,7 +1,9 @@
 #include "viewer/BookTab.h"
 
 #include "pageview/PdfFinder.h"
+#include "viewer/ClauseBox.h"
 #include "viewer/ExpandPanel.h"
+#include "viewer/StandingBar.h"
 #include "viewer/ViewerText.h"
 
 #include <QApplication>
@@ -111,10 +113,25 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
         if (OnPageShown)
             OnPageShown(this);
     });
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);
+    m_standingBar = new StandingBar(m_contentPage);
+    connect(m_standingBar, &StandingBar::openStandard, this, &BookTab::openStandardRequested);
+    m_clauseBox = new ClauseBox(m_view, m_contentPage);
+    connect(m_clauseBox, &ClauseBox::itemShown, this, [this] {
+        if (OnPageChanged)
+            OnPageChanged(this);
+    });
+    auto *viewColumn = new QVBoxLayout;
+    viewColumn->setContentsMargins(0, 0, 0, 0);
+    viewColumn->setSpacing(0);
+    viewColumn->addWidget(m_standingBar);
+    viewColumn->addWidget(m_clauseBox);
+    viewColumn->addWidget(m_view, 1);
     auto *contentLayout = new QHBoxLayout(m_contentPage);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    contentLayout->addWidget(m_view, 1);
+    contentLayout->addLayout(viewColumn, 1);
 
     new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
     m_view->installEventFilter(this); // keeps the open progress centred

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "catalogue/BookProvider.h"
+#include "catalogue/StandardStatus.h"
 #include "crypto/Des.h"
 #include "crypto/DocumentFile.h"
 #include "pageview/PageView.h"
@@ -30,6 +31,8 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class PdfFinder;
+class ClauseBox;
+class StandingBar;
 class ExpandPanel;
 
 class BookTab : public QWidget
@@ -107,6 +110,17 @@ public:
     // the panel is first shown (for tests).
     const PdfFinder *finder() const { return m_finder.get(); }
 
+    // Reading by clause: Ctrl+L puts the focus in the "转到条文" box; the
+    // box's item (or the one holding the selection's start, or the one at
+    // the top of the view) copied with its citation (Ctrl+Shift+C).
+    void focusClauseBox();
+    bool goToClause(const QString &typed, bool commentary = false);
+    void copyClauseWithCitation();
+    ClauseBox *clauseBox() const { return m_clauseBox; }
+    // What the bar above the pages and the information page say of the
+    // standard's standing (replaced, replacing, not yet in force).
+    void setStandingNotices(const QList<StandingNotice> &notices);
+
     // The shortcut handler of the viewer's key event (a Qt::Key).
     void viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers);
 
@@ -118,6 +132,8 @@ signals:
     // in the main window).
     void informationMessage(const QString &text);
     void errorMessage(const QString &text);
+    // "打开新标准" on the standing bar: the newer standard's key.
+    void openStandardRequested(qint32 id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -142,6 +158,9 @@ private:
     QListWidget *m_findResults = nullptr;
     QProgressBar *m_findProgress = nullptr;
     QPlainTextEdit *m_infoText = nullptr;
+    StandingBar *m_standingBar = nullptr;
+    ClauseBox *m_clauseBox = nullptr;
+    QList<StandingNotice> m_notices;
     std::unique_ptr<BookRecord> m_bookData;
     QString m_fileName;
 
@@ -162,6 +181,7 @@ private:
     void showOpenProgress(int percent);
     void scrollOneWheelStep(int delta);
     void writeInfoPage(const BookRecord &data);
+    void showViewMenu(const QPoint &at);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel's finder so that it needs no second read.

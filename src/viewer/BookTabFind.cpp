@@ -3,6 +3,9 @@
 // that the visible view stays put.
 #include "viewer/BookTab.h"
 
+#include "pdf/ClauseIndex.h"
+#include "viewer/ClauseBox.h"
+
 #include "pageview/PdfFinder.h"
 #include "viewer/ExpandPanel.h"
 #include "viewer/ViewerText.h"
@@ -33,7 +36,8 @@ void BookTab::showFindPanel()
 {
     if (!m_findPanel) {
         buildFindPanel();
-        makeFinder();
+        if (!m_finder)
+            makeFinder();
         m_findPanel->show(); // now, so that the find box can take the focus
     } else if (m_findPanel->isHidden()) {
         m_findEdit->clear();
@@ -126,8 +130,11 @@ void BookTab::makeFinder()
                     pages.append(page + 1);
                 findFinished(text, pages);
             });
+    connect(m_finder.get(), &PdfFinder::clauseIndexReady, this,
+            [this](const ClauseIndex &index) { m_clauseBox->setIndex(index); });
+    // Every page's text read ahead, and the clause index made from it.
     if (!m_document.isEmpty())
-        m_finder->readAhead();
+        m_finder->buildClauseIndex();
 }
 
 void BookTab::findButtonClicked()
@@ -225,9 +232,10 @@ bool BookTab::isFinding() const
 }
 
 // Any typed character empties the list (and drops a find still running), so
-// that the entries always belong to the text the box held when they were found. Only non-ASCII
-// characters (the Chinese of a standard), DEL, space and Backspace go into the box; Enter starts
-// the find.
+// that the entries always belong to the text the box held when they were
+// found. Every printable character goes into the box (concrete grades
+// like "C30" are words too; the find reads page text, no query), with DEL
+// and Backspace; other control characters stay out; Enter starts the find.
 QChar BookTab::filterFindKey(QChar key)
 {
     const char16_t code = key.unicode();
@@ -237,7 +245,7 @@ QChar BookTab::filterFindKey(QChar key)
     }
     if (m_findResults->count() > 0 || isFinding())
         clearFindResults();
-    if (code >= 0x80 || code == 0x7F || code == 0x20 || code == 8)
+    if (code >= 0x20 || code == 8)
         return key;
     return QChar(0);
 }

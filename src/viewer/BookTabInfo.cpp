@@ -44,5 +44,8 @@ void BookTab::writeInfoPage(const BookRecord &data)
             lines << QString();
         lines << QString::fromUtf8(line.label) + data.*line.field;
     }
+    // A replacement or a date still to come: one more line each.
+    for (const StandingNotice &notice : std::as_const(m_notices))
+        lines << QString() << QStringLiteral("【标  准  状  态】：") + notice.text;
     m_infoText->setPlainText(lines.join(QLatin1Char('\n')));
 }

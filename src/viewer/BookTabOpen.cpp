@@ -64,8 +64,9 @@ void BookTab::showDocument(const QByteArray &document)
     m_document = document;
     m_view->setZoomMode(PageView::ZoomMode::WholePage);
     m_view->openDocument(m_document);
-    if (m_finder)
-        makeFinder();
+    // The finder reads every page now: the clause index needs them, and
+    // the user's find answers at once.
+    makeFinder();
 }
 
 // The view has opened the document (or found it unreadable): page 1, then

@@ -138,9 +138,10 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
     EXPECT_EQ(findResults()->count(), 3);
 }
 
-// Only non-ASCII characters, DEL, space and Backspace go into the box; every
-// typed character empties the list, so entries always belong to the box's text.
-TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
+// Every printable character, DEL and Backspace go into the box (ASCII too:
+// "C30" is a word), control characters stay out; every typed character
+// empties the list, so entries always belong to the box's text.
+TEST_F(FindPanelTest, TheFindBoxTakesPrintableCharactersAndEveryKeyEmptiesTheList)
 {
     openNinePages();
     struct Case {
@@ -148,8 +149,8 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         bool passes;
     };
     const Case cases[] = {
-        {QChar(u'a'), false}, {QChar(u'Z'), false}, {QChar(u'7'), false},  {QChar(u'.'), false},
-        {QChar(u'%'), false}, {QChar(0x16), false}, // Ctrl+V
+        {QChar(u'a'), true},  {QChar(u'Z'), true},  {QChar(u'7'), true},   {QChar(u'.'), true},
+        {QChar(u'%'), true},  {QChar(0x16), false}, // Ctrl+V
         {QChar(0x1B), false}, {QChar(u'土'), true}, {QChar(0x3000), true}, {QChar(u' '), true},
         {QChar(8), true},     {QChar(0x7F), true},  {QChar(0xE9), true},
     };
@@ -161,7 +162,8 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         EXPECT_EQ(findResults()->count(), 0);
     }
 
-    // Through the keyboard: letters and paste stay out, Chinese goes in.
+    // Through the keyboard: letters, digits and Chinese go in, the paste
+    // key's control character stays out.
     findEdit()->clear();
     type(QChar(u'a'));
     type(QChar(u'1'));
@@ -172,7 +174,7 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("筋a"));
     QApplication::sendEvent(findEdit(), &committed);
-    EXPECT_EQ(findEdit()->text(), QStringLiteral("钢筋"));
+    EXPECT_EQ(findEdit()->text(), QStringLiteral("a1钢筋a"));
 }
 
 TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
