@@ -13,6 +13,8 @@
 #include "pageview/PageView.h"
 #include "pdf/PdfDocument.h"
 #include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
+#include "viewer/FindPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,7 +95,8 @@ QByteArray encipherDocument(const QByteArray &plain)
 {
     QByteArray out(plain.size(), Qt::Uninitialized);
     encipherBuffer(reinterpret_cast<const std::uint8_t *>(plain.constData()),
-         reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()), kBenchKey);
+                   reinterpret_cast<std::uint8_t *>(out.data()), std::int32_t(plain.size()),
+                   kBenchKey);
     return out;
 }
 
@@ -162,7 +165,7 @@ int main(int argc, char **argv)
         book.write(encipherDocument(plain));
     }
     std::printf("document: %d pages, %.1f MiB\n", pages, mib(plain.size()));
-    BookTab::setDocumentKey(kBenchKey);
+    DocumentLoader::setDocumentKey(kBenchKey);
 
     QTabWidget workspace;
     workspace.resize(1200, 900);
@@ -181,7 +184,7 @@ int main(int argc, char **argv)
             tab->showFindPanel();
             tab->findChild<QLineEdit *>(QStringLiteral("findEdit"))
                 ->setText(QStringLiteral("混凝土"));
-            tab->findButtonClicked();
+            tab->findPanel()->findButtonClicked();
             waitFor([tab] { return !tab->isFinding(); });
         }
     }

@@ -225,7 +225,7 @@ int main(int argc, char **argv)
     layout->addWidget(pageLeft);
     MessageBox::instance().setHost(new MessageBoxHost(&window));
     const ImageList images = makeTreeImageList();
-    TreeTab *resultTab = BuildTreeTabs(pageLeft, &images, {});
+    TreeTab *resultTab = buildTreeTabs(pageLeft, &images, {});
     window.resize(400, 800);
     window.show();
 

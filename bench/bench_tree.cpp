@@ -6,7 +6,7 @@
 // and prints medians, the widgets beside the catalogue reads they are built
 // from (their ratio is the cost of the widgets):
 //   - opening the catalogue and loading the first level of every tree:
-//     the reads alone, then BuildTreeTabs into a page control;
+//     the reads alone, then buildTreeTabs into a page control;
 //   - the first expansion of a top-level node (its children and theirs);
 //   - a full-text search: the catalogue search alone, then the result tree
 //     built from its results (the part that runs on the GUI thread).
@@ -65,12 +65,12 @@ void benchFirstLevel(const QString &dir, const QByteArray &password, const Image
         Catalogue catalogue(dir, password);
         setTreeCatalogue(&catalogue);
         QTabWidget pageLeft;
-        BuildTreeTabs(&pageLeft, &images, {});
+        buildTreeTabs(&pageLeft, &images, {});
         setTreeCatalogue(nullptr);
     });
     std::printf("open + first level of every tree (%d nodes)\n", nodes);
     printRow("catalogue reads", reads, reads);
-    printRow("BuildTreeTabs", tabs, reads);
+    printRow("buildTreeTabs", tabs, reads);
 }
 
 void benchExpansion(const QString &dir, const QByteArray &password, const ImageList &images,
@@ -79,7 +79,7 @@ void benchExpansion(const QString &dir, const QByteArray &password, const ImageL
     Catalogue catalogue(dir, password);
     setTreeCatalogue(&catalogue);
     QTabWidget pageLeft;
-    BuildTreeTabs(&pageLeft, &images, {});
+    buildTreeTabs(&pageLeft, &images, {});
     auto *tab = qobject_cast<TreeTab *>(pageLeft.widget(0));
     const int topLevel = tab->treeView()->topLevelItemCount();
     int node = 0;
@@ -119,7 +119,7 @@ void benchResultTree(const QString &dir, const QByteArray &password, const Image
     auto *resultTab = new TreeTab(&pageLeft, kResultTabCaption, &images);
     resultTab->attachTo(&pageLeft);
     const double tree =
-        medianMs(runs, [&] { ShowFullTextResults(&pageLeft, resultTab, search, results); });
+        medianMs(runs, [&] { showFullTextResults(&pageLeft, resultTab, search, results); });
     std::printf("full-text \"%s\": %lld pages of %d standards\n", qPrintable(word),
                 qint64(results.hits.size()), results.books);
     printRow("catalogue search (list + count)", reads, reads);

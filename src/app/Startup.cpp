@@ -9,6 +9,7 @@
 #include "platform/Background.h"
 #include "platform/Paths.h"
 #include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ int runWindows(QApplication &app, const StartupHooks &hooks)
 {
     const QString appDir = executableDir();
     const StartupState state = prepareStartup(appDir);
-    BookTab::setDocumentKey(state.keys.documentKey); // the documents' key, read once
+    DocumentLoader::setDocumentKey(state.keys.documentKey); // the documents' key, read once
     requireCatalogue(appDir);
     std::unique_ptr<SplashWindow> splash;
     std::unique_ptr<MainWindow> window;

@@ -98,7 +98,7 @@ struct CatalogueWriter::State {
     }
 
     // Runs one of the inserts, prepared once, with the values bound in order.
-    void insert(Insert which, std::initializer_list<Value> values)
+    void runInsert(Insert which, std::initializer_list<Value> values)
     {
         Statement &statement = inserts[which];
         if (!statement) {
@@ -155,38 +155,38 @@ CatalogueWriter::~CatalogueWriter() = default;
 
 void CatalogueWriter::addCategory(qint32 id, const QString &name)
 {
-    m_state->insert(InsertCategory, {id, name});
+    m_state->runInsert(InsertCategory, {id, name});
 }
 
 // The values go in the order of the insert statement's columns.
 void CatalogueWriter::addBook(const BookRecord &book)
 {
-    m_state->insert(InsertBook,
-                    {book.ID, book.Name, book.TypeID, book.Num, book.BakNum, book.AltNum,
-                     book.ApproveDept, book.ChiefDept, book.ApproveDate, book.StartDate,
-                     book.ChiefUnit, book.PartUnit, book.Drafters, book.Path, book.DataID});
+    m_state->runInsert(InsertBook,
+                       {book.ID, book.Name, book.TypeID, book.Num, book.BakNum, book.AltNum,
+                        book.ApproveDept, book.ChiefDept, book.ApproveDate, book.StartDate,
+                        book.ChiefUnit, book.PartUnit, book.Drafters, book.Path, book.DataID});
 }
 
 void CatalogueWriter::addPage(qint32 bookId, qint32 page, const QString &text)
 {
-    m_state->insert(InsertPage, {bookId, page, text});
+    m_state->runInsert(InsertPage, {bookId, page, text});
 }
 
 void CatalogueWriter::addTree(const TreeRecord &tree)
 {
-    m_state->insert(InsertTree, {tree.ID, tree.Name});
+    m_state->runInsert(InsertTree, {tree.ID, tree.Name});
 }
 
 void CatalogueWriter::addNode(const TreeNodeRecord &node)
 {
-    m_state->insert(InsertNode,
-                    {node.ID, node.TreeID, node.ParentID, node.Name, node.BookID, node.PgBegin,
-                     node.PgEnd, node.ImageID, qint32(node.TreeNodeTypeID)});
+    m_state->runInsert(InsertNode,
+                       {node.ID, node.TreeID, node.ParentID, node.Name, node.BookID, node.PgBegin,
+                        node.PgEnd, node.ImageID, qint32(node.TreeNodeTypeID)});
 }
 
 void CatalogueWriter::addPicture(const QByteArray &bitmap)
 {
-    m_state->insert(InsertPicture, {bitmap});
+    m_state->runInsert(InsertPicture, {bitmap});
 }
 
 void CatalogueWriter::finish()

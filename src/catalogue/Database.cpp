@@ -65,12 +65,12 @@ QueryResult::QueryResult(sqlite3 *db, const QByteArray &utf8Sql, const QStringLi
     if (!statement)
         throw DatabaseError(kCouldNotPrepare, QStringLiteral("the text holds no statement"));
     bindParameters(db, statement.get(), params);
-    load(db, statement.get());
+    readRows(db, statement.get());
 }
 
 QueryResult::~QueryResult() = default;
 
-void QueryResult::load(sqlite3 *db, sqlite3_stmt *statement)
+void QueryResult::readRows(sqlite3 *db, sqlite3_stmt *statement)
 {
     for (;;) {
         const int stepped = sqlite3_step(statement);

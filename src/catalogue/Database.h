@@ -84,7 +84,7 @@ private:
     using Cell = std::variant<std::monostate, qint64, float, QByteArray, std::unique_ptr<QBuffer>,
                               EmptyBlob>;
 
-    void load(sqlite3 *db, sqlite3_stmt *statement);
+    void readRows(sqlite3 *db, sqlite3_stmt *statement);
     void takeColumns(sqlite3_stmt *statement);
     void appendRow(sqlite3_stmt *statement);
     void appendText(const char *text);

@@ -44,7 +44,7 @@ SqlCondition holdsWordCondition(const QString &word)
     return term;
 }
 
-void append(SqlCondition &condition, const SqlCondition &term)
+void appendTerm(SqlCondition &condition, const SqlCondition &term)
 {
     condition.sql += term.sql;
     condition.values += term.values;
@@ -60,7 +60,7 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
     const QStringList all = wordsOf(allWords);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString &word = all.at(i);
-        append(search.condition, holdsWordCondition(word));
+        appendTerm(search.condition, holdsWordCondition(word));
         if (i > 0)
             search.caption += QStringLiteral(" AND ");
         search.caption += word;
@@ -80,7 +80,7 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
         } else if (!search.caption.isEmpty()) {
             search.caption += QStringLiteral(" AND (");
         }
-        append(anyCondition, holdsWordTerm(word));
+        appendTerm(anyCondition, holdsWordTerm(word));
         search.caption += word;
         search.keywords += word + QLatin1Char(' ');
     }
@@ -90,8 +90,9 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
     if (search.condition.isEmpty() && anyCondition.isEmpty())
         return std::nullopt;
     if (!anyCondition.isEmpty())
-        append(search.condition, {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'),
-                                  anyCondition.values});
+        appendTerm(
+            search.condition,
+            {QStringLiteral(" and (") + anyCondition.sql + QLatin1Char(')'), anyCondition.values});
     return search;
 }
 
@@ -109,7 +110,7 @@ std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
         if (!search.caption.isEmpty())
             search.caption += QStringLiteral(" AND ");
         search.caption += value;
-        append(
+        appendTerm(
             search.condition,
             likeContainsCondition(QLatin1String(FieldConditions[size_t(row.field)].column), value));
     }

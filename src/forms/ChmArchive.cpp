@@ -62,7 +62,7 @@ ChmArchive::~ChmArchive()
     chm_close(m_handle);
 }
 
-std::optional<QByteArray> ChmArchive::read(const QString &path) const
+std::optional<QByteArray> ChmArchive::fileBytes(const QString &path) const
 {
     chmUnitInfo unit{};
     if (chm_resolve_object(m_handle, archivePath(path).constData(), &unit) != CHM_RESOLVE_SUCCESS)
@@ -78,19 +78,12 @@ std::optional<QByteArray> ChmArchive::read(const QString &path) const
     return bytes;
 }
 
-bool ChmArchive::contains(const QString &path) const
-{
-    chmUnitInfo unit{};
-    return chm_resolve_object(m_handle, archivePath(path).constData(), &unit) ==
-           CHM_RESOLVE_SUCCESS;
-}
-
 // #SYSTEM: a 32-bit version, then entries of a 16-bit code, a 16-bit length
 // and that many bytes, all little-endian. A missing or short record leaves
 // the facts empty; the help window then falls back on its own guesses.
 void ChmArchive::readSystemRecord()
 {
-    const std::optional<QByteArray> record = read(QStringLiteral("/#SYSTEM"));
+    const std::optional<QByteArray> record = fileBytes(QStringLiteral("/#SYSTEM"));
     if (!record)
         return;
     const QByteArray &bytes = *record;

@@ -29,8 +29,7 @@ public:
     // The bytes of one file of the archive ("/index.htm" or "index.htm";
     // names compare case-insensitively); nothing when it is absent or cannot
     // be read in full.
-    std::optional<QByteArray> read(const QString &path) const;
-    bool contains(const QString &path) const;
+    std::optional<QByteArray> fileBytes(const QString &path) const;
 
     // From the #SYSTEM record; empty when the compiler left them out.
     QString title() const { return m_title; }

@@ -67,7 +67,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
     if (!m_archive || url.scheme() != kScheme)
         return QTextBrowser::loadResource(type, url);
-    const std::optional<QByteArray> bytes = m_archive->read(pagePath(url));
+    const std::optional<QByteArray> bytes = m_archive->fileBytes(pagePath(url));
     switch (type) {
     case QTextDocument::HtmlResource:
         return bytes ? decodeHelpPage(*bytes) : missingPage(url);
@@ -97,7 +97,7 @@ HelpWindow::HelpWindow(const QString &fileName, QWidget *parent)
     if (first.isEmpty())
         first = QStringLiteral("index.htm");
     m_home = HelpBrowser::pageUrl(first);
-    if (!m_archive->read(pagePath(m_home)))
+    if (!m_archive->fileBytes(pagePath(m_home)))
         throw ChmError("the help file's first page cannot be read");
 
     connect(m_ui->treeContents, &QTreeWidget::itemActivated, this, &HelpWindow::showTopic);
@@ -135,7 +135,7 @@ void HelpWindow::fillContents()
     QString contents = m_archive->contentsFile();
     std::optional<QByteArray> sitemap;
     if (!contents.isEmpty())
-        sitemap = m_archive->read(contents);
+        sitemap = m_archive->fileBytes(contents);
     if (!sitemap)
         return;
     QList<QTreeWidgetItem *> parents; // the last item of each depth

@@ -85,7 +85,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::makeTreeTabs()
 {
-    m_searchResultTab = BuildTreeTabs(
+    m_searchResultTab = buildTreeTabs(
         m_ui->pageLeft, &m_treeImages,
         [this](QTreeWidgetItem *node, std::unique_ptr<BookRecord> book, const QString &path,
                int page) { openBook(node, std::move(book), path, page); });
@@ -365,13 +365,13 @@ BookTab *MainWindow::newBookTab(const QString &caption)
 {
     auto *tab = new BookTab(this);
     tab->setWindowTitle(caption);
-    tab->OnPageChanged = [this](QObject *sender) { updatePageInfo(sender); };
-    tab->OnWorkModeChanged = [this](QObject *) { updateToolButtons(); };
+    connect(tab, &BookTab::pageChanged, this, [this](BookTab *sender) { updatePageInfo(sender); });
+    connect(tab, &BookTab::workModeChanged, this, [this] { updateToolButtons(); });
     // Scrolling to another page shows it in the status bar too.
-    tab->OnPageShown = [this](QObject *sender) {
+    connect(tab, &BookTab::pageShown, this, [this](BookTab *sender) {
         if (sender == activeBookTab())
             updatePageInfo(sender);
-    };
+    });
     connect(tab, &BookTab::informationMessage, this,
             [](const QString &text) { MessageBox::instance().showInfo(text); });
     connect(tab, &BookTab::errorMessage, this,

@@ -187,8 +187,8 @@ void SearchDialog::showFullTextResults(const FullTextResults &results)
 {
     setSearching(false);
     if (m_resultTab)
-        ShowFullTextResults(m_pageLeft, m_resultTab, std::get<FullTextSearch>(m_lastSearch),
-                            results);
+        ::showFullTextResults(m_pageLeft, m_resultTab, std::get<FullTextSearch>(m_lastSearch),
+                              results);
     finishWith(Searched);
 }
 
@@ -196,8 +196,8 @@ void SearchDialog::showCatalogueResults(const CatalogueResults &results)
 {
     setSearching(false);
     if (m_resultTab)
-        ShowCatalogueResults(m_pageLeft, m_resultTab, std::get<CatalogueSearch>(m_lastSearch),
-                             results);
+        ::showCatalogueResults(m_pageLeft, m_resultTab, std::get<CatalogueSearch>(m_lastSearch),
+                               results);
     finishWith(Searched);
 }
 

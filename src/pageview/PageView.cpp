@@ -25,8 +25,6 @@ constexpr double minZoom = 0.01;
 constexpr double maxZoom = 16;
 constexpr int textPagesKept = 6; // page texts kept beyond the visible pages, each way
 
-const QColor backgroundColor(0x8a, 0x8d, 0x91);
-
 } // namespace
 
 PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -442,45 +440,14 @@ void PageView::acceptRenderedPage(const PdfRenderParams &params, const QImage &i
     scheduleWork();
 }
 
-void PageView::paintEvent(QPaintEvent *)
+void PageView::acceptText(int pageIndex, const PdfTextPage &text)
 {
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), backgroundColor);
-    if (!m_opened) {
-        if (!m_notice.isEmpty()) {
-            painter.setPen(Qt::white);
-            painter.drawText(viewport()->rect(), Qt::AlignCenter, m_notice);
-        }
+    if (pageIndex < 0 || pageIndex >= pageCount())
         return;
-    }
-    for (int page : visiblePages()) {
-        const QRect rect = pageRect(page);
-        painter.fillRect(rect.translated(2, 2), QColor(0, 0, 0, 60)); // a faint shadow
-        drawPage(painter, page, rect);
-        drawMarks(painter, page, rect);
-    }
-}
-
-void PageView::drawPage(QPainter &painter, int pageIndex, const QRect &rect)
-{
-    PageImageCache &cache = PageImageCache::instance();
-    const PdfRenderParams params = renderParams(pageIndex);
-    const QImage *exact = cache.find(m_documentSerial, params);
-    const bool exactFits = exact && params.scale == currentScale();
-    if (exactFits) {
-        painter.fillRect(rect, Qt::white);
-        painter.drawImage(rect.topLeft(), *exact);
-        return;
-    }
-    painter.fillRect(rect, Qt::white);
-    const QImage *other = exact ? exact : cache.nearest(m_documentSerial, params);
-    if (other) {
-        // The image of another zoom, scaled, until this zoom's arrives.
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect), *other);
-        painter.restore();
-    }
+    m_texts.insert(pageIndex, text);
+    if (!m_index.at(pageIndex))
+        m_index[pageIndex] = text.text;
+    viewport()->update();
 }
 
 // ------------------------------------------------------------------- modes

@@ -1,60 +1,17 @@
-// The page view's text: the marks of a search, the selection, and the
+// The page view's text: the words a search marks, the selection, and the
 // finds, all on page texts that workers read.
 #include "pageview/PageView.h"
 
 #include "pageview/PdfFinder.h"
 #include "platform/Blanks.h"
 
-#include <QPainter>
 #include <QStringList>
 #include <QTimer>
-
-namespace
-{
-
-const QColor selectionColor(0, 110, 220, 80);
-const QColor markColor(255, 190, 0, 110);
-
-} // namespace
 
 const PdfTextPage *PageView::textOf(int pageIndex) const
 {
     const auto it = m_texts.constFind(pageIndex);
     return it == m_texts.constEnd() ? nullptr : &*it;
-}
-
-void PageView::acceptText(int pageIndex, const PdfTextPage &text)
-{
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return;
-    m_texts.insert(pageIndex, text);
-    if (!m_index.at(pageIndex))
-        m_index[pageIndex] = text.text;
-    viewport()->update();
-}
-
-void PageView::drawMarks(QPainter &painter, int pageIndex, const QRect &rect)
-{
-    const PdfTextPage *text = textOf(pageIndex);
-    if (!text)
-        return;
-    const double scale = currentScale();
-    auto fill = [&](const QList<QRectF> &boxes, const QColor &color) {
-        for (const QRectF &box : boxes)
-            painter.fillRect(QRectF(rect.topLeft() + box.topLeft() * scale, box.size() * scale),
-                             color);
-    };
-    for (const QString &word : m_searchWords)
-        for (const PdfTextRange &hit : findInText(text->text, word))
-            fill(text->highlight(hit), markColor);
-    if (!m_selection.isEmpty()) {
-        const auto [startPage, startIndex, endPage, endIndex] = m_selection.inReadingOrder();
-        if (pageIndex < startPage || pageIndex > endPage)
-            return;
-        const int from = pageIndex == startPage ? startIndex : 0;
-        const int to = pageIndex == endPage ? endIndex : int(text->text.size());
-        fill(text->highlight({from, to - from}), selectionColor);
-    }
 }
 
 std::optional<std::pair<int, int>> PageView::selectionStart() const

@@ -40,7 +40,7 @@ int checkedPageSize(const std::uint8_t *plainHeader, const QString &file, Direct
 void convertCatalogueFile(const QString &inFile, const QString &outFile, const QByteArray &password,
                           Direction direction)
 {
-    const std::optional<PageKey> key = DerivePageKey(password.constData(), int(password.size()));
+    const std::optional<PageKey> key = derivePageKey(password.constData(), int(password.size()));
     if (!key)
         fail(QStringLiteral("the catalogue password is empty"));
     const PageCipherStatePtr cipher = makePageCipherState(*key);

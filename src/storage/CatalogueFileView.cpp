@@ -33,7 +33,7 @@ CatalogueFileView::~CatalogueFileView()
 
 void CatalogueFileView::attachKey(const void *key, int keyLength)
 {
-    const std::optional<PageKey> pageKey = DerivePageKey(key, keyLength);
+    const std::optional<PageKey> pageKey = derivePageKey(key, keyLength);
     m_cipher = pageKey ? makePageCipherState(*pageKey) : nullptr;
     m_built = false;
     m_patches.clear();

@@ -13,7 +13,7 @@ int pageSizeOfHeader(const std::uint8_t *header)
     return pageSize >= 512 && powerOfTwo ? pageSize : 0;
 }
 
-std::optional<PageKey> DerivePageKey(const void *key, int keyLength)
+std::optional<PageKey> derivePageKey(const void *key, int keyLength)
 {
     if (key == nullptr || keyLength <= 0)
         return std::nullopt;
@@ -37,7 +37,7 @@ PageCipherStatePtr makePageCipherState(const PageKey &key)
     return state;
 }
 
-void FreePageCipherState(PageCipherState *state)
+void freePageCipherState(PageCipherState *state)
 {
     delete state;
 }

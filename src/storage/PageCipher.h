@@ -27,7 +27,7 @@ int pageSizeOfHeader(const std::uint8_t *header);
 using PageKey = std::array<std::uint8_t, 16>;
 
 // The key of the given bytes, or none for no bytes or length 0.
-std::optional<PageKey> DerivePageKey(const void *key, int keyLength);
+std::optional<PageKey> derivePageKey(const void *key, int keyLength);
 
 // What decrypting a page needs: the RC4 keystream of the key. The stream
 // restarts for every page, so byte i of a page is XORed with keystream[i].
@@ -35,10 +35,10 @@ struct PageCipherState {
     std::array<std::uint8_t, kMaxPageSize> keystream;
 };
 
-void FreePageCipherState(PageCipherState *state);
+void freePageCipherState(PageCipherState *state);
 
 struct PageCipherStateDeleter {
-    void operator()(PageCipherState *state) const { FreePageCipherState(state); }
+    void operator()(PageCipherState *state) const { freePageCipherState(state); }
 };
 using PageCipherStatePtr = std::unique_ptr<PageCipherState, PageCipherStateDeleter>;
 

@@ -1,6 +1,7 @@
 #include "storage/StoredNames.h"
 
 #include "storage/PageCipher.h"
+#include "storage/StoredFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,127 +12,7 @@
 namespace
 {
 
-// ---- The file format's building blocks ----
-
-constexpr std::uint8_t kTableLeafPage = 0x0D;
-constexpr std::uint8_t kTableInteriorPage = 0x05;
-constexpr std::uint32_t kPendingByte = 0x40000000; // its page is never part of a b-tree
-constexpr std::size_t kDeepestTree = 20;           // far deeper than any schema b-tree
-
-std::uint32_t get16(const std::uint8_t *p)
-{
-    return std::uint32_t(p[0]) << 8 | p[1];
-}
-
-std::uint32_t get32(const std::uint8_t *p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-void put16(std::uint8_t *p, std::uint32_t value)
-{
-    p[0] = std::uint8_t(value >> 8);
-    p[1] = std::uint8_t(value);
-}
-
-void put32(std::uint8_t *p, std::uint32_t value)
-{
-    p[0] = std::uint8_t(value >> 24);
-    p[1] = std::uint8_t(value >> 16);
-    p[2] = std::uint8_t(value >> 8);
-    p[3] = std::uint8_t(value);
-}
-
-// Reads the varint at p, which must end before end. Returns its length in
-// bytes, or 0 when it runs past end.
-int getVarint(const std::uint8_t *p, const std::uint8_t *end, std::uint64_t &value)
-{
-    value = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (p + i >= end)
-            return 0;
-        if (i == 8) {
-            value = value << 8 | p[i];
-            return 9;
-        }
-        value = value << 7 | (p[i] & 0x7f);
-        if ((p[i] & 0x80) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
-void putVarint(std::vector<std::uint8_t> &out, std::uint64_t value)
-{
-    if (value >> 56) {
-        // Nine bytes: eight of seven bits, then one of eight bits.
-        for (int shift = 57; shift >= 8; shift -= 7)
-            out.push_back(std::uint8_t(((value >> shift) & 0x7f) | 0x80));
-        out.push_back(std::uint8_t(value));
-        return;
-    }
-    std::uint8_t groups[9];
-    int count = 0;
-    do {
-        groups[count++] = std::uint8_t(value & 0x7f);
-        value >>= 7;
-    } while (value != 0);
-    while (count > 1)
-        out.push_back(groups[--count] | 0x80);
-    out.push_back(groups[0]);
-}
-
-int varintLength(std::uint64_t value)
-{
-    if (value >> 56)
-        return 9;
-    int length = 1;
-    while (value >>= 7)
-        ++length;
-    return length;
-}
-
-// The number of body bytes of a record field of the given serial type.
-std::optional<std::uint64_t> serialLength(std::uint64_t serialType)
-{
-    static const int fixedLengths[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
-    if (serialType < 10)
-        return fixedLengths[serialType];
-    if (serialType < 12)
-        return std::nullopt; // reserved
-    return (serialType - 12) / 2;
-}
-
-bool isTextType(std::uint64_t serialType)
-{
-    return serialType >= 13 && serialType % 2 == 1;
-}
-
-// Page size and usable size, and how much of a leaf cell's payload stays on
-// its page.
-struct Geometry {
-    std::uint32_t pageSize;
-    std::uint32_t usableSize;
-
-    std::uint32_t maxLocal() const { return usableSize - 35; }
-    std::uint32_t minLocal() const { return (usableSize - 12) * 32 / 255 - 23; }
-    std::uint32_t localPayload(std::uint64_t payload) const
-    {
-        if (payload <= maxLocal())
-            return std::uint32_t(payload);
-        const std::uint32_t spread =
-            minLocal() + std::uint32_t((payload - minLocal()) % (usableSize - 4));
-        return spread <= maxLocal() ? spread : minLocal();
-    }
-    std::uint32_t headerOffset(std::uint32_t pageNumber) const
-    {
-        return pageNumber == 1 ? std::uint32_t(kFileHeaderSize) : 0;
-    }
-    std::uint32_t capacity(std::uint32_t pageNumber) const
-    {
-        return usableSize - headerOffset(pageNumber);
-    }
-};
+using namespace storedformat;
 
 // ---- The names ----
 
@@ -162,8 +43,8 @@ struct NameMap {
     }
 };
 
-bool startsWith(const std::uint8_t *text, std::uint64_t length,
-                const std::vector<std::uint8_t> &prefix)
+bool hasPrefix(const std::uint8_t *text, std::uint64_t length,
+               const std::vector<std::uint8_t> &prefix)
 {
     return length >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text);
 }
@@ -204,7 +85,7 @@ RenameResult renameRecord(const std::uint8_t *record, std::uint32_t localSize,
     const std::uint8_t *name = record + nameOffset;
     if (typeLength != names.indexType.size() ||
         !std::equal(names.indexType.begin(), names.indexType.end(), type) ||
-        !startsWith(name, nameLength, names.storedPrefix))
+        !hasPrefix(name, nameLength, names.storedPrefix))
         return RenameResult::Unchanged;
     if (localSize != payloadSize)
         return RenameResult::Unsupported; // an index row long enough to overflow its page
@@ -257,7 +138,7 @@ public:
 
     // Reads the tree rooted at page 1, level by level. False for anything
     // that is not a well-formed table b-tree.
-    bool read()
+    bool readLevels()
     {
         std::vector<std::uint32_t> pages{1};
         m_seen.insert(1);
@@ -599,7 +480,7 @@ std::optional<StoredNamesLayout> mapStoredNames(const PlainPageReader &readPage,
         return std::nullopt;
 
     SchemaTree tree(readPage, geometry, pageCount);
-    if (!tree.read())
+    if (!tree.readLevels())
         return std::nullopt;
     bool changed = false;
     if (!renameAll(tree.leafEntries(), geometry, NameMap(encoding == 0 ? 1 : encoding), &changed) ||

@@ -8,7 +8,7 @@
 //     auto *runner = new CatalogueSearchRunner(dialog);   // ends with the dialog
 //     connect(runner, &CatalogueSearchRunner::fullTextFinished, dialog,
 //             [=](const FullTextResults &results) {
-//                 ShowFullTextResults(pageLeft, resultTab, search, results);
+//                 showFullTextResults(pageLeft, resultTab, search, results);
 //                 dialog->accept();
 //             });
 //     connect(runner, &CatalogueSearchRunner::failed, dialog,

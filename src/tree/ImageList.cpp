@@ -22,8 +22,8 @@ ImageList makeTreeImageList()
         "folder-closed", "folder-open", "book-result", "page-hit",
         "book",          "category",    "series",      "appendix",
     };
-    ImageList images(QSize(16, 16));
+    ImageList treeIcons{QSize(16, 16)};
     for (const char *file : files)
-        images.add(QIcon(QStringLiteral(":/tree/images/%1.svg").arg(QLatin1String(file))));
-    return images;
+        treeIcons.add(QIcon(QStringLiteral(":/tree/images/%1.svg").arg(QLatin1String(file))));
+    return treeIcons;
 }

@@ -15,8 +15,8 @@ public:
     // A null icon for an index outside the list: a catalogue may name an
     // image the list does not have, and the node is then shown without one.
     const QIcon &icon(int index) const;
-    int count() const { return int(m_icons.size()); }
-    QSize size() const { return m_size; }
+    int iconCount() const { return int(m_icons.size()); }
+    QSize iconSize() const { return m_size; }
 
 private:
     QSize m_size;

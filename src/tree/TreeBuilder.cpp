@@ -1,49 +1,15 @@
 #include "tree/TreeBuilder.h"
 
 #include "catalogue/Catalogue.h"
-#include "catalogue/StandardStatus.h"
 #include "catalogue/TreeProvider.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
-#include <QBrush>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 namespace
 {
-
-TreeNodeData *appendRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
-                           TreeNodeData record)
-{
-    nodeList.push_back(std::make_unique<TreeNodeData>(std::move(record)));
-    return nodeList.back().get();
-}
-
-// A replaced standard's nodes are greyed and say by what, so that nobody
-// opens an old edition by mistake.
-void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
-{
-    if (record.BookID <= 0 || record.TreeNodeTypeID == NodeType::Folder ||
-        record.TreeNodeTypeID == NodeType::PageHit)
-        return;
-    const std::optional<StandardLink> newer = treeReplacements().replacedBy(record.BookID);
-    if (!newer)
-        return;
-    node->setForeground(0, QBrush(Qt::gray));
-    node->setToolTip(0, replacedByText(*newer));
-    node->setData(0, Qt::AccessibleDescriptionRole, replacedByText(*newer));
-}
-
-QTreeWidgetItem *makeNode(TreeNodeData *record, const QString &caption, int image,
-                          const ImageList *images)
-{
-    auto *node = new QTreeWidgetItem(QStringList{caption});
-    setNodeData(node, record);
-    setNodeImage(node, image, images);
-    markIfReplaced(node, *record);
-    return node;
-}
 
 TreeTab *addTreeTab(QTabWidget *pageLeft, const QString &caption, const ImageList *images,
                     const OpenBookCallback &onOpenBook, const QList<TreeNodeRecord> &firstLevel)
@@ -64,8 +30,8 @@ QTreeWidgetItem *makeResultRoot(NodeSet &tree, const QString &caption, qint32 co
     record.TreeNodeTypeID = NodeType::Folder;
     record.ImageID = kImageFolderClosed;
     record.Loaded = true;
-    return makeNode(appendRecord(tree.records, std::move(record)),
-                    resultRootCaption(caption, count), kImageFolderOpen, images);
+    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)),
+                        resultRootCaption(caption, count), kImageFolderOpen, images);
 }
 
 QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &name,
@@ -80,8 +46,8 @@ QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &nam
     record.Loaded = true;
     const QString caption =
         pageHits > 0 ? QStringLiteral("%1 (%2页)").arg(name).arg(pageHits) : name;
-    return makeNode(appendRecord(tree.records, std::move(record)), caption, kImageResultBook,
-                    images);
+    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)), caption,
+                        kImageResultBook, images);
 }
 
 using Records = std::vector<std::unique_ptr<TreeNodeData>>;
@@ -96,9 +62,9 @@ QTreeWidgetItem *makePageHit(Records &records, const ContentHit &hit, const QStr
     record.PgBegin = hit.Page;
     record.Keywords = keywords;
     record.Loaded = true;
-    return makeNode(appendRecord(records, std::move(record)),
-                    QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
-                    kImagePageHit, images);
+    return makeTreeNode(appendNodeRecord(records, std::move(record)),
+                        QStringLiteral("第") + QString::number(hit.Page) + QStringLiteral("页"),
+                        kImagePageHit, images);
 }
 
 // The page hits of one standard: hits first to last.
@@ -173,7 +139,7 @@ void showResultTree(QTabWidget *pageLeft, TreeTab *resultTab, NodeSet tree)
 
 } // namespace
 
-TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook)
+TreeTab *buildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCallback onOpenBook)
 {
     for (int index = pageLeft->count() - 1; index >= 0; --index) {
         QWidget *page = pageLeft->widget(index);
@@ -188,7 +154,7 @@ TreeTab *BuildTreeTabs(QTabWidget *pageLeft, const ImageList *images, OpenBookCa
     return resultTab;
 }
 
-void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+void loadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
                     std::vector<std::unique_ptr<TreeNodeData>> &nodeList, bool withPlaceholders,
                     qint32 parentID, qint32 treeID)
 {
@@ -196,42 +162,21 @@ void LoadChildNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
                  treeCatalogue().treeProvider()->treeNodes(treeID, parentID), withPlaceholders);
 }
 
-void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
-                  std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
-                  const QList<TreeNodeRecord> &nodes, bool withPlaceholders)
-{
-    const ImageList *images = treeImages(treeView);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(nodes.size());
-    for (const TreeNodeRecord &node : nodes) {
-        TreeNodeData *record = appendRecord(nodeList, TreeNodeData{node});
-        record->Lazy = withPlaceholders;
-        QTreeWidgetItem *item = makeNode(record, record->Name, record->ImageID, images);
-        if (withPlaceholders)
-            item->addChild(new QTreeWidgetItem);
-        items.append(item);
-    }
-    if (parentNode)
-        parentNode->addChildren(items);
-    else
-        treeView->addTopLevelItems(items);
-}
-
-void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search)
+void showFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search)
 {
     const FullTextResults results =
         readFullTextResults(*treeCatalogue().treeProvider(), search.condition);
-    ShowFullTextResults(pageLeft, resultTab, search, results);
+    showFullTextResults(pageLeft, resultTab, search, results);
 }
 
-void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search)
+void showCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search)
 {
     const CatalogueResults results =
         readCatalogueResults(*treeCatalogue().treeProvider(), search.condition);
-    ShowCatalogueResults(pageLeft, resultTab, search, results);
+    showCatalogueResults(pageLeft, resultTab, search, results);
 }
 
-void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search,
+void showFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTextSearch &search,
                          const FullTextResults &results)
 {
     if (resultTab)
@@ -239,7 +184,7 @@ void ShowFullTextResults(QTabWidget *pageLeft, TreeTab *resultTab, const FullTex
                        makeFullTextResultTree(search, results, resultTab->images()));
 }
 
-void ShowCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search,
+void showCatalogueResults(QTabWidget *pageLeft, TreeTab *resultTab, const CatalogueSearch &search,
                           const CatalogueResults &results)
 {
     if (resultTab)

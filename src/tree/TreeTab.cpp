@@ -5,7 +5,6 @@
 #include "platform/Paths.h"
 #include "tree/HitContexts.h"
 #include "tree/ImageList.h"
-#include "tree/TreeBuilder.h"
 #include "tree/TreeCatalogue.h"
 
 #include <QDir>
@@ -18,51 +17,6 @@
 #include <exception>
 #include <utility>
 
-TreeNodeData *nodeData(const QTreeWidgetItem *node)
-{
-    if (!node)
-        return nullptr;
-    return static_cast<TreeNodeData *>(node->data(0, Qt::UserRole).value<void *>());
-}
-
-void setNodeData(QTreeWidgetItem *node, TreeNodeData *data)
-{
-    node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(data)));
-}
-
-namespace
-{
-const char *const kImagesProperty = "pelkTreeImages";
-constexpr int kImageRole = Qt::UserRole + 1;
-} // namespace
-
-void setTreeImages(QTreeWidget *treeView, const ImageList *images)
-{
-    treeView->setProperty(kImagesProperty, QVariant::fromValue(static_cast<const void *>(images)));
-}
-
-const ImageList *treeImages(const QTreeWidget *treeView)
-{
-    if (!treeView)
-        return nullptr;
-    return static_cast<const ImageList *>(
-        treeView->property(kImagesProperty).value<const void *>());
-}
-
-void setNodeImage(QTreeWidgetItem *node, int index, const ImageList *images)
-{
-    if (!images)
-        images = treeImages(node->treeWidget());
-    node->setData(0, kImageRole, index);
-    node->setIcon(0, images ? images->icon(index) : QIcon());
-}
-
-int nodeImage(const QTreeWidgetItem *node)
-{
-    const QVariant index = node->data(0, kImageRole);
-    return index.isValid() ? index.toInt() : -1;
-}
-
 TreeTab::TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images)
     : QWidget(owner), m_treeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
 {
@@ -73,7 +27,7 @@ TreeTab::TreeTab(QTabWidget *owner, const QString &caption, const ImageList *ima
 
     m_treeView->setColumnCount(1);
     m_treeView->setHeaderHidden(true);
-    m_treeView->setIconSize(images ? images->size() : QSize(16, 16));
+    m_treeView->setIconSize(images ? images->iconSize() : QSize(16, 16));
     m_treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView->setUniformRowHeights(true);
@@ -187,27 +141,6 @@ NodeSet TreeTab::replaceNodes(NodeSet nodes)
     m_treeView->addTopLevelItems(items);
     loadHitContexts(items);
     return old;
-}
-
-NodeSet::NodeSet(NodeSet &&other) noexcept
-    : items(std::exchange(other.items, {})), records(std::move(other.records)),
-      deferred(std::move(other.deferred))
-{
-}
-
-NodeSet &NodeSet::operator=(NodeSet &&other) noexcept
-{
-    qDeleteAll(items);
-    items = std::exchange(other.items, {});
-    records = std::move(other.records);
-    deferred = std::move(other.deferred);
-    return *this;
-}
-
-// The nodes go before their records.
-NodeSet::~NodeSet()
-{
-    qDeleteAll(items);
 }
 
 void TreeTab::openSelected()

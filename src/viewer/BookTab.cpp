@@ -2,7 +2,8 @@
 
 #include "pageview/PdfFinder.h"
 #include "viewer/ClauseBox.h"
-#include "viewer/ExpandPanel.h"
+#include "viewer/DocumentLoader.h"
+#include "viewer/FindPanel.h"
 #include "viewer/StandingBar.h"
 #include "viewer/ViewerText.h"
 
@@ -10,8 +11,8 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -109,19 +110,13 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     m_view->setObjectName(QStringLiteral("view"));
     connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
     connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
-    connect(m_view, &PageView::pageChanged, this, [this] {
-        if (OnPageShown)
-            OnPageShown(this);
-    });
+    connect(m_view, &PageView::pageChanged, this, [this] { emit pageShown(this); });
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);
     m_standingBar = new StandingBar(m_contentPage);
     connect(m_standingBar, &StandingBar::openStandard, this, &BookTab::openStandardRequested);
     m_clauseBox = new ClauseBox(m_view, m_contentPage);
-    connect(m_clauseBox, &ClauseBox::itemShown, this, [this] {
-        if (OnPageChanged)
-            OnPageChanged(this);
-    });
+    connect(m_clauseBox, &ClauseBox::itemShown, this, [this] { emit pageChanged(this); });
     auto *viewColumn = new QVBoxLayout;
     viewColumn->setContentsMargins(0, 0, 0, 0);
     viewColumn->setSpacing(0);
@@ -134,25 +129,23 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     contentLayout->addLayout(viewColumn, 1);
 
     new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
-    m_view->installEventFilter(this); // keeps the open progress centred
+
+    m_loader = new DocumentLoader(m_view);
+    connect(m_loader, &DocumentLoader::loaded, this, &BookTab::showDocument);
+    connect(m_loader, &DocumentLoader::failed, this, &BookTab::documentFailed);
 }
 
 BookTab::~BookTab()
 {
-    m_mailbox.close(); // nothing the workers post reaches the tab that goes
-    if (m_reading)
-        m_reading->cancel();
-    cancelFind();
-    m_finder.reset();
+    delete m_loader;    // a large file's reading is dropped
+    delete m_findPanel; // its finder before the document goes
+    m_findPanel = nullptr;
+    m_indexer.reset();
 
     delete m_pageInput;
     m_view->closeDocument();
     delete m_view;
     m_bookData.reset();
-    if (m_findPanel) {
-        clearFindResults();
-        delete m_findPanel; // with its controls
-    }
     delete m_infoText;
     delete m_infoPage;
     delete m_contentPage;
@@ -194,9 +187,9 @@ void BookTab::setPageNumber(int page)
         return;
     }
     m_view->setPageNumber(page);
-    if (OnPageChanged) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&BookTab::pageChanged))) {
         m_pages->setCurrentWidget(m_contentPage);
-        OnPageChanged(this);
+        emit pageChanged(this);
     }
 }
 
@@ -361,24 +354,13 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 void BookTab::switchToDragMode()
 {
     setWorkMode(PageView::WorkMode::Drag);
-    if (OnWorkModeChanged)
-        OnWorkModeChanged(this);
+    emit workModeChanged(this);
 }
 
 void BookTab::switchToSelectMode()
 {
     setWorkMode(PageView::WorkMode::Select);
-    if (OnWorkModeChanged)
-        OnWorkModeChanged(this);
-}
-
-bool BookTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && event->type() == QEvent::Resize && m_openProgress)
-        showOpenProgress(m_openProgress->value());
-    if (m_findEdit && watched == m_findEdit)
-        return filterFindEditEvent(event);
-    return QWidget::eventFilter(watched, event);
+    emit workModeChanged(this);
 }
 
 void BookTab::scrollOneWheelStep(int delta)
@@ -388,4 +370,92 @@ void BookTab::scrollOneWheelStep(int delta)
     QWheelEvent wheel(position, viewport->mapToGlobal(position), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
+}
+
+// ---- Find ------------------------------------------------------------------
+
+void BookTab::showFindPanel()
+{
+    if (!m_findPanel) {
+        m_findPanel = new FindPanel(m_contentPage);
+        m_contentPage->layout()->addWidget(m_findPanel);
+        connect(m_findPanel, &FindPanel::hitChosen, this, &BookTab::showFindHit);
+        connect(m_findPanel, &FindPanel::informationMessage, this, &BookTab::informationMessage);
+        m_findPanel->setDocument(m_document);
+        m_findPanel->show(); // now, so that the find box can take the focus
+    } else if (m_findPanel->isHidden()) {
+        m_findPanel->showEmpty();
+    }
+    if (!m_findPanel->isHidden())
+        m_findPanel->focusFindBox();
+}
+
+// Set on the viewer itself, not through the tab's page setter: a jump to a
+// hit is no page change for the main window.
+void BookTab::showFindHit(int page, const QString &keyword)
+{
+    m_view->setPageNumber(page);
+    markKeyword(keyword);
+}
+
+bool BookTab::isFinding() const
+{
+    return m_findPanel && m_findPanel->isFinding();
+}
+
+const PdfFinder *BookTab::finder() const
+{
+    return m_findPanel ? m_findPanel->finder() : nullptr;
+}
+
+// ---- Opening ---------------------------------------------------------------
+
+void BookTab::openFile(const QString &fileName)
+{
+    m_fileName = fileName;
+    m_opening = true;
+    try {
+        if (const std::optional<QByteArray> document = m_loader->loadFile(fileName))
+            showDocument(*document);
+    } catch (...) {
+        m_opening = false;
+        throw;
+    }
+}
+
+bool BookTab::isOpening() const
+{
+    return m_opening;
+}
+
+void BookTab::showDocument(const QByteArray &document)
+{
+    m_document = document;
+    m_view->setZoomMode(PageView::ZoomMode::WholePage);
+    m_view->openDocument(m_document);
+    if (m_findPanel)
+        m_findPanel->setDocument(m_document);
+    makeClauseIndex();
+}
+
+// The view has opened the document (or found it unreadable): page 1, then
+// what was asked for meanwhile.
+void BookTab::documentShown()
+{
+    if (!m_opening)
+        return;
+    m_opening = false;
+    setPageNumber(1);
+    if (m_pendingPage)
+        setPageNumber(*std::exchange(m_pendingPage, std::nullopt));
+    if (m_pendingKeyword)
+        markKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
+}
+
+void BookTab::documentFailed(const QString &message)
+{
+    m_opening = false;
+    m_pendingPage.reset();
+    m_pendingKeyword.reset();
+    emit errorMessage(message);
 }

@@ -2,6 +2,8 @@
 // with its citation, and what the tab says of the standard's standing.
 #include "viewer/BookTab.h"
 
+#include "pageview/PdfFinder.h"
+#include "pdf/ClauseIndex.h"
 #include "viewer/ClauseBox.h"
 #include "viewer/StandingBar.h"
 
@@ -10,6 +12,17 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+
+// A finder of the tab's own reads every page's text on a worker and makes
+// the index from it; a document shown again starts over.
+void BookTab::makeClauseIndex()
+{
+    m_indexer = std::make_unique<PdfFinder>(m_document);
+    connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
+            [this](const ClauseIndex &index) { m_clauseBox->setIndex(index); });
+    if (!m_document.isEmpty())
+        m_indexer->buildClauseIndex();
+}
 
 void BookTab::focusClauseBox()
 {

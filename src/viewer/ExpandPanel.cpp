@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 ExpandPanel::ExpandPanel(const QString &caption, QWidget *parent)
-    : QFrame(parent), captionLabel(new QLabel(caption)), closeButton(new QToolButton),
-      body(new QVBoxLayout)
+    : QFrame(parent), m_captionLabel(new QLabel(caption)), m_closeButton(new QToolButton),
+      m_body(new QVBoxLayout)
 {
     setFrameShape(QFrame::StyledPanel);
 
@@ -18,23 +18,23 @@ ExpandPanel::ExpandPanel(const QString &caption, QWidget *parent)
     captionBar->setBackgroundRole(QPalette::Button);
     auto *captionLayout = new QHBoxLayout(captionBar);
     captionLayout->setContentsMargins(6, 2, 2, 2);
-    captionLayout->addWidget(captionLabel, 1);
-    closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    closeButton->setAutoRaise(true);
-    closeButton->setToolTip(QStringLiteral("关闭"));
-    captionLayout->addWidget(closeButton);
-    connect(closeButton, &QToolButton::clicked, this, &QWidget::hide);
+    captionLayout->addWidget(m_captionLabel, 1);
+    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setToolTip(QStringLiteral("关闭"));
+    captionLayout->addWidget(m_closeButton);
+    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::hide);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(captionBar);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    layout->addLayout(body, 1);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    layout->addLayout(m_body, 1);
 }
 
-QString ExpandPanel::Caption() const
+QString ExpandPanel::caption() const
 {
-    return captionLabel->text();
+    return m_captionLabel->text();
 }

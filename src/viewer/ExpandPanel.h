@@ -15,13 +15,13 @@ class ExpandPanel : public QFrame
 public:
     ExpandPanel(const QString &caption, QWidget *parent);
 
-    QString Caption() const;
+    QString caption() const;
     // The panel's body, below the caption bar: add the controls here.
-    QVBoxLayout *Body() const { return body; }
-    QToolButton *CloseButton() const { return closeButton; }
+    QVBoxLayout *body() const { return m_body; }
+    QToolButton *closeButton() const { return m_closeButton; }
 
 private:
-    QLabel *captionLabel;
-    QToolButton *closeButton;
-    QVBoxLayout *body;
+    QLabel *m_captionLabel;
+    QToolButton *m_closeButton;
+    QVBoxLayout *m_body;
 };

@@ -11,6 +11,7 @@
 #include "support/WaitFor.h"
 #include "tree/TreeCatalogue.h"
 #include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@ protected:
     {
         catalogue = new Catalogue(sampleDir, testCataloguePassword());
         setTreeCatalogue(catalogue);
-        BookTab::setDocumentKey(testDocumentKey());
+        DocumentLoader::setDocumentKey(testDocumentKey());
     }
     static void TearDownTestSuite()
     {

@@ -89,7 +89,7 @@ protected:
     {
         catalogue = std::make_unique<Catalogue>(sampleDir, testCataloguePassword());
         setTreeCatalogue(catalogue.get());
-        resultTab = BuildTreeTabs(&pageLeft, &images, {});
+        resultTab = buildTreeTabs(&pageLeft, &images, {});
         dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
         dialog->show();
         watcher = std::make_unique<CloseWatcher>(dialog);

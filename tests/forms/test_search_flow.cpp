@@ -101,15 +101,18 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     waitForDocuments();
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->windowTitle(), standard->text(0));
+    // The tab takes the standard's name, without the node's page count.
+    EXPECT_EQ(tab->windowTitle(), nodeData(standard)->Name);
+    EXPECT_TRUE(standard->text(0).startsWith(nodeData(standard)->Name + QStringLiteral(" (")));
     EXPECT_EQ(tab->pageNumber(), page);
-    EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), standard->text(0));
+    EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), nodeData(standard)->Name);
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
-    QObject::connect(tab->pageView(), &PageView::searchCounted, [&](const QString &text, int count) {
-        if (text == QStringLiteral("混凝土"))
-            marked = count;
-    });
+    QObject::connect(tab->pageView(), &PageView::searchCounted,
+                     [&](const QString &text, int count) {
+                         if (text == QStringLiteral("混凝土"))
+                             marked = count;
+                     });
     EXPECT_TRUE(waitFor([&] { return marked >= 0; }, 10000));
     EXPECT_GT(marked, 0);
 

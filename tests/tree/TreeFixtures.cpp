@@ -100,7 +100,7 @@ Database &TreeTest::connection()
 
 TreeTab *TreeTest::buildTabs()
 {
-    return BuildTreeTabs(&pageLeft, &images,
+    return buildTreeTabs(&pageLeft, &images,
                          [this](QTreeWidgetItem *node, std::unique_ptr<BookRecord> book,
                                 const QString &path, int page) {
                              opened.append({node->text(0), book->ID, path, page});

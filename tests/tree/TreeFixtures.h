@@ -68,7 +68,7 @@ protected:
     ~TreeTest() override;
 
     Database &connection();
-    // BuildTreeTabs with a callback that records what it is asked to open.
+    // buildTreeTabs with a callback that records what it is asked to open.
     TreeTab *buildTabs();
     TreeTab *tabCaptioned(const QString &caption);
     // The node with that caption anywhere in the tab's tree.

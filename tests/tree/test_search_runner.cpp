@@ -49,7 +49,7 @@ protected:
 TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, concrete);
+    showFullTextResults(&pageLeft, resultTab, concrete);
     const QStringList synchronous = outline(resultTab->treeView());
 
     CatalogueSearchRunner runner(connection());
@@ -61,7 +61,7 @@ TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
     EXPECT_FALSE(runner.isRunning());
 
     resultTab->clearNodes();
-    ShowFullTextResults(&pageLeft, resultTab, concrete,
+    showFullTextResults(&pageLeft, resultTab, concrete,
                         finished.at(0).at(0).value<FullTextResults>());
     EXPECT_EQ(outline(resultTab->treeView()), synchronous);
 }
@@ -69,7 +69,7 @@ TEST_F(Runner, FullTextResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 TEST_F(Runner, CatalogueResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection)
 {
     TreeTab *resultTab = buildTabs();
-    ShowCatalogueResults(&pageLeft, resultTab, byName);
+    showCatalogueResults(&pageLeft, resultTab, byName);
     const QStringList synchronous = outline(resultTab->treeView());
 
     CatalogueSearchRunner runner(connection());
@@ -81,7 +81,7 @@ TEST_F(Runner, CatalogueResultsBuildTheSameTreeAsTheSearchOnTheWindowsConnection
     EXPECT_EQ(results.count, 3);
 
     resultTab->clearNodes();
-    ShowCatalogueResults(&pageLeft, resultTab, byName, results);
+    showCatalogueResults(&pageLeft, resultTab, byName, results);
     EXPECT_EQ(outline(resultTab->treeView()), synchronous);
 }
 

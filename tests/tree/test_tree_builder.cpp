@@ -85,7 +85,7 @@ TEST_P(FullTextShape, StandardsGroupTheirRunsOfPageHits)
 {
     TreeTab *resultTab = buildTabs();
     const FullTextResults results{GetParam().hits, 2};
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
     EXPECT_EQ(outline(resultTab->treeView()), GetParam().outline);
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
     EXPECT_TRUE(resultTab->treeView()->topLevelItem(0)->isExpanded());
@@ -107,7 +107,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
 {
     TreeTab *resultTab = buildTabs();
     const FullTextSearch search = buildFullTextSearch(QStringLiteral("混凝土 强度"), {}).value();
-    ShowFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
+    showFullTextResults(&pageLeft, resultTab, search, FullTextResults{{{5, "甲", 12}}, 1});
 
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     QTreeWidgetItem *book = root->child(0);
@@ -150,7 +150,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
 TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, fullText("不存在的词"));
+    showFullTextResults(&pageLeft, resultTab, fullText("不存在的词"));
     EXPECT_EQ(outline(resultTab->treeView()), QStringList({"[不存在的词]检索结果：共找到0本规范"}));
     EXPECT_TRUE(resultTab->treeView()->topLevelItem(0)->isExpanded());
     EXPECT_EQ(nodeImage(resultTab->treeView()->topLevelItem(0)), 1);
@@ -169,7 +169,7 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
     addHits(5, "甲", kPageHitsMadeAtOnce / 2);
     addHits(7, "乙", kPageHitsMadeAtOnce / 2);
     addHits(5, "甲", 3);
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
 
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 3);
@@ -203,7 +203,7 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
     EXPECT_EQ(queries.all(), 1) << "only the record of the standard opened";
 
     // A new search forgets what was still to be made.
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"),
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"),
                         FullTextResults{{{9, "丙", 4}}, 1});
     EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[混凝土]检索结果：共找到1本规范", "  丙 (1页)", "    第4页"}));
@@ -229,7 +229,7 @@ protected:
 TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
+    showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[抗震设防]检索结果：共找到2本规范", "  建筑抗震设计规范 (1页)",
@@ -272,7 +272,7 @@ TEST_F(ReplacedBuilder, CatalogueTreesMarkTheReplacedStandard)
 TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[混凝土]检索结果：共找到2本规范", "  混凝土结构设计规范 (2页)",
                            "    第1页", "    第2页", "  建筑抗震设计规范 (1页)", "    第1页",
@@ -283,7 +283,7 @@ TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 TEST_F(Builder, CatalogueSearchListsTheStandards)
 {
     TreeTab *resultTab = buildTabs();
-    ShowCatalogueResults(&pageLeft, resultTab, byName("规范"));
+    showCatalogueResults(&pageLeft, resultTab, byName("规范"));
     EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[规范]检索结果：共找到3本规范", "  混凝土结构设计规范",
                            "  建筑抗震设计规范", "  目录外的规范"}));
@@ -297,7 +297,7 @@ TEST_F(Builder, CatalogueSearchListsTheStandards)
 TEST_F(Builder, ResultNodesOpenTheirStandardAtTheirPage)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     resultTab->treeView()->setCurrentItem(root->child(2)->child(0)); // 第12页
     resultTab->openSelected();
@@ -314,7 +314,7 @@ TEST_F(Builder, ResultNodesOpenTheirStandardAtTheirPage)
 TEST_F(Builder, ExpandingResultNodesReadsNothing)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     QueryCounter queries(connection());
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     root->setExpanded(false);
@@ -330,8 +330,8 @@ TEST_F(Builder, ExpandingResultNodesReadsNothing)
 TEST_F(Builder, SecondSearchReplacesTheFirst)
 {
     TreeTab *resultTab = buildTabs();
-    ShowFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
-    ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
+    showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
+    showCatalogueResults(&pageLeft, resultTab, byName("抗震"));
     EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[抗震]检索结果：共找到1本规范", "  建筑抗震设计规范"}));
     EXPECT_EQ(resultTab->nodeList().size(), 2u) << "the first tree's records are freed";
@@ -340,11 +340,11 @@ TEST_F(Builder, SecondSearchReplacesTheFirst)
 TEST_F(Builder, FailingSearchLeavesThePreviousResults)
 {
     TreeTab *resultTab = buildTabs();
-    ShowCatalogueResults(&pageLeft, resultTab, byName("抗震"));
+    showCatalogueResults(&pageLeft, resultTab, byName("抗震"));
     const QStringList before = outline(resultTab->treeView());
     const CatalogueSearch broken{SqlCondition{QStringLiteral(" and no_such_column=1"), {}},
                                  QStringLiteral("x")};
-    EXPECT_THROW(ShowCatalogueResults(&pageLeft, resultTab, broken), DatabaseError);
+    EXPECT_THROW(showCatalogueResults(&pageLeft, resultTab, broken), DatabaseError);
     EXPECT_EQ(outline(resultTab->treeView()), before);
 }
 
@@ -352,7 +352,7 @@ TEST_F(Builder, WithoutResultTabNothingIsBuilt)
 {
     buildTabs();
     pageLeft.setCurrentIndex(1);
-    ShowFullTextResults(&pageLeft, nullptr, fullText("混凝土"));
+    showFullTextResults(&pageLeft, nullptr, fullText("混凝土"));
     EXPECT_EQ(pageLeft.currentIndex(), 1);
 }
 

@@ -118,7 +118,7 @@ TEST_F(TreeTabTest, ClearNodesEmptiesTheTabWhichStaysUsable)
     tab->clearNodes();
     EXPECT_EQ(tab->treeView()->topLevelItemCount(), 0);
     EXPECT_TRUE(tab->nodeList().empty());
-    LoadChildNodes(tab->treeView(), nullptr, tab->nodeList(), true, 0, 1);
+    loadChildNodes(tab->treeView(), nullptr, tab->nodeList(), true, 0, 1);
     EXPECT_EQ(tab->treeView()->topLevelItemCount(), 3);
     EXPECT_EQ(tab->nodeList().size(), 3u);
 }
@@ -354,10 +354,10 @@ namespace
 TEST(TreeImages, EightDistinctImagesSharpAtAnyScale)
 {
     const ImageList images = makeTreeImageList();
-    ASSERT_EQ(images.count(), 8);
-    EXPECT_EQ(images.size(), QSize(16, 16));
+    ASSERT_EQ(images.iconCount(), 8);
+    EXPECT_EQ(images.iconSize(), QSize(16, 16));
     QList<QImage> drawn;
-    for (int index = 0; index < images.count(); ++index) {
+    for (int index = 0; index < images.iconCount(); ++index) {
         for (const qreal scale : {1.0, 2.0}) {
             const QImage image = images.icon(index)
                                      .pixmap(QSize(16, 16), scale)

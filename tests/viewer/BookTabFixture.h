@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 #include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        BookTab::setDocumentKey(testDocumentKey());
+        DocumentLoader::setDocumentKey(testDocumentKey());
         window = std::make_unique<QTabWidget>();
         window->resize(900, 700);
         tab = new BookTab(window.get());
@@ -95,10 +96,11 @@ protected:
         QObject::connect(tab, &BookTab::errorMessage,
                          [](const QString &text) { MessageBox::instance().showError(text); });
         tab->setWindowTitle(QStringLiteral("测试规范"));
-        tab->OnPageChanged = [this](QObject *sender) {
-            ++pageChanges;
-            lastSender = sender;
-        };
+        pageChangeConnection =
+            QObject::connect(tab, &BookTab::pageChanged, [this](BookTab *sender) {
+                ++pageChanges;
+                lastSender = sender;
+            });
         tab->attachTo(window.get());
     }
 
@@ -171,5 +173,6 @@ protected:
     BookTab *tab = nullptr; // owned by the window's page control
     int pageChanges = 0;
     QObject *lastSender = nullptr;
+    QMetaObject::Connection pageChangeConnection;
     QByteArray openedPdf; // by openPages
 };

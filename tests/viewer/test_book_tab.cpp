@@ -1,4 +1,5 @@
 #include "viewer/BookTabFixture.h"
+#include "viewer/FindPanel.h"
 
 #include "crypto/DocumentFile.h"
 #include "pageview/ManyPagesPdf.h"
@@ -129,7 +130,7 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
     tab->copyText();
     tab->showFindPanel();
     findEdit()->setText(QStringLiteral("混凝土"));
-    tab->findButtonClicked();
+    tab->findPanel()->findButtonClicked();
     ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     EXPECT_EQ(findResults()->count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
@@ -171,10 +172,10 @@ TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
 // for meanwhile are applied when it shows.
 TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhile)
 {
-    const qint64 threshold = BookTab::largeFileBytes;
-    BookTab::largeFileBytes = 1;
+    const qint64 threshold = DocumentLoader::largeFileBytes;
+    DocumentLoader::largeFileBytes = 1;
     tab->openFile(storeDocument(makeTestPdf(numberedPages(5))));
-    BookTab::largeFileBytes = threshold;
+    DocumentLoader::largeFileBytes = threshold;
     tab->setPageNumber(4);
     tab->markKeyword(QStringLiteral("钢筋"));
 
@@ -186,9 +187,9 @@ TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhi
 
 TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
 {
-    BookTab::largeFileBytes = 1;
+    DocumentLoader::largeFileBytes = 1;
     tab->openFile(storeDocument(QByteArray(24 << 20, 'x')));
-    BookTab::largeFileBytes = qint64(32) << 20;
+    DocumentLoader::largeFileBytes = qint64(32) << 20;
     delete tab;
     tab = nullptr;
     QApplication::processEvents();
@@ -210,7 +211,7 @@ TEST_F(BookTabTest, ThePageSetterShowsTheDocumentAndTellsTheHandler)
 TEST_F(BookTabTest, ThePageSetterWithoutAHandlerLeavesTheSubPageAlone)
 {
     openPages(numberedPages(6));
-    tab->OnPageChanged = nullptr;
+    QObject::disconnect(pageChangeConnection);
     pages()->setCurrentWidget(infoPage());
     tab->setPageNumber(3);
     EXPECT_EQ(tab->pageNumber(), 3);
@@ -366,7 +367,7 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
 {
     openPages(numberedPages(9, QStringLiteral("钢筋"), {1}));
     int modeChanges = 0;
-    tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
+    QObject::connect(tab, &BookTab::workModeChanged, [&modeChanges] { ++modeChanges; });
 
     enum Effect { None, Page, Mode, ZoomUp, ZoomDown, FindPanel, Copied, Asked };
     struct Key {
@@ -432,7 +433,7 @@ TEST_F(BookTabTest, TheWorkModeSetterAloneRaisesNoEvent)
 {
     openPages(numberedPages(1));
     int modeChanges = 0;
-    tab->OnWorkModeChanged = [&modeChanges](QObject *) { ++modeChanges; };
+    QObject::connect(tab, &BookTab::workModeChanged, [&modeChanges] { ++modeChanges; });
     tab->setWorkMode(PageView::WorkMode::Select);
     EXPECT_EQ(tab->workMode(), PageView::WorkMode::Select);
     tab->setWorkMode(PageView::WorkMode::Drag);

@@ -1,4 +1,5 @@
 #include "viewer/BookTabFixture.h"
+#include "viewer/FindPanel.h"
 
 #include "pageview/PageView.h"
 #include "pdf/PdfDocument.h"
@@ -33,7 +34,7 @@ protected:
     void find(const QString &text)
     {
         findEdit()->setText(text);
-        tab->findButtonClicked();
+        tab->findPanel()->findButtonClicked();
         ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     }
 
@@ -58,7 +59,7 @@ TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
     openNinePages();
     ExpandPanel *panel = findPanel();
     EXPECT_EQ(panel->parentWidget(), contentPage());
-    EXPECT_EQ(panel->Caption(), QStringLiteral("规范内容查找"));
+    EXPECT_EQ(panel->caption(), QStringLiteral("规范内容查找"));
     EXPECT_EQ(panel->width(), 200);
     EXPECT_EQ(findTop()->height(), 80);
     EXPECT_EQ(findPrompt()->text(), QStringLiteral("请输入您要查找的内容："));
@@ -132,7 +133,7 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
     }
     // Enter typed into the box finds, too.
     findEdit()->setText(kWord);
-    tab->clearFindResults();
+    tab->findPanel()->clearFindResults();
     type(QChar(13));
     ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     EXPECT_EQ(findResults()->count(), 3);
@@ -158,7 +159,7 @@ TEST_F(FindPanelTest, TheFindBoxTakesPrintableCharactersAndEveryKeyEmptiesTheLis
         SCOPED_TRACE(testing::Message() << "char U+" << std::hex << int(c.typed.unicode()));
         find(kWord);
         ASSERT_EQ(findResults()->count(), 3);
-        EXPECT_EQ(tab->filterFindKey(c.typed), c.passes ? c.typed : QChar(0));
+        EXPECT_EQ(tab->findPanel()->filterFindKey(c.typed), c.passes ? c.typed : QChar(0));
         EXPECT_EQ(findResults()->count(), 0);
     }
 
@@ -190,7 +191,7 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
                              marked = count;
                      });
     findResults()->setCurrentRow(1);
-    tab->resultDoubleClicked();
+    tab->findPanel()->resultDoubleClicked();
     EXPECT_EQ(tab->pageNumber(), 5);
     EXPECT_EQ(pageChanges, 0);
     // The visible view marks every hit of the box's text.
@@ -200,7 +201,7 @@ TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)
     // Nothing selected: nothing happens.
     findResults()->clearSelection();
     tab->setPageNumber(2);
-    tab->resultDoubleClicked();
+    tab->findPanel()->resultDoubleClicked();
     EXPECT_EQ(tab->pageNumber(), 2);
 }
 
@@ -217,7 +218,7 @@ TEST_F(FindPanelTest, APanelClosedAndShownAgainIsEmpty)
 {
     openNinePages();
     find(kWord);
-    findPanel()->CloseButton()->click();
+    findPanel()->closeButton()->click();
     EXPECT_TRUE(findPanel()->isHidden());
     const PdfFinder *const finder = tab->finder();
     tab->showFindPanel();
@@ -241,8 +242,8 @@ TEST_F(FindPanelTest, TypingWhileAFindRunsDropsItsResults)
 {
     openNinePages();
     findEdit()->setText(kWord);
-    tab->findButtonClicked();
-    tab->filterFindKey(QChar(u'土'));
+    tab->findPanel()->findButtonClicked();
+    tab->findPanel()->filterFindKey(QChar(u'土'));
     EXPECT_FALSE(tab->isFinding());
     QApplication::processEvents();
     waitFor([] { return false; }, 300);
@@ -255,7 +256,7 @@ TEST_F(FindPanelTest, ClosingTheTabWhileAFindRunsIsSafe)
 {
     openNinePages();
     findEdit()->setText(kWord);
-    tab->findButtonClicked();
+    tab->findPanel()->findButtonClicked();
     delete tab;
     tab = nullptr;
     waitFor([] { return false; }, 300);

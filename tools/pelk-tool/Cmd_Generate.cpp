@@ -158,7 +158,7 @@ private:
     std::mt19937 m_random;
 };
 
-QString utf8(const QByteArray &text)
+QString fromUtf8Bytes(const QByteArray &text)
 {
     return QString::fromUtf8(text);
 }
@@ -166,7 +166,7 @@ QString utf8(const QByteArray &text)
 void writeBooks(CatalogueWriter &writer, const GeneratorOptions &options, PageTextGenerator &random)
 {
     for (int i = 0; i < int(std::size(kCategories)); ++i)
-        writer.addCategory(i + 1, utf8(kCategories[i]));
+        writer.addCategory(i + 1, fromUtf8Bytes(kCategories[i]));
 
     for (int id = 1; id <= options.books; ++id) {
         const int type = (id - 1) % int(std::size(kCategories));
@@ -174,20 +174,20 @@ void writeBooks(CatalogueWriter &writer, const GeneratorOptions &options, PageTe
         const QByteArray year = QByteArray::number(1990 + id % 30);
         writer.addBook(BookRecord{
             .ID = id,
-            .Name = utf8(QByteArray(kTerms[random.pick(0, int(std::size(kTerms)) - 1)]) +
-                         kCategories[type] + "规范（第" + QByteArray::number(id) + "册）"),
+            .Name = fromUtf8Bytes(QByteArray(kTerms[random.pick(0, int(std::size(kTerms)) - 1)]) +
+                                  kCategories[type] + "规范（第" + QByteArray::number(id) + "册）"),
             .TypeID = type + 1,
-            .Num = utf8("GB " + number + "-" + year),
-            .BakNum = utf8("J" + QByteArray::number(id) + "-" + year),
-            .AltNum = utf8("GBJ " + QByteArray::number(10000 + id) + "-89"),
-            .ApproveDept = utf8("中华人民共和国住房和城乡建设部"),
-            .ChiefDept = utf8(QByteArray("中国") + kCategories[type] + "协会"),
-            .ApproveDate = utf8(year + "-0" + QByteArray::number(id % 9 + 1) + "-18"),
-            .StartDate = utf8(year + "-1" + QByteArray::number(id % 3) + "-01"),
-            .ChiefUnit = utf8(QByteArray(kCategories[type]) + "研究院"),
-            .PartUnit = utf8("各省建筑设计研究院"),
-            .Drafters = utf8("张三、李四、王五"),
-            .Path = utf8("\\books\\" + QByteArray::number(id) + ".pdf"),
+            .Num = fromUtf8Bytes("GB " + number + "-" + year),
+            .BakNum = fromUtf8Bytes("J" + QByteArray::number(id) + "-" + year),
+            .AltNum = fromUtf8Bytes("GBJ " + QByteArray::number(10000 + id) + "-89"),
+            .ApproveDept = fromUtf8Bytes("中华人民共和国住房和城乡建设部"),
+            .ChiefDept = fromUtf8Bytes(QByteArray("中国") + kCategories[type] + "协会"),
+            .ApproveDate = fromUtf8Bytes(year + "-0" + QByteArray::number(id % 9 + 1) + "-18"),
+            .StartDate = fromUtf8Bytes(year + "-1" + QByteArray::number(id % 3) + "-01"),
+            .ChiefUnit = fromUtf8Bytes(QByteArray(kCategories[type]) + "研究院"),
+            .PartUnit = fromUtf8Bytes("各省建筑设计研究院"),
+            .Drafters = fromUtf8Bytes("张三、李四、王五"),
+            .Path = fromUtf8Bytes("\\books\\" + QByteArray::number(id) + ".pdf"),
             .DataID = id,
         });
     }
@@ -197,19 +197,20 @@ void writePages(CatalogueWriter &writer, const GeneratorOptions &options, PageTe
 {
     for (int book = 1; book <= options.books; ++book)
         for (int number = 1; number <= options.pagesPerBook; ++number)
-            writer.addPage(book, number, utf8(random.page(book, number, options.pageChars)));
+            writer.addPage(book, number,
+                           fromUtf8Bytes(random.page(book, number, options.pageChars)));
 }
 
 void writeTrees(CatalogueWriter &writer, const GeneratorOptions &options)
 {
     for (int t = 1; t <= options.trees; ++t)
-        writer.addTree(
-            TreeRecord{.ID = t, .Name = utf8(kTreeNames[(t - 1) % int(std::size(kTreeNames))])});
+        writer.addTree(TreeRecord{
+            .ID = t, .Name = fromUtf8Bytes(kTreeNames[(t - 1) % int(std::size(kTreeNames))])});
 
     qint32 nextId = 1;
     const auto addFolder = [&](int treeId, qint32 parent, const QByteArray &name) {
-        writer.addNode(
-            TreeNodeRecord{.ID = nextId, .TreeID = treeId, .Name = utf8(name), .ParentID = parent});
+        writer.addNode(TreeNodeRecord{
+            .ID = nextId, .TreeID = treeId, .Name = fromUtf8Bytes(name), .ParentID = parent});
         return nextId++;
     };
 
@@ -238,7 +239,7 @@ void writeTrees(CatalogueWriter &writer, const GeneratorOptions &options)
             const int book = (i + t) % options.books + 1;
             writer.addNode(TreeNodeRecord{.ID = nextId++,
                                           .TreeID = t,
-                                          .Name = utf8("标准" + QByteArray::number(book)),
+                                          .Name = fromUtf8Bytes("标准" + QByteArray::number(book)),
                                           .ParentID = parents[size_t(i) % parents.size()],
                                           .BookID = book,
                                           .PgBegin = 1 + i % 5,

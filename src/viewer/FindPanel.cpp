@@ -1,13 +1,6 @@
-// The viewer tab's find panel: lists the pages of the document that hold a
-// text, found by a finder of the tab's own over the document's bytes, so
-// that the visible view stays put.
-#include "viewer/BookTab.h"
-
-#include "pdf/ClauseIndex.h"
-#include "viewer/ClauseBox.h"
+#include "viewer/FindPanel.h"
 
 #include "pageview/PdfFinder.h"
-#include "viewer/ExpandPanel.h"
 #include "viewer/ViewerText.h"
 
 #include <QHBoxLayout>
@@ -32,33 +25,36 @@ QString pageEntryText(int page)
 
 } // namespace
 
-void BookTab::showFindPanel()
+FindPanel::FindPanel(QWidget *parent) : ExpandPanel(QStringLiteral("规范内容查找"), parent)
 {
-    if (!m_findPanel) {
-        buildFindPanel();
-        if (!m_finder)
-            makeFinder();
-        m_findPanel->show(); // now, so that the find box can take the focus
-    } else if (m_findPanel->isHidden()) {
-        m_findEdit->clear();
-        clearFindResults();
-        m_findPanel->show();
-    }
-    if (!m_findPanel->isHidden())
-        m_findEdit->setFocus();
+    setObjectName(QStringLiteral("findPanel"));
+    setFixedWidth(200);
+    buildControls();
 }
 
-void BookTab::buildFindPanel()
+FindPanel::~FindPanel()
 {
-    m_findPanel = new ExpandPanel(QStringLiteral("规范内容查找"), m_contentPage);
-    m_findPanel->setObjectName(QStringLiteral("findPanel"));
-    m_findPanel->setFixedWidth(200);
-    m_contentPage->layout()->addWidget(m_findPanel);
+    clearFindResults();
+}
 
+void FindPanel::showEmpty()
+{
+    m_findEdit->clear();
+    clearFindResults();
+    show();
+}
+
+void FindPanel::focusFindBox()
+{
+    m_findEdit->setFocus();
+}
+
+void FindPanel::buildControls()
+{
     m_findTop = new QWidget;
     m_findTop->setObjectName(QStringLiteral("findTop"));
     m_findTop->setFixedHeight(80);
-    m_findPanel->Body()->addWidget(m_findTop);
+    body()->addWidget(m_findTop);
 
     m_findPrompt = new QLabel(QStringLiteral("请输入您要查找的内容："), m_findTop);
     m_findPrompt->setObjectName(QStringLiteral("findPrompt"));
@@ -85,7 +81,7 @@ void BookTab::buildFindPanel()
     m_findButton->setStyleSheet(
         QStringLiteral("QPushButton { min-width: 0px; padding: 0px 2px; }"));
     m_findButton->setGeometry(m_findEdit->x() + m_findEdit->width() + 2, 30, 60, 22);
-    connect(m_findButton, &QPushButton::clicked, this, &BookTab::findButtonClicked);
+    connect(m_findButton, &QPushButton::clicked, this, &FindPanel::findButtonClicked);
 
     m_findResultLabel = new QLabel(QStringLiteral("查找结果："), m_findTop);
     m_findResultLabel->setObjectName(QStringLiteral("findResultLabel"));
@@ -99,20 +95,25 @@ void BookTab::buildFindPanel()
 
     m_clearFindButton = new QPushButton(QStringLiteral("清除查找结果(&C)"));
     m_clearFindButton->setObjectName(QStringLiteral("clearFindButton"));
-    connect(m_clearFindButton, &QPushButton::clicked, this, &BookTab::clearButtonClicked);
+    connect(m_clearFindButton, &QPushButton::clicked, this, &FindPanel::clearButtonClicked);
 
     m_findResults = new QListWidget;
     m_findResults->setObjectName(QStringLiteral("findResults"));
-    connect(m_findResults, &QListWidget::itemDoubleClicked, this, &BookTab::resultDoubleClicked);
+    connect(m_findResults, &QListWidget::itemDoubleClicked, this, &FindPanel::resultDoubleClicked);
 
-    m_findPanel->Body()->addWidget(m_findResults, 1);
-    m_findPanel->Body()->addWidget(m_clearFindButton);
+    body()->addWidget(m_findResults, 1);
+    body()->addWidget(m_clearFindButton);
 }
 
-// The finder takes the bytes this tab already deciphered instead of
-// reading and deciphering the file a second time, and reads every page's
-// text right away, so that the user's find answers at once.
-void BookTab::makeFinder()
+void FindPanel::setDocument(const QByteArray &document)
+{
+    m_document = document;
+    makeFinder();
+}
+
+// The finder takes the bytes the tab already deciphered instead of reading
+// and deciphering the file a second time.
+void FindPanel::makeFinder()
 {
     cancelFind();
     m_finder = std::make_unique<PdfFinder>(m_document);
@@ -130,14 +131,11 @@ void BookTab::makeFinder()
                     pages.append(page + 1);
                 findFinished(text, pages);
             });
-    connect(m_finder.get(), &PdfFinder::clauseIndexReady, this,
-            [this](const ClauseIndex &index) { m_clauseBox->setIndex(index); });
-    // Every page's text read ahead, and the clause index made from it.
     if (!m_document.isEmpty())
-        m_finder->buildClauseIndex();
+        m_finder->readAhead();
 }
 
-void BookTab::findButtonClicked()
+void FindPanel::findButtonClicked()
 {
     const QString text = trimBlanks(m_findEdit->text());
     if (text.isEmpty()) {
@@ -149,12 +147,12 @@ void BookTab::findButtonClicked()
     startFind(limitViewerText(text));
 }
 
-void BookTab::clearButtonClicked()
+void FindPanel::clearButtonClicked()
 {
     clearFindResults();
 }
 
-void BookTab::clearFindResults()
+void FindPanel::clearFindResults()
 {
     cancelFind();
     if (m_findResults)
@@ -163,7 +161,7 @@ void BookTab::clearFindResults()
 
 // Hits on one page that follow each other give one entry; entries come in
 // the order of the hits.
-void BookTab::showFindHits(const QList<int> &hitPages)
+void FindPanel::showFindHits(const QList<int> &hitPages)
 {
     for (const int page : hitPages) {
         if (m_findResults->count() > 0 && page == m_findLastListedPage)
@@ -176,7 +174,7 @@ void BookTab::showFindHits(const QList<int> &hitPages)
 
 // The finder finds in the background; the list fills when it is done, and a
 // find that takes a while shows its progress.
-void BookTab::startFind(const QString &text)
+void FindPanel::startFind(const QString &text)
 {
     m_findLastListedPage = 1;
     m_runningFindText = text;
@@ -193,7 +191,7 @@ void BookTab::startFind(const QString &text)
     m_finder->find(text.trimmed(), id);
 }
 
-void BookTab::showFindProgress(int pagesDone, int pageCount)
+void FindPanel::showFindProgress(int pagesDone, int pageCount)
 {
     if (!isFinding())
         return;
@@ -204,7 +202,7 @@ void BookTab::showFindProgress(int pagesDone, int pageCount)
         m_findProgress->show();
 }
 
-void BookTab::findFinished(const QString &text, const QList<int> &hitPages)
+void FindPanel::findFinished(const QString &text, const QList<int> &hitPages)
 {
     if (!isFinding() || text != m_runningFindText)
         return;
@@ -215,7 +213,7 @@ void BookTab::findFinished(const QString &text, const QList<int> &hitPages)
         emit informationMessage(QStringLiteral("没有发现您要查找的内容！"));
 }
 
-void BookTab::cancelFind()
+void FindPanel::cancelFind()
 {
     if (!isFinding())
         return;
@@ -226,17 +224,17 @@ void BookTab::cancelFind()
     m_findProgress->hide();
 }
 
-bool BookTab::isFinding() const
+bool FindPanel::isFinding() const
 {
     return !m_runningFindText.isEmpty();
 }
 
 // Any typed character empties the list (and drops a find still running), so
 // that the entries always belong to the text the box held when they were
-// found. Every printable character goes into the box (concrete grades
-// like "C30" are words too; the find reads page text, no query), with DEL
-// and Backspace; other control characters stay out; Enter starts the find.
-QChar BookTab::filterFindKey(QChar key)
+// found. Every printable character goes into the box (concrete grades like
+// "C30" are words too; the find reads page text, no query), with DEL and
+// Backspace; other control characters stay out; Enter starts the find.
+QChar FindPanel::filterFindKey(QChar key)
 {
     const char16_t code = key.unicode();
     if (code == 13) {
@@ -250,7 +248,7 @@ QChar BookTab::filterFindKey(QChar key)
     return QChar(0);
 }
 
-bool BookTab::filterFindEditEvent(QEvent *event)
+bool FindPanel::filterFindEditEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -283,7 +281,7 @@ bool BookTab::filterFindEditEvent(QEvent *event)
     }
 }
 
-void BookTab::resultDoubleClicked()
+void FindPanel::resultDoubleClicked()
 {
     if (!m_findResults || m_findResults->count() == 0)
         return;
@@ -293,8 +291,12 @@ void BookTab::resultDoubleClicked()
     const QVariant page = entry->data(Qt::UserRole);
     if (!page.isValid())
         return;
-    // Set on the viewer itself, not through the tab's page setter: a jump to
-    // a hit is no page change for the main window.
-    m_view->setPageNumber(page.toInt());
-    markKeyword(trimBlanks(m_findEdit->text()));
+    emit hitChosen(page.toInt(), trimBlanks(m_findEdit->text()));
+}
+
+bool FindPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_findEdit)
+        return filterFindEditEvent(event);
+    return ExpandPanel::eventFilter(watched, event);
 }

@@ -1,0 +1,133 @@
+#include "tree/TreeNodes.h"
+
+#include "catalogue/StandardStatus.h"
+#include "tree/ImageList.h"
+#include "tree/TreeCatalogue.h"
+
+#include <QBrush>
+
+#include <QTreeWidget>
+
+TreeNodeData *nodeData(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return nullptr;
+    return static_cast<TreeNodeData *>(node->data(0, Qt::UserRole).value<void *>());
+}
+
+void setNodeData(QTreeWidgetItem *node, TreeNodeData *data)
+{
+    node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(data)));
+}
+
+namespace
+{
+const char *const kImagesProperty = "pelkTreeImages";
+constexpr int kImageRole = Qt::UserRole + 1;
+} // namespace
+
+void setTreeImages(QTreeWidget *treeView, const ImageList *images)
+{
+    treeView->setProperty(kImagesProperty, QVariant::fromValue(static_cast<const void *>(images)));
+}
+
+const ImageList *treeImages(const QTreeWidget *treeView)
+{
+    if (!treeView)
+        return nullptr;
+    return static_cast<const ImageList *>(
+        treeView->property(kImagesProperty).value<const void *>());
+}
+
+void setNodeImage(QTreeWidgetItem *node, int index, const ImageList *images)
+{
+    if (!images)
+        images = treeImages(node->treeWidget());
+    node->setData(0, kImageRole, index);
+    node->setIcon(0, images ? images->icon(index) : QIcon());
+}
+
+int nodeImage(const QTreeWidgetItem *node)
+{
+    const QVariant index = node->data(0, kImageRole);
+    return index.isValid() ? index.toInt() : -1;
+}
+
+NodeSet::NodeSet(NodeSet &&other) noexcept
+    : items(std::exchange(other.items, {})), records(std::move(other.records)),
+      deferred(std::move(other.deferred))
+{
+}
+
+NodeSet &NodeSet::operator=(NodeSet &&other) noexcept
+{
+    qDeleteAll(items);
+    items = std::exchange(other.items, {});
+    records = std::move(other.records);
+    deferred = std::move(other.deferred);
+    return *this;
+}
+
+// The nodes go before their records.
+NodeSet::~NodeSet()
+{
+    qDeleteAll(items);
+}
+
+TreeNodeData *appendNodeRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
+                               TreeNodeData record)
+{
+    nodeList.push_back(std::make_unique<TreeNodeData>(std::move(record)));
+    return nodeList.back().get();
+}
+
+namespace
+{
+
+// A replaced standard's nodes are greyed and say by what, so that nobody
+// opens an old edition by mistake.
+void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
+{
+    if (record.BookID <= 0 || record.TreeNodeTypeID == NodeType::Folder ||
+        record.TreeNodeTypeID == NodeType::PageHit)
+        return;
+    const std::optional<StandardLink> newer = treeReplacements().replacedBy(record.BookID);
+    if (!newer)
+        return;
+    node->setForeground(0, QBrush(Qt::gray));
+    node->setToolTip(0, replacedByText(*newer));
+    node->setData(0, Qt::AccessibleDescriptionRole, replacedByText(*newer));
+}
+
+} // namespace
+
+QTreeWidgetItem *makeTreeNode(TreeNodeData *record, const QString &caption, int image,
+                              const ImageList *images)
+{
+    auto *node = new QTreeWidgetItem(QStringList{caption});
+    setNodeData(node, record);
+    setNodeImage(node, image, images);
+    markIfReplaced(node, *record);
+    return node;
+}
+
+void addTreeNodes(QTreeWidget *treeView, QTreeWidgetItem *parentNode,
+                  std::vector<std::unique_ptr<TreeNodeData>> &nodeList,
+                  const QList<TreeNodeRecord> &nodes, bool withPlaceholders)
+{
+    const ImageList *images = treeImages(treeView);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(nodes.size());
+    for (const TreeNodeRecord &node : nodes) {
+        TreeNodeData *record = appendNodeRecord(nodeList, TreeNodeData{node});
+        record->Lazy = withPlaceholders;
+        QTreeWidgetItem *item = makeTreeNode(record, record->Name, record->ImageID, images);
+        if (withPlaceholders)
+            item->addChild(new QTreeWidgetItem);
+        items.append(item);
+    }
+    if (parentNode)
+        parentNode->addChildren(items);
+    else
+        treeView->addTopLevelItems(items);
+}

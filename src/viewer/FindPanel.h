@@ -1,0 +1,87 @@
+// The viewer tab's find panel: lists the pages of the document that hold a
+// text, found by a finder of its own over the document's bytes, so that the
+// visible view stays put. A double-click on an entry asks the tab to show
+// that page with the text marked.
+#pragma once
+
+#include "viewer/ExpandPanel.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class PdfFinder;
+
+class FindPanel : public ExpandPanel
+{
+    Q_OBJECT
+public:
+    explicit FindPanel(QWidget *parent);
+    ~FindPanel() override;
+
+    // The document to find in (the tab's deciphered bytes, shared): drops
+    // what was found and starts reading every page's text, so that the
+    // user's find answers at once.
+    void setDocument(const QByteArray &document);
+    // Shows the panel again with an empty box and list, or focuses the box
+    // when it is shown.
+    void showEmpty();
+    void focusFindBox();
+
+    void findButtonClicked();
+    void clearButtonClicked();
+    // Filters one typed character of the find box: returns the character to
+    // insert, or 0 to drop it (see the definition).
+    QChar filterFindKey(QChar key);
+    void resultDoubleClicked();
+    void clearFindResults();
+    // True while a find runs in the background.
+    bool isFinding() const;
+    const PdfFinder *finder() const { return m_finder.get(); }
+
+signals:
+    // The user chose a listed page: show it with the keyword marked.
+    void hitChosen(int page, const QString &keyword);
+    void informationMessage(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Child controls; each has its member name without m_ as its object name
+    // (tests find them by it).
+    QMenu *m_findMenu = nullptr;
+    QWidget *m_findTop = nullptr;
+    QLabel *m_findPrompt = nullptr;
+    QLabel *m_findResultLabel = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QPushButton *m_findButton = nullptr;
+    QPushButton *m_clearFindButton = nullptr;
+    QListWidget *m_findResults = nullptr;
+    QProgressBar *m_findProgress = nullptr;
+
+    void buildControls();
+    bool filterFindEditEvent(QEvent *event);
+    void makeFinder();
+    void startFind(const QString &text);
+    void showFindHits(const QList<int> &hitPages);
+    void findFinished(const QString &text, const QList<int> &hitPages);
+    void showFindProgress(int pagesDone, int pageCount);
+    void cancelFind();
+
+    QByteArray m_document;
+    // The find that runs in the background, and the last page it listed.
+    QString m_runningFindText;
+    QElapsedTimer m_findClock;
+    int m_findLastListedPage = 0;
+    std::unique_ptr<PdfFinder> m_finder;
+    quint64 m_findId = 0; // of the find whose results are still wanted
+};
