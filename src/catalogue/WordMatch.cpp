@@ -1,6 +1,7 @@
 #include "catalogue/WordMatch.h"
 
 #include "catalogue/FastLike.h"
+#include "platform/FaultInjection.h"
 
 #include <QList>
 
@@ -177,6 +178,8 @@ void evaluate(sqlite3_context *context, sqlite3_value **argv)
 void holdsWord(sqlite3_context *context, int, sqlite3_value **argv) noexcept
 {
     try {
+        // The tests' fault point of the page test (FastLike's too).
+        faultPoint(FaultPoint::Like);
         evaluate(context, argv);
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(context);
