@@ -11,6 +11,7 @@
 //   - a find of a Chinese word over the whole document, read cold (no page
 //     text known), warm, and by a finder (the find panel's) a second after
 //     it was made (it reads ahead), beside "mutool draw -F txt" of the whole file;
+//   - the clause index made when the standard opens, beside the cold find;
 //   - N viewers (tabs) open on the document: resident memory growth beside
 //     N times the document's size plus the page image cache's bound.
 // Without PDF it typesets a 300-page standard of about 30 MB into
@@ -20,6 +21,7 @@
 #include "crypto/Des.h"
 #include "pageview/PageView.h"
 #include "pageview/PdfFinder.h"
+#include "pdf/ClauseIndex.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +39,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -156,7 +159,8 @@ QByteArray readDeciphered(const QString &path)
     const QByteArray enciphered = file.readAll();
     QByteArray plain(enciphered.size() + 1, '\0');
     decipherBuffer(reinterpret_cast<const std::uint8_t *>(enciphered.constData()),
-         reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(enciphered.size()), benchKey);
+                   reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(enciphered.size()),
+                   benchKey);
     return plain;
 }
 
@@ -200,8 +204,8 @@ int main(int argc, char **argv)
     {
         QByteArray enciphered(pdf.size(), '\0');
         encipherBuffer(reinterpret_cast<const std::uint8_t *>(pdf.constData()),
-             reinterpret_cast<std::uint8_t *>(enciphered.data()), std::int32_t(pdf.size()),
-             benchKey);
+                       reinterpret_cast<std::uint8_t *>(enciphered.data()),
+                       std::int32_t(pdf.size()), benchKey);
         QFile out(standardFile);
         out.open(QIODevice::WriteOnly);
         out.write(enciphered);
@@ -325,6 +329,25 @@ int main(int argc, char **argv)
                     "mutool draw -F txt of the whole file: %.1f ms; ratio (cold) %.2f\n",
                     qPrintable(word), viewer.pageCount(), qlonglong(pages.size()), cold, warm,
                     panel, mutoolText, cold / mutoolText);
+
+        // The clause index the viewer builds when a standard opens: a
+        // finder reads every page cold and makes the index from the texts.
+        PdfFinder indexer(pdf);
+        std::optional<ClauseIndex> index;
+        qint64 buildMs = 0;
+        QObject::connect(&indexer, &PdfFinder::clauseIndexReady,
+                         [&](const ClauseIndex &made, qint64 ms) {
+                             index = made;
+                             buildMs = ms;
+                         });
+        timer.restart();
+        indexer.buildClauseIndex();
+        waitFor([&] { return index.has_value(); }, 600000);
+        std::printf("clause index: %lld items, ready %.1f ms after the standard opened (every "
+                    "page read cold), of which making the index from the read texts %lld ms; "
+                    "the cold find %.1f ms\n",
+                    qlonglong(index ? index->items().size() : 0), msSince(timer),
+                    qlonglong(buildMs), cold);
     }
 
     // 4. Many tabs open on the document: viewers in one window, one shown

@@ -43,3 +43,24 @@ std::unique_ptr<BookRecord> BookProvider::bookRecord(qint32 id)
         .DataID = integer("DataID"),
     });
 }
+
+QList<BookRecord> BookProvider::standardNumbers()
+{
+    PELK_ASSERT(m_db != nullptr);
+    // "*": a catalogue without an AltNum column replaces nothing.
+    const std::unique_ptr<QueryResult> table = m_db->query(QStringLiteral("select * from books"));
+    const int id = table->fieldIndex(QStringLiteral("ID"));
+    const int name = table->fieldIndex(QStringLiteral("Name"));
+    const int num = table->fieldIndex(QStringLiteral("Num"));
+    const int altNum = table->fieldIndex(QStringLiteral("AltNum"));
+    QList<BookRecord> books;
+    if (id < 0 || num < 0 || altNum < 0)
+        return books;
+    books.reserve(table->rowCount());
+    for (; !table->atEnd(); table->next())
+        books.append(BookRecord{.ID = table->integer(id),
+                                .Name = name < 0 ? QString() : table->string(name),
+                                .Num = table->string(num),
+                                .AltNum = table->string(altNum)});
+    return books;
+}

@@ -3,6 +3,8 @@
 
 #include "catalogue/Records.h"
 
+#include <QList>
+
 #include <memory>
 
 class Database;
@@ -17,6 +19,10 @@ public:
     // The record of the standard with that key, or null when there is none.
     // Query failures throw DatabaseError.
     std::unique_ptr<BookRecord> bookRecord(qint32 id);
+
+    // Every standard's ID, Name, Num and AltNum (the rest left empty), for
+    // telling which replaces which. Query failures throw DatabaseError.
+    QList<BookRecord> standardNumbers();
 
     Database *connection() const { return m_db; }
 

@@ -1,6 +1,7 @@
 #include "catalogue/Database.h"
 
 #include "catalogue/FastLike.h"
+#include "catalogue/WordMatch.h"
 #include "storage/PageCodec.h"
 #include "storage/PageCodecShim.h"
 #include "storage/SqliteHandles.h"
@@ -315,6 +316,7 @@ bool Database::open(const QByteArray &utf8Path, const QByteArray &password)
         return false;
     }
     registerFastLike(handle);
+    registerWordMatch(handle);
     // Interrupt reaches a statement on another thread through this check,
     // also one that starts just after the request.
     m_interrupted = false;

@@ -234,7 +234,8 @@ size_t filterSse2(const char *haystack, size_t places, const char *needle, size_
     return start;
 }
 
-// The first place of needle (length bytes) in haystack, or null.
+} // namespace
+
 const char *findBytes(const char *haystack, size_t size, const char *needle, size_t length)
 {
     if (length > size)
@@ -258,6 +259,9 @@ const char *findBytes(const char *haystack, size_t size, const char *needle, siz
             return haystack + start;
     return nullptr;
 }
+
+namespace
+{
 
 // Whether text (size bytes) holds the literal as whole characters before its
 // first NUL, reading the text the way the engine does.

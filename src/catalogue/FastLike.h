@@ -12,7 +12,13 @@
 // private in-memory connection.
 #pragma once
 
+#include <cstddef>
+
 struct sqlite3;
+
+// The first place of needle (length bytes, at least one) in haystack, or
+// null: a vectorised filter on the needle's first and last bytes.
+const char *findBytes(const char *haystack, size_t size, const char *needle, size_t length);
 
 // Installs the function as "like" with two and three arguments on db.
 void registerFastLike(sqlite3 *db);

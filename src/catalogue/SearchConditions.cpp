@@ -30,6 +30,20 @@ QStringList wordsOf(const QString &boxText)
     return splitAtBlanks(boxText);
 }
 
+// The page holds the word, case, width and line breaks aside
+// (catalogue/WordMatch.h).
+SqlCondition holdsWordTerm(const QString &word)
+{
+    return {QStringLiteral("holds_word(") + kContentColumn + QStringLiteral(", ?)"), {word}};
+}
+
+SqlCondition holdsWordCondition(const QString &word)
+{
+    SqlCondition term = holdsWordTerm(word);
+    term.sql.prepend(QStringLiteral(" and "));
+    return term;
+}
+
 void appendTerm(SqlCondition &condition, const SqlCondition &term)
 {
     condition.sql += term.sql;
@@ -46,7 +60,7 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
     const QStringList all = wordsOf(allWords);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString &word = all.at(i);
-        appendTerm(search.condition, likeContainsCondition(kContentColumn, word));
+        appendTerm(search.condition, holdsWordCondition(word));
         if (i > 0)
             search.caption += QStringLiteral(" AND ");
         search.caption += word;
@@ -66,7 +80,7 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
         } else if (!search.caption.isEmpty()) {
             search.caption += QStringLiteral(" AND (");
         }
-        appendTerm(anyCondition, likeContainsTerm(kContentColumn, word));
+        appendTerm(anyCondition, holdsWordTerm(word));
         search.caption += word;
         search.keywords += word + QLatin1Char(' ');
     }

@@ -3,7 +3,11 @@
 // close. The commands live in MainWindowCommands.cpp.
 #include "forms/MainWindow.h"
 
+#include "catalogue/BookProvider.h"
 #include "catalogue/Branding.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/Database.h"
+#include "catalogue/StandardStatus.h"
 #include "forms/LinkLabel.h"
 #include "forms/MessageBox.h"
 #include "forms/StartPageBrowser.h"
@@ -11,19 +15,27 @@
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
 #include "platform/UserSettings.h"
+#include "platform/ReadingHistory.h"
 #include "tree/TreeBuilder.h"
+#include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 #include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -232,18 +244,125 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
+namespace
+{
+
+// A click on the start page's text: the text of the block (a table cell, a
+// line) under it.
+class StartPageClicks : public QObject
+{
+public:
+    StartPageClicks(QTextBrowser *browser, std::function<void(const QString &)> clicked)
+        : QObject(browser), m_browser(browser), m_clicked(std::move(clicked))
+    {
+        browser->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            m_browser->anchorAt(static_cast<QMouseEvent *>(event)->pos()).isEmpty()) {
+            const QTextCursor at =
+                m_browser->cursorForPosition(static_cast<QMouseEvent *>(event)->pos());
+            m_clicked(at.block().text());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTextBrowser *m_browser;
+    std::function<void(const QString &)> m_clicked;
+};
+
+} // namespace
+
 void MainWindow::showStartPage()
 {
     if (!m_ui->startPageBrowser)
         return;
     const QString splashDir = m_installDir + QStringLiteral("/splash");
     m_ui->startPageBrowser->setRootDir(splashDir);
+    if (!m_startPageWired) {
+        // "最近阅读" links and the standards the page names open here.
+        connect(m_ui->startPageBrowser, &StartPageBrowser::standardLinkClicked, this,
+                &MainWindow::openStandardByID);
+        new StartPageClicks(m_ui->startPageBrowser,
+                            [this](const QString &text) { openStandardNamed(text); });
+        m_startPageWired = true;
+    }
     m_ui->startPageBrowser->setSource(
         QUrl::fromLocalFile(splashDir + QStringLiteral("/index.html")));
+    showRecentReading();
+}
+
+// A standard the start page names (its number or its name, a cell of its
+// own) opens on a click.
+void MainWindow::openStandardNamed(const QString &text)
+{
+    const QString wanted = comparableNumber(text);
+    if (wanted.isEmpty() || !treeCatalogue().connection())
+        return;
+    try {
+        for (const BookRecord &book : BookProvider(treeCatalogue().connection()).standardNumbers())
+            if (comparableNumber(book.Num) == wanted || book.Name == text.trimmed()) {
+                openStandardByID(book.ID);
+                return;
+            }
+    } catch (const DatabaseError &) {
+        // an unreadable catalogue opens nothing
+    }
+}
+
+// "最近阅读" after the start page: the last standards opened, newest
+// first, each a link that opens it.
+void MainWindow::showRecentReading()
+{
+    if (!treeCatalogue().connection())
+        return;
+    QStringList links;
+    for (const qint32 id : history().recent()) {
+        try {
+            const std::unique_ptr<BookRecord> book =
+                BookProvider(treeCatalogue().connection()).bookRecord(id);
+            if (book)
+                links << QStringLiteral("<a href=\"pelk-book:%1\">%2 %3</a>")
+                             .arg(id)
+                             .arg(book->Num.toHtmlEscaped(), book->Name.toHtmlEscaped());
+        } catch (const DatabaseError &) {
+            return; // no catalogue: no list
+        }
+    }
+    if (links.isEmpty())
+        return;
+    QTextCursor end(m_ui->startPageBrowser->document());
+    end.movePosition(QTextCursor::End);
+    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    end.insertHtml(QStringLiteral("<h3>最近阅读</h3><p>") + links.join(QStringLiteral("<br>")) +
+                   QStringLiteral("</p>"));
+}
+
+ReadingHistory &MainWindow::history()
+{
+    if (!m_history)
+        m_history = std::make_unique<ReadingHistory>(ReadingHistory::fileFor(m_installDir));
+    return *m_history;
+}
+
+void MainWindow::rememberPlace(const BookTab *tab)
+{
+    if (!tab || !tab->bookData() || tab->isOpening())
+        return;
+    history().remember(tab->bookData()->ID, {tab->pageNumber(), int(tab->zoomMode())});
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    for (int i = 0; i < m_ui->pageMain->count(); ++i)
+        rememberPlace(qobject_cast<BookTab *>(m_ui->pageMain->widget(i)));
+    if (m_history)
+        m_history->save();
     freePages();
     WindowBase::closeEvent(event);
 }
@@ -268,8 +387,11 @@ bool MainWindow::isStartPage(const QWidget *page) const
 void MainWindow::closeWorkspacePage(int index)
 {
     QWidget *page = m_ui->pageMain->widget(index);
-    if (page && !isStartPage(page))
+    if (page && !isStartPage(page)) {
+        rememberPlace(qobject_cast<BookTab *>(page));
+        history().save();
         delete page;
+    }
 }
 
 // Tabs may be dragged into any order, but the start page stays the first.
@@ -333,6 +455,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
             [](const QString &text) { MessageBox::instance().showInfo(text); });
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
+    connect(tab, &BookTab::openStandardRequested, this, &MainWindow::openStandardByID);
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;
@@ -349,6 +472,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         return;
     }
     BookTab *tab = openTabOf(book->ID);
+    const bool fresh = !tab;
     if (tab) {
         m_ui->pageMain->setCurrentWidget(tab);
     } else {
@@ -366,17 +490,50 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             MessageBox::instance().showError(QString::fromUtf8(error.what()));
             return;
         }
+        tab->setStandingNotices(standingNotices(*book, treeReplacements(), QDate::currentDate()));
     }
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(bookToolTip(*book)));
+    // A standard opened from its catalogue node (not a chapter, not a hit)
+    // opens where the user left it.
+    // (A standard opened by its number or name, node-less, does too.)
+    const TreeNodeData *data = node ? nodeData(node) : nullptr;
+    const bool wholeStandard =
+        !node || (data && data->TreeNodeTypeID != NodeType::PageHit && data->PgBegin <= 1 &&
+                  !(m_searchResultTab && node->treeWidget() == m_searchResultTab->treeView()));
+    if (wholeStandard && fresh)
+        if (const auto place = history().placeOf(book->ID)) {
+            page = place->page;
+            if (place->zoomMode == int(PageView::ZoomMode::FitWidth))
+                tab->fitWidth();
+        }
     tab->setBookData(std::move(book));
     updateTitle();
     tab->setPageNumber(page);
+    history().remember(tab->bookData()->ID, {page, int(tab->zoomMode())});
+    history().save();
     // The keys now belong to the page; the tree keeps its selection.
     tab->pageView()->setFocus(Qt::OtherFocusReason);
     if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)
         if (const TreeNodeData *data = nodeData(node);
             data && data->TreeNodeTypeID == NodeType::PageHit)
             tab->markKeyword(data->Keywords);
+}
+
+// "打开新标准": the newer standard opens as from its catalogue node.
+void MainWindow::openStandardByID(qint32 id)
+{
+    if (!treeCatalogue().connection())
+        return;
+    try {
+        std::unique_ptr<BookRecord> book =
+            BookProvider(treeCatalogue().connection()).bookRecord(id);
+        if (!book)
+            return;
+        const QString path = documentPathOf(*book);
+        openBook(nullptr, std::move(book), path, 1);
+    } catch (const DatabaseError &error) {
+        MessageBox::instance().showError(QString::fromUtf8(error.what()));
+    }
 }
 
 void MainWindow::updatePageInfo(QObject *sender)

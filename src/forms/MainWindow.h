@@ -20,6 +20,7 @@ class LinkLabel;
 class ZoomBox;
 class SearchDialog;
 class TreeTab;
+class ReadingHistory;
 struct BookRecord;
 struct BrandingTexts;
 
@@ -113,6 +114,13 @@ private:
     void makeTreeTabs();
     void watchHiddenToolButtons();
     void showStartPage();
+    bool handleClauseKey(const QKeyEvent &key);
+    // Where the user left each standard of this installation.
+    ReadingHistory &history();
+    void rememberPlace(const BookTab *tab);
+    void showRecentReading();
+    void openStandardNamed(const QString &text);
+    void openStandardByID(qint32 id);
     void freePages();
     bool isStartPage(const QWidget *page) const;
     void closeWorkspacePage(int index);
@@ -153,6 +161,8 @@ private:
     QPointer<BookTab> m_contextMenuTab;
     QPointer<SearchDialog> m_searchDialog; // while it is shown
     bool m_startPageShown = false;
+    bool m_startPageWired = false; // its links and clicks are connected
+    std::unique_ptr<ReadingHistory> m_history; // made at first use, for m_installDir
 
     // Status bar, from the left, then from the right.
     QLabel *m_statusAppVersion = nullptr;

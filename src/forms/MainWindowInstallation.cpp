@@ -31,6 +31,7 @@ bool MainWindow::reloadInstallation(const QString &dir)
     }
     const BrandingTexts branding = brandingTexts(opened.brandingItems);
     closeAllTabs();
+    m_history.reset(); // the new installation has a reading history of its own
     delete findChild<HelpWindow *>();
     for (int i = m_ui->pageLeft->count() - 1; i >= 0; --i)
         delete m_ui->pageLeft->widget(i);

@@ -103,7 +103,7 @@ void MainWindow::handleShortcut(QKeyEvent *key, bool &handled)
     if (key->key() == Qt::Key_F1)
         QMetaObject::invokeMethod(this, &MainWindow::showHelp, Qt::QueuedConnection);
     if (QApplication::activeWindow() == this && !QApplication::activeModalWidget())
-        handled = handleReaderKey(*key) || handleStandardKey(*key);
+        handled = handleReaderKey(*key) || handleClauseKey(*key) || handleStandardKey(*key);
 }
 
 // The keys Linux readers know: Ctrl+W and Ctrl+F4 close the standard shown,
@@ -169,6 +169,26 @@ bool MainWindow::handleStandardKey(const QKeyEvent &key)
         if (entry.key != key.key())
             continue;
         QMetaObject::invokeMethod(entry.command, &QAction::trigger, Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
+// Ctrl+L: the "转到条文" box of the standard shown; Ctrl+Shift+C: its item
+// copied with the citation.
+bool MainWindow::handleClauseKey(const QKeyEvent &key)
+{
+    BookTab *tab = activeBookTab();
+    if (!tab)
+        return false;
+    const Qt::KeyboardModifiers modifiers =
+        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (modifiers == Qt::ControlModifier && key.key() == Qt::Key_L) {
+        tab->focusClauseBox();
+        return true;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_C) {
+        tab->copyClauseWithCitation();
         return true;
     }
     return false;

@@ -20,12 +20,13 @@ namespace
 const QString kChooseSearchMode = QStringLiteral("请选择检索方式！");
 const QString kEnterCondition = QStringLiteral("请输入查询条件！");
 
-// The full-text boxes take no ASCII letters, digits, symbols or control
-// characters: the words are Chinese, separated by spaces.
+// The full-text boxes take every printable character: concrete grades
+// ("C30") and rebar grades ("HRB400") are words too, and each word reaches
+// the search as a bound parameter. Control characters stay out.
 bool acceptsWordCharacter(QChar typed)
 {
     const char16_t code = typed.unicode();
-    return code > 126 || code == u' ' || code == u'\b';
+    return code > 31 || code == u'\b';
 }
 
 // The value boxes take anything printable but the apostrophe and the percent

@@ -34,6 +34,10 @@ QVariant StartPageBrowser::loadResource(int type, const QUrl &name)
 
 void StartPageBrowser::followLink(const QUrl &link)
 {
+    if (link.scheme() == QLatin1String("pelk-book")) {
+        emit standardLinkClicked(link.path().toInt());
+        return;
+    }
     if (isWebLink(link)) {
         openWebLink(link);
         return;

@@ -18,6 +18,10 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override;
 
+signals:
+    // A "pelk-book:ID" link of the reading list was clicked.
+    void standardLinkClicked(qint32 id);
+
 protected:
     bool viewportEvent(QEvent *event) override;
 

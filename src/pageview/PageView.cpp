@@ -321,8 +321,9 @@ void PageView::setZoomMode(ZoomMode mode)
 
 void PageView::scrollToPageTop(int pageIndex)
 {
+    const double below = pageIndex == m_pinnedPage ? m_pinnedTop * currentScale() : 0;
     m_scrollingByProgram = true;
-    verticalScrollBar()->setValue(m_pageTops.at(pageIndex) - pageGap);
+    verticalScrollBar()->setValue(m_pageTops.at(pageIndex) - pageGap + int(std::lround(below)));
     m_scrollingByProgram = false;
 }
 
@@ -337,11 +338,18 @@ void PageView::setPageNumber(int page)
 {
     if (m_pageSizes.isEmpty())
         return;
-    const int index = std::clamp(page, 1, pageCount()) - 1;
-    scrollToPageTop(index);
+    showPagePoint(std::clamp(page, 1, pageCount()) - 1, 0);
+}
+
+void PageView::showPagePoint(int pageIndex, double topPoints)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
     // The last pages cannot always scroll up to the top; the page asked
     // for stays the current page until the user scrolls.
-    m_pinnedPage = index;
+    m_pinnedPage = pageIndex;
+    m_pinnedTop = std::max(0.0, topPoints);
+    scrollToPageTop(pageIndex);
     viewport()->update();
     scheduleWork();
     emitPageChangeIfMoved();

@@ -57,11 +57,18 @@ public:
 
     int pageNumber() const;       // from 1; the page at the top of the view
     void setPageNumber(int page); // scrolls that page's top into view; clamped to 1..pageCount
+    // Scrolls so that the point `topPoints` below the page's top (in points)
+    // is at the view's top; the page is the current page until the user
+    // scrolls, and keeps that place through zooming.
+    void showPagePoint(int pageIndex, double topPoints);
     int pageCount() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;
     void setZoomScale(double scale);
     QString selectedText() const; // in reading order
+    // Where the selection starts in reading order: page index and character
+    // index in that page's text; nothing without a selection.
+    std::optional<std::pair<int, int>> selectionStart() const;
     // Selects a range of a page's text (index from 0), as a find would.
     void selectText(int pageIndex, const PdfTextRange &range);
     WorkMode workMode() const;
@@ -203,7 +210,8 @@ private:
     QList<int> m_pageTops;   // layout pixels, at the current scale
     int m_layoutWidth = 0;
     int m_layoutHeight = 0;
-    int m_pinnedPage = -1; // the page setPageNumber asked for, until the user scrolls
+    int m_pinnedPage = -1;  // the page setPageNumber asked for, until the user scrolls
+    double m_pinnedTop = 0; // and the point of it at the view's top, in points
     int m_reportedPage = -1;
     bool m_scrollingByProgram = false;
 

@@ -14,6 +14,14 @@ const PdfTextPage *PageView::textOf(int pageIndex) const
     return it == m_texts.constEnd() ? nullptr : &*it;
 }
 
+std::optional<std::pair<int, int>> PageView::selectionStart() const
+{
+    if (m_selection.isEmpty())
+        return std::nullopt;
+    const auto span = m_selection.inReadingOrder();
+    return std::pair(span.startPage, span.startIndex);
+}
+
 QString PageView::selectedText() const
 {
     if (m_selection.isEmpty() || !m_opened)

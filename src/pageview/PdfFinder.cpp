@@ -1,5 +1,6 @@
 #include "pageview/PdfFinder.h"
 
+#include "pdf/ClauseIndex.h"
 #include "pdf/PdfDocument.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,9 @@ struct PdfFinder::Shared {
     QByteArray bytes;                          // each worker opens its own document on them
     bool sized = false;                        // texts has one entry a page
     std::vector<std::optional<QString>> texts; // every page's text, once read
+    std::vector<QList<int>> lineStarts;        // where each page's printed lines start
+    std::vector<QList<float>> lineTops;        // and where they stand
+    bool indexWanted = false;                  // the clause index is built after the next pass
     struct Job {
         QString text;
         quint64 id = 0;
@@ -73,9 +77,14 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
     }
     flag.onCancel([&cookie] { cookie.abort(); });
     QString text;
+    QList<int> lineStarts;
+    QList<float> lineTops;
     bool aborted = false;
     try {
-        text = document.textPage(page, &cookie).text;
+        ClausePage read = clausePageOf(document.textPage(page, &cookie));
+        text = std::move(read.text);
+        lineStarts = std::move(read.lineStarts);
+        lineTops = std::move(read.lineTops);
     } catch (const PdfAborted &) {
         aborted = true;
     } catch (const PdfError &) {
@@ -91,10 +100,38 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
         if (aborted)
             return std::nullopt;
         shared.texts[page] = text;
+        shared.lineStarts[page] = lineStarts;
+        shared.lineTops[page] = lineTops;
     }
     PdfFinder *const finder = shared.receiver;
     shared.replies.post([finder, page, text] { emit finder->pageTextRead(page, text); });
     return text;
+}
+
+// Once every page has been read, the clause index is made from the same
+// texts, in the worker that read them.
+void postClauseIndex(Shared &shared)
+{
+    QList<ClausePage> pages;
+    {
+        const std::lock_guard lock(shared.mutex);
+        if (!shared.indexWanted)
+            return;
+        for (size_t page = 0; page < shared.texts.size(); ++page) {
+            if (!shared.texts[page])
+                return;
+            pages.append({*shared.texts[page], shared.lineStarts[page], shared.lineTops[page]});
+        }
+        shared.indexWanted = false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ClauseIndex index = ClauseIndex::build(pages);
+    const qint64 buildMs = clock.elapsed();
+    PdfFinder *const finder = shared.receiver;
+    shared.replies.post([finder, index = std::move(index), buildMs] {
+        emit finder->clauseIndexReady(index, buildMs);
+    });
 }
 
 bool isWanted(Shared &shared, quint64 id, int generation)
@@ -127,12 +164,13 @@ bool runFind(Shared &shared, const PdfDocument &document, const Shared::Job &job
             });
         }
     }
-    if (job.text.isEmpty())
-        return true; // reading ahead only
-    shared.replies.post([finder, job, hitPages, count] {
-        emit finder->progress(job.id, count, count);
-        emit finder->finished(job.id, job.text, hitPages);
-    });
+    if (!job.text.isEmpty()) {
+        shared.replies.post([finder, job, hitPages, count] {
+            emit finder->progress(job.id, count, count);
+            emit finder->finished(job.id, job.text, hitPages);
+        });
+    }
+    postClauseIndex(shared);
     return true;
 }
 
@@ -145,8 +183,11 @@ std::optional<PdfDocument> openDocument(Shared &shared)
         return std::nullopt; // finds report no hit
     }
     const std::lock_guard lock(shared.mutex);
-    if (!std::exchange(shared.sized, true))
+    if (!std::exchange(shared.sized, true)) {
         shared.texts.resize(size_t(document->pageCount()));
+        shared.lineStarts.resize(size_t(document->pageCount()));
+        shared.lineTops.resize(size_t(document->pageCount()));
+    }
     return document;
 }
 
@@ -266,9 +307,23 @@ void PdfFinder::readAhead()
     m_shared->wake.notify_all();
 }
 
+void PdfFinder::buildClauseIndex()
+{
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->indexWanted = true;
+    }
+    readAhead();
+}
+
 void PdfFinder::cancel()
 {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->pending.reset();
     m_shared->wantedId = 0;
+    if (m_shared->indexWanted) {
+        // The clause index still wants every page: reading goes on.
+        m_shared->pending = Shared::Job{};
+        m_shared->wake.notify_all();
+    }
 }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <memory>
 
+class ClauseIndex;
+
 class PdfFinder : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,10 @@ public:
     // Reads every page's text now, so that later finds answer at once. A
     // find started meanwhile takes over.
     void readAhead();
+    // Reads every page's text like readAhead, then makes the document's
+    // clause index from those texts (clauseIndexReady). A find that runs
+    // reads them for it.
+    void buildClauseIndex();
 
     struct Shared; // with the workers, which may outlive the finder
 
@@ -34,6 +40,8 @@ signals:
     void pageTextRead(int pageIndex, const QString &text);
     // The page (from 0) of every hit in reading order.
     void finished(quint64 id, const QString &text, const QList<int> &hitPages);
+    // The clause index, and how long making it from the read texts took.
+    void clauseIndexReady(const ClauseIndex &index, qint64 buildMs);
 
 private:
     void giveUpStuckPage();

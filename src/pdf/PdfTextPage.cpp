@@ -3,14 +3,29 @@
 #include <cmath>
 #include <limits>
 
+QString withAsciiForms(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFEE0);
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// Both sides in their ASCII forms: one UTF-16 unit stays one, so the hits'
+// places are the text's own.
 QList<PdfTextRange> findInText(const QString &text, const QString &needle)
 {
     QList<PdfTextRange> hits;
     if (needle.isEmpty())
         return hits;
-    for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(needle, at + needle.size(), Qt::CaseInsensitive))
-        hits.append({int(at), int(needle.size())});
+    const QString haystack = withAsciiForms(text);
+    const QString word = withAsciiForms(needle);
+    for (qsizetype at = haystack.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = haystack.indexOf(word, at + word.size(), Qt::CaseInsensitive))
+        hits.append({int(at), int(word.size())});
     return hits;
 }
 

@@ -15,8 +15,12 @@ struct PdfTextRange {
     friend bool operator==(const PdfTextRange &, const PdfTextRange &) = default;
 };
 
-// Every hit of `needle` in `text`, without overlaps, ignoring case.
+// Every hit of `needle` in `text`, without overlaps, ignoring case and
+// width: "C30" finds "c30" and "Ｃ３０" (full-width ASCII forms and the
+// ideographic space read as their ASCII forms).
 QList<PdfTextRange> findInText(const QString &text, const QString &needle);
+// The text with full-width ASCII forms as ASCII, unit for unit.
+QString withAsciiForms(QString text);
 
 struct PdfTextPage {
     // Paragraphs on lines of their own; the lines of a paragraph joined with

@@ -41,7 +41,8 @@ QString resultBookCaption(const QString &number, const QString &name)
 }
 
 QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &number,
-                                const QString &name, const ImageList *images)
+                                const QString &name, const ImageList *images,
+                                qsizetype pageHits = 0)
 {
     TreeNodeData record;
     record.BookID = bookID;
@@ -50,8 +51,11 @@ QTreeWidgetItem *makeResultBook(NodeSet &tree, qint32 bookID, const QString &num
     record.PgBegin = 1;
     record.ImageID = kImageResultBook;
     record.Loaded = true;
-    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)),
-                        resultBookCaption(number, name), kImageResultBook, images);
+    QString caption = resultBookCaption(number, name);
+    if (pageHits > 0)
+        caption += QStringLiteral(" (%1页)").arg(pageHits);
+    return makeTreeNode(appendNodeRecord(tree.records, std::move(record)), caption,
+                        kImageResultBook, images);
 }
 
 using Records = std::vector<std::unique_ptr<TreeNodeData>>;
@@ -99,7 +103,7 @@ NodeSet makeFullTextResultTree(const FullTextSearch &search, const FullTextResul
             ++last;
         const qint32 bookID = hits.at(first).BookID;
         QTreeWidgetItem *book = makeResultBook(tree, bookID, results.numbers.value(bookID),
-                                               hits.at(first).Name, images);
+                                               hits.at(first).Name, images, last - first);
         root->addChild(book);
         if (atOnce) {
             addPageHits(book, tree.records, hits, first, last, search.keywords, images);

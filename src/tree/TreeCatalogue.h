@@ -2,6 +2,7 @@
 #pragma once
 
 class Catalogue;
+class Replacements;
 
 // The installation's catalogue (Catalogue::instance), unless another one was
 // put in its place.
@@ -11,3 +12,7 @@ Catalogue &treeCatalogue();
 // that work on a catalogue of their own; null restores the installation's.
 // The catalogue must outlive its use.
 void setTreeCatalogue(Catalogue *catalogue);
+
+// Which standards of the tree catalogue replace which, read once per
+// catalogue; empty when the catalogue cannot tell.
+const Replacements &treeReplacements();

@@ -1,7 +1,11 @@
 #include "tree/TreeNodes.h"
 
 #include "platform/ShownText.h"
+#include "catalogue/StandardStatus.h"
 #include "tree/ImageList.h"
+#include "tree/TreeCatalogue.h"
+
+#include <QBrush>
 
 #include <QTreeWidget>
 
@@ -78,6 +82,26 @@ TreeNodeData *appendNodeRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeL
     return nodeList.back().get();
 }
 
+namespace
+{
+
+// A replaced standard's nodes are greyed and say by what, so that nobody
+// opens an old edition by mistake.
+void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
+{
+    if (record.BookID <= 0 || record.TreeNodeTypeID == NodeType::Folder ||
+        record.TreeNodeTypeID == NodeType::PageHit)
+        return;
+    const std::optional<StandardLink> newer = treeReplacements().replacedBy(record.BookID);
+    if (!newer)
+        return;
+    node->setForeground(0, QBrush(Qt::gray));
+    node->setToolTip(0, replacedByText(*newer));
+    node->setData(0, Qt::AccessibleDescriptionRole, replacedByText(*newer));
+}
+
+} // namespace
+
 QTreeWidgetItem *makeTreeNode(TreeNodeData *record, const QString &caption, int image,
                               const ImageList *images)
 {
@@ -85,6 +109,7 @@ QTreeWidgetItem *makeTreeNode(TreeNodeData *record, const QString &caption, int 
     auto *node = new QTreeWidgetItem(QStringList{shownText(caption)});
     setNodeData(node, record);
     setNodeImage(node, image, images);
+    markIfReplaced(node, *record);
     return node;
 }
 

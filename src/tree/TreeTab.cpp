@@ -6,6 +6,7 @@
 #include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
+#include "tree/HitContexts.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
@@ -78,6 +79,7 @@ void TreeTab::attachTo(QTabWidget *pageControl)
 void TreeTab::clearNodes()
 {
     ++m_generation;
+    forgetHitContexts();
     m_deferredChildren.clear();
     m_treeView->clear();
     m_nodeList.clear();
@@ -103,11 +105,33 @@ void TreeTab::makeDeferredChildren(QTreeWidgetItem *node)
     m_deferredChildren.erase(deferred);
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     make(node, m_nodeList, m_images);
+    QList<QTreeWidgetItem *> children;
+    for (int i = 0; i < node->childCount(); ++i)
+        children.append(node->child(i));
+    loadHitContexts(children);
+}
+
+void TreeTab::loadHitContexts(const QList<QTreeWidgetItem *> &nodes)
+{
+    const QList<QTreeWidgetItem *> hits = pageHitNodes(nodes);
+    const Database *catalogue = treeCatalogue().connection();
+    if (hits.isEmpty() || !catalogue)
+        return;
+    if (!m_hitContexts)
+        m_hitContexts = new HitContexts(this);
+    m_hitContexts->load(*catalogue, hits);
+}
+
+void TreeTab::forgetHitContexts()
+{
+    if (m_hitContexts)
+        m_hitContexts->forget();
 }
 
 NodeSet TreeTab::takeNodes()
 {
     ++m_generation;
+    forgetHitContexts();
     m_deferredChildren.clear();
     NodeSet nodes;
     nodes.items = m_treeView->invisibleRootItem()->takeChildren();
@@ -122,7 +146,9 @@ NodeSet TreeTab::replaceNodes(NodeSet nodes)
     m_nodeList = std::move(nodes.records);
     for (auto &[node, make] : nodes.deferred)
         deferChildren(node, std::move(make));
-    m_treeView->addTopLevelItems(std::exchange(nodes.items, {}));
+    const QList<QTreeWidgetItem *> items = std::exchange(nodes.items, {});
+    m_treeView->addTopLevelItems(items);
+    loadHitContexts(items);
     return old;
 }
 

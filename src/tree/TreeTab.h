@@ -20,6 +20,7 @@ class QHelpEvent;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class HitContexts;
 class ImageList;
 
 class TreeTab : public QWidget
@@ -76,6 +77,9 @@ private:
     // Runs the work; a failure is reported after onFailure has run.
     void reportErrors(const std::function<void()> &work,
                       const std::function<void()> &onFailure = {});
+    // The words around each hit, for the page-hit nodes among these.
+    void loadHitContexts(const QList<QTreeWidgetItem *> &nodes);
+    void forgetHitContexts();
 
     QTreeWidget *m_treeView; // owned (child)
     std::vector<std::unique_ptr<TreeNodeData>> m_nodeList;
@@ -85,6 +89,7 @@ private:
     const ImageList *m_images;
     quint64 m_generation = 0; // counts clearNodes
     std::unordered_map<const QTreeWidgetItem *, DeferredChildren> m_deferredChildren;
+    HitContexts *m_hitContexts = nullptr; // owned (child), made for the first page hits
 };
 
 // The full path of a standard's document: the data directory of the

@@ -1,8 +1,10 @@
 #include "viewer/BookTab.h"
 
 #include "pageview/PdfFinder.h"
+#include "viewer/ClauseBox.h"
 #include "viewer/DocumentLoader.h"
 #include "viewer/FindPanel.h"
+#include "viewer/StandingBar.h"
 #include "viewer/ViewerText.h"
 
 #include <QApplication>
@@ -110,10 +112,22 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
     connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
     connect(m_view, &PageView::pageChanged, this, [this] { emit pageShown(this); });
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);
+    m_standingBar = new StandingBar(m_contentPage);
+    connect(m_standingBar, &StandingBar::openStandard, this, &BookTab::openStandardRequested);
+    m_clauseBox = new ClauseBox(m_view, m_contentPage);
+    connect(m_clauseBox, &ClauseBox::itemShown, this, [this] { emit pageChanged(this); });
+    auto *viewColumn = new QVBoxLayout;
+    viewColumn->setContentsMargins(0, 0, 0, 0);
+    viewColumn->setSpacing(0);
+    viewColumn->addWidget(m_standingBar);
+    viewColumn->addWidget(m_clauseBox);
+    viewColumn->addWidget(m_view, 1);
     auto *contentLayout = new QHBoxLayout(m_contentPage);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    contentLayout->addWidget(m_view, 1);
+    contentLayout->addLayout(viewColumn, 1);
 
     new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
 
@@ -127,6 +141,7 @@ BookTab::~BookTab()
     delete m_loader;    // a large file's reading is dropped
     delete m_findPanel; // its finder before the document goes
     m_findPanel = nullptr;
+    m_indexer.reset();
 
     delete m_pageInput;
     m_view->closeDocument();
@@ -475,6 +490,7 @@ void BookTab::showDocument(const QByteArray &document)
     m_view->openDocument(m_document);
     if (m_findPanel)
         m_findPanel->setDocument(m_document);
+    makeClauseIndex();
 }
 
 // The view has opened the document (or found it unreadable): page 1, then

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "catalogue/BookProvider.h"
+#include "catalogue/StandardStatus.h"
 #include "pageview/PageView.h"
 
 #include <QByteArray>
@@ -20,6 +21,8 @@ class QPlainTextEdit;
 class QTabWidget;
 class QWidget;
 class PdfFinder;
+class ClauseBox;
+class StandingBar;
 class FindPanel;
 class DocumentLoader;
 
@@ -83,6 +86,17 @@ public:
     // The shortcut handler of the viewer's key event (a Qt::Key).
     void viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers);
 
+    // Reading by clause: Ctrl+L puts the focus in the "转到条文" box; the
+    // box's item (or the one holding the selection's start, or the one at
+    // the top of the view) copied with its citation (Ctrl+Shift+C).
+    void focusClauseBox();
+    bool goToClause(const QString &typed, bool commentary = false);
+    void copyClauseWithCitation();
+    ClauseBox *clauseBox() const { return m_clauseBox; }
+    // What the bar above the pages and the information page say of the
+    // standard's standing (replaced, replacing, not yet in force).
+    void setStandingNotices(const QList<StandingNotice> &notices);
+
     // The page view; for the main window's tests and the benchmarks.
     PageView *pageView() const { return m_view; }
 
@@ -99,6 +113,8 @@ signals:
     // in the main window).
     void informationMessage(const QString &text);
     void errorMessage(const QString &text);
+    // "打开新标准" on the standing bar: the newer standard's key.
+    void openStandardRequested(qint32 id);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -113,6 +129,12 @@ private:
     PageView *m_view = nullptr;
     FindPanel *m_findPanel = nullptr;
     QPlainTextEdit *m_infoText = nullptr;
+    StandingBar *m_standingBar = nullptr;
+    ClauseBox *m_clauseBox = nullptr;
+    QList<StandingNotice> m_notices;
+    // Reads every page's text when the document is shown and makes the
+    // clause index from it, beside the find panel's own finder.
+    std::unique_ptr<PdfFinder> m_indexer;
     std::unique_ptr<BookRecord> m_bookData;
     QString m_fileName;
 
@@ -128,6 +150,8 @@ private:
     void documentFailed(const QString &message);
     void scrollOneWheelStep(int delta);
     void writeInfoPage(const BookRecord &data);
+    void showViewMenu(const QPoint &at);
+    void makeClauseIndex();
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.

@@ -48,5 +48,8 @@ void BookTab::writeInfoPage(const BookRecord &data)
         // and turn names round: each field reads as it is stored.
         lines << QString::fromUtf8(line.label) + shownText(data.*line.field);
     }
+    // A replacement or a date still to come: one more line each.
+    for (const StandingNotice &notice : std::as_const(m_notices))
+        lines << QString() << QStringLiteral("【标  准  状  态】：") + notice.text;
     m_infoText->setPlainText(lines.join(QLatin1Char('\n')));
 }

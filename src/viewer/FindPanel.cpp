@@ -263,9 +263,10 @@ bool FindPanel::isFinding() const
 }
 
 // Any typed character empties the list (and drops a find still running), so
-// that the entries always belong to the text the box held when they were found. Only non-ASCII
-// characters (the Chinese of a standard), DEL, space and Backspace go into the box; Enter starts
-// the find.
+// that the entries always belong to the text the box held when they were
+// found. Every printable character goes into the box (concrete grades like
+// "C30" are words too; the find reads page text, no query), with DEL and
+// Backspace; other control characters stay out; Enter starts the find.
 QChar FindPanel::filterFindKey(QChar key)
 {
     const char16_t code = key.unicode();
@@ -275,7 +276,7 @@ QChar FindPanel::filterFindKey(QChar key)
     }
     if (m_findResults->count() > 0 || isFinding())
         clearFindResults();
-    if (code >= 0x80 || code == 0x7F || code == 0x20 || code == 8)
+    if (code >= 0x20 || code == 8)
         return key;
     return QChar(0);
 }

@@ -6,7 +6,7 @@
 namespace
 {
 
-const QString kTerm = QStringLiteral("a.Content like ? escape '\\'");
+const QString kTerm = QStringLiteral("holds_word(a.Content, ?)");
 const QString kAnd = QStringLiteral(" and ") + kTerm;
 
 struct FullTextCase {
@@ -56,23 +56,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      {}},
-        FullTextCase{"one_word", "混凝土", "", true, kAnd, {"%混凝土%"}, "混凝土", "混凝土 "},
+        FullTextCase{"one_word", "混凝土", "", true, kAnd, {"混凝土"}, "混凝土", "混凝土 "},
         FullTextCase{"all_words_with_runs_of_spaces",
                      "\t 混凝土  " + ideographicSpace + ideographicSpace + "钢筋 \r\n",
                      "",
                      true,
                      kAnd + kAnd,
-                     {"%混凝土%", "%钢筋%"},
+                     {"混凝土", "钢筋"},
                      "混凝土 AND 钢筋",
                      "混凝土 钢筋 "},
         FullTextCase{
-            "word_twice", "梁 梁", "", true, kAnd + kAnd, {"%梁%", "%梁%"}, "梁 AND 梁", "梁 梁 "},
+            "word_twice", "梁 梁", "", true, kAnd + kAnd, {"梁", "梁"}, "梁 AND 梁", "梁 梁 "},
         FullTextCase{"only_any_words",
                      "",
                      "梁 柱 板",
                      true,
                      " and (" + kTerm + " or " + kTerm + " or " + kTerm + ")",
-                     {"%梁%", "%柱%", "%板%"},
+                     {"梁", "柱", "板"},
                      "梁 OR 柱 OR 板",
                      "梁 柱 板 "},
         FullTextCase{"both_boxes",
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "梁 柱",
                      true,
                      kAnd + kAnd + " and (" + kTerm + " or " + kTerm + ")",
-                     {"%混凝土%", "%钢筋%", "%梁%", "%柱%"},
+                     {"混凝土", "钢筋", "梁", "柱"},
                      "混凝土 AND 钢筋 AND (梁 OR 柱)",
                      "混凝土 钢筋 梁 柱 "},
         FullTextCase{"both_boxes_one_any_word",
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "梁",
                      true,
                      kAnd + " and (" + kTerm + ")",
-                     {"%混凝土%", "%梁%"},
+                     {"混凝土", "梁"},
                      "混凝土 AND (梁)",
                      "混凝土 梁 "},
         FullTextCase{"all_box_only_ideographic_spaces",
@@ -96,15 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "梁",
                      true,
                      " and (" + kTerm + ")",
-                     {"%梁%"},
+                     {"梁"},
                      "梁",
                      "梁 "},
-        FullTextCase{"wildcards_and_quotes_escaped",
+        FullTextCase{"wildcards_and_quotes_as_typed",
                      "100% a_b",
                      "c:\\d '",
                      true,
                      kAnd + kAnd + " and (" + kTerm + " or " + kTerm + ")",
-                     {"%100\\%%", "%a\\_b%", "%c:\\\\d%", "%'%"},
+                     {"100%", "a_b", "c:\\d", "'"},
                      "100% AND a_b AND (c:\\d OR ')",
                      "100% a_b c:\\d ' "}),
     [](const auto &info) { return std::string(info.param.name); });

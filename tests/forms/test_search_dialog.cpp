@@ -151,7 +151,7 @@ TEST_F(SearchDialogTest, ShowsItsTextsAndLayout)
         {"grp_info", part<QGroupBox>("grp_info")->title(), "规范信息检索"},
         {"all-words label", label("lbl_and"), "包含全部的词："},
         {"any-word label", label("lbl_or"), "包含任何一个词："},
-        {"hint", label("lbl_hint"), "提示：多个关键词请用空格分开，字母、符号和数字不能做为关键词"},
+        {"hint", label("lbl_hint"), "提示：多个关键词请用空格分开"},
         {"btn_search", part<QPushButton>("btn_search")->text(), "检索(&S)"},
         {"btn_cancel", part<QPushButton>("btn_cancel")->text(), "取消(&C)"},
     };
@@ -248,18 +248,19 @@ TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
         bool intoValues; // accepted by the six value boxes
     };
     const Case cases[] = {
-        {QChar(u'a'), false, true},
-        {QChar(u'Z'), false, true},
-        {QChar(u'7'), false, true},
-        {QChar(u'-'), false, true},
-        {QChar(u'~'), false, true},
-        {QChar(u'\''), false, false},
-        {QChar(u'%'), false, false},
+        {QChar(u'a'), true, true},
+        {QChar(u'Z'), true, true},
+        {QChar(u'7'), true, true},
+        {QChar(u'-'), true, true},
+        {QChar(u'~'), true, true},
+        {QChar(u'\''), true, false},
+        {QChar(u'%'), true, false},
         {QChar(u' '), true, true},
         {QChar(u'中'), true, true},
         {QChar(0xFF17) /* full-width 7 */, true, true},
         {QChar(0x3000) /* ideographic space */, true, true},
         {QChar(0x00E9) /* é */, true, true},
+        {QChar(0x07) /* bell */, false, false},
     };
     QList<QLineEdit *> wordBoxes = {part<QLineEdit>("txt_and"), part<QLineEdit>("txt_or")};
     QList<QLineEdit *> valueBoxes;
@@ -328,7 +329,7 @@ TEST_F(SearchDialogTest, FullTextSearchFillsTheResultTabAndCloses)
     // twice is searched twice.
     part<QLineEdit>("txt_and")->setText(QStringLiteral(" 混凝土　　强度  混凝土 "));
     const auto searched = std::get<FullTextSearch>(search());
-    EXPECT_EQ(searched.condition.values, (QStringList{"%混凝土%", "%强度%", "%混凝土%"}));
+    EXPECT_EQ(searched.condition.values, (QStringList{"混凝土", "强度", "混凝土"}));
     EXPECT_EQ(searched.keywords, QStringLiteral("混凝土 强度 混凝土 "));
     EXPECT_TRUE(boxes.texts().isEmpty());
 
@@ -352,10 +353,9 @@ TEST_F(SearchDialogTest, OnlyTheAnyWordBoxGivesOneGroupOfAlternatives)
 {
     part<QLineEdit>("txt_or")->setText(QStringLiteral("焊缝　保温"));
     const auto searched = std::get<FullTextSearch>(search());
-    EXPECT_EQ(
-        searched.condition.sql,
-        QStringLiteral(" and (a.Content like ? escape '\\' or a.Content like ? escape '\\')"));
-    EXPECT_EQ(searched.condition.values, (QStringList{"%焊缝%", "%保温%"}));
+    EXPECT_EQ(searched.condition.sql,
+              QStringLiteral(" and (holds_word(a.Content, ?) or holds_word(a.Content, ?))"));
+    EXPECT_EQ(searched.condition.values, (QStringList{"焊缝", "保温"}));
     EXPECT_EQ(searched.keywords, QStringLiteral("焊缝 保温 "));
     EXPECT_TRUE(resultRoot().startsWith(QStringLiteral("[焊缝 OR 保温]检索结果：共找到")));
 }

@@ -101,11 +101,14 @@ TEST_F(SearchFlow, APageHitOpensTheStandardAtItsPageWithTheWordMarked)
     waitForDocuments();
     BookTab *tab = form->activeBookTab();
     ASSERT_NE(tab, nullptr);
-    // The entry shows the number before the name; the tab, the name.
-    EXPECT_EQ(standard->text(0), tab->bookData()->Num + QLatin1Char(' ') + tab->windowTitle());
+    // The entry shows the number before the name and the count of pages
+    // hit; the tab, the name alone.
     EXPECT_FALSE(tab->bookData()->Num.isEmpty());
+    EXPECT_TRUE(standard->text(0).startsWith(tab->bookData()->Num + QLatin1Char(' ') +
+                                             nodeData(standard)->Name + QStringLiteral(" (")));
+    EXPECT_EQ(tab->windowTitle(), nodeData(standard)->Name);
     EXPECT_EQ(tab->pageNumber(), page);
-    EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), tab->windowTitle());
+    EXPECT_EQ(pageMain()->tabText(pageMain()->currentIndex()), nodeData(standard)->Name);
     // The word is marked: the viewer counts its hits over the document.
     int marked = -1;
     QObject::connect(tab->pageView(), &PageView::searchCounted,

@@ -1,5 +1,7 @@
 #include "pageview/ManyPagesPdf.h"
 #include "pageview/PageView.h"
+#include "pageview/PdfFinder.h"
+#include "pdf/ClauseIndex.h"
 #include "pdf/MakeBombPdf.h"
 #include "pdf/MakeRawPdf.h"
 #include "pdf/MakeTestPdf.h"
@@ -502,3 +504,39 @@ TEST(PdfViewer, OpeningASlowDocumentLeavesTheGuiThreadFree)
 }
 
 } // namespace
+
+// The finder makes the clause index from the texts it reads, so a find
+// afterwards reads no page again; a reference that starts a wrapped line
+// ("4.1.1条的规定") is no item.
+TEST(PdfFinderIndex, TheClauseIndexComesFromTheTextsTheFinderReads)
+{
+    const QString reference =
+        QStringLiteral("1.0.2 本规范适用于房屋和一般构筑物中承重构件的设计，其材料和强度等级的取值"
+                       "应当符合本规范第4.1.1条的规定，并应符合国家现行有关标准的规定。");
+    PdfFinder finder(
+        makeTestPdf({{"1 总则", "1.0.1 为使混凝土结构构件的设计安全可靠，制定本规范。", reference},
+                     {"4 材料", "4.1 混凝土", "4.1.1 混凝土强度设计值可按表4.1.1采用。",
+                      "表 4.1.1 混凝土强度设计值"}}));
+    std::optional<ClauseIndex> index;
+    QObject::connect(&finder, &PdfFinder::clauseIndexReady,
+                     [&index](const ClauseIndex &made, qint64) { index = made; });
+    QList<int> pagesRead;
+    QObject::connect(&finder, &PdfFinder::pageTextRead,
+                     [&pagesRead](int page, const QString &) { pagesRead.append(page); });
+    finder.buildClauseIndex();
+    ASSERT_TRUE(waitFor([&index] { return index.has_value(); }));
+
+    QStringList items;
+    for (const ClauseItem &item : index->items())
+        items.append(citationName(item.id) + QStringLiteral("@") + QString::number(item.page));
+    EXPECT_EQ(items, QStringList({"第1章@0", "第1.0.1条@0", "第1.0.2条@0", "第4章@1", "第4.1节@1",
+                                  "第4.1.1条@1", "表4.1.1@1"}));
+
+    std::optional<QList<int>> hits;
+    QObject::connect(&finder, &PdfFinder::finished,
+                     [&hits](quint64, const QString &, const QList<int> &pages) { hits = pages; });
+    finder.find(QStringLiteral("混凝土"), 1);
+    ASSERT_TRUE(waitFor([&hits] { return hits.has_value(); }));
+    EXPECT_EQ(*hits, QList<int>({0, 1, 1, 1}));
+    EXPECT_EQ(pagesRead, QList<int>({0, 1})) << "each page read once";
+}

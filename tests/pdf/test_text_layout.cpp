@@ -211,3 +211,31 @@ TEST(TextLayout, GivesEachUtf16UnitOfTheTextItsCharactersBox)
 }
 
 } // namespace
+
+namespace
+{
+
+// What the viewer's find and marks take for a hit: case and width aside,
+// at the text's own places.
+TEST(FindInText, IgnoresCaseAndWidthAtTheTextsOwnPlaces)
+{
+    const struct {
+        const char *text;
+        const char *needle;
+        QList<PdfTextRange> hits;
+    } cases[] = {
+        {"不应低于C30，宜用c30", "C30", {{4, 3}, {10, 3}}},
+        {"不应低于Ｃ３０。", "c30", {{4, 3}}},
+        {"不应低于C30。", "Ｃ３０", {{4, 3}}},
+        {"HRB400钢筋与ｈｒｂ４００钢筋", "Hrb400", {{0, 6}, {9, 6}}},
+        {"混凝土　强度", "混凝土 强度", {{0, 6}}},
+        {"C3 0", "C30", {}},
+        {"aaa", "aa", {{0, 2}}},
+        {"混凝土", "", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(findInText(QString::fromUtf8(c.text), QString::fromUtf8(c.needle)), c.hits)
+            << c.text << " / " << c.needle;
+}
+
+} // namespace

@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the reader keeps in the user's folders (where each standard was
+    // left) starts empty in every test process and goes with it.
+    QTemporaryDir userData;
+    qputenv("XDG_DATA_HOME", userData.path().toUtf8());
     QApplication app(argc, argv);
     // What the reader remembers for the user goes to a test location, never
     // to the user's own configuration.

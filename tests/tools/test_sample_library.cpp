@@ -3,6 +3,7 @@
 // text is the documents' text.
 #include "catalogue/Branding.h"
 #include "crypto/FileCipher.h"
+#include "pdf/ClauseIndex.h"
 #include "pdf/PdfDocument.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -181,6 +185,92 @@ TEST_F(SampleLibrary, StartPictureIsABitmap)
     QImage image;
     EXPECT_TRUE(image.loadFromData(picture, "BMP"));
     EXPECT_GE(image.width(), 300);
+}
+
+// The items the typesetter printed, per standard number: what the reader's
+// clause index must find, each on its page, and nothing more.
+QJsonObject printedItems()
+{
+    const QByteArray json =
+        readFile(QStringLiteral(PELK_SAMPLE_WORK_DIR) + QStringLiteral("/items.json"));
+    return QJsonDocument::fromJson(json).object();
+}
+
+QString describe(const ClauseNumber &id, int page, bool commentary)
+{
+    return QStringLiteral("%1 p%2%3")
+        .arg(citationName(id))
+        .arg(page)
+        .arg(commentary ? "条文说明" : "");
+}
+
+// The lines of one list missing from the other, for a readable failure.
+std::string missing(const QStringList &from, const QStringList &in)
+{
+    QStringList lines;
+    for (const QString &line : from)
+        if (!in.contains(line))
+            lines.append(line);
+    return lines.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(SampleLibrary, ClauseIndexFindsEveryPrintedItemAndNothingElse)
+{
+    const QJsonObject printed = printedItems();
+    ASSERT_FALSE(printed.isEmpty());
+    int references = 0; // numbers a sentence names at the start of a printed line
+    for (const QStringList &book : rows("select Num, Path from books order by ID")) {
+        SCOPED_TRACE(book.at(0).toStdString());
+        QStringList expected;
+        for (const QJsonValue &value : printed.value(book.at(0)).toArray()) {
+            const QJsonArray item = value.toArray();
+            const std::optional<ClauseNumber> id = parseClauseNumber(item.at(0).toString());
+            ASSERT_TRUE(id) << item.at(0).toString().toStdString();
+            expected.append(describe(*id, item.at(1).toInt(), item.at(2).toBool()));
+        }
+        ASSERT_GT(expected.size(), 10);
+
+        const PdfDocument document = openStandard(book.at(1));
+        QList<ClausePage> pages;
+        for (int page = 0; page < document.pageCount(); ++page)
+            pages.append(clausePageOf(document.textPage(page)));
+        const ClauseIndex index = ClauseIndex::build(pages);
+        QStringList found;
+        for (const ClauseItem &item : index.items())
+            found.append(describe(item.id, item.page + 1, item.commentary));
+        EXPECT_TRUE(found == expected) << "not found: " << missing(expected, found)
+                                       << "\nnot printed: " << missing(found, expected);
+
+        static const QRegularExpression numberedStart(
+            QStringLiteral("^(?:表 ?)?[0-9]+(?:\\.[0-9]+)*[\\x{4E00}-\\x{9FFF}]"));
+        for (const ClausePage &page : pages)
+            for (const int start : page.lineStarts)
+                references += numberedStart.match(page.text.mid(start, 12)).hasMatch() ? 1 : 0;
+    }
+    // The sample's sentences do wrap before a number: the test above saw them.
+    EXPECT_GT(references, 0);
+}
+
+// What the run command shows of reading by clause: commentaries, tables,
+// appendices, a standard replaced by another, one not yet in force.
+TEST_F(SampleLibrary, HasCommentaryTablesAppendicesAndAReplacedStandard)
+{
+    const QJsonObject printed = printedItems();
+    QSet<QString> kinds;
+    for (const QJsonValue &book : printed)
+        for (const QJsonValue &item : book.toArray()) {
+            const QString label = item.toArray().at(0).toString();
+            if (item.toArray().at(2).toBool())
+                kinds.insert(QStringLiteral("commentary"));
+            kinds.insert(label.startsWith(QStringLiteral("表"))     ? QStringLiteral("table")
+                         : label.startsWith(QStringLiteral("附录")) ? QStringLiteral("appendix")
+                                                                    : QStringLiteral("number"));
+        }
+    EXPECT_EQ(kinds, (QSet<QString>{"commentary", "table", "appendix", "number"}));
+
+    const QList<QStringList> replaced =
+        rows("select old.Num, new.Num from books old join books new on new.AltNum = old.Num");
+    EXPECT_FALSE(replaced.isEmpty());
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/SampleCatalogue.h"
+#include "support/WaitFor.h"
 #include "tree/TreeBuilder.h"
 
 #include <QLabel>
+#include <QTreeWidgetItemIterator>
 
 namespace
 {
@@ -93,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
     Hits, FullTextShape,
     ::testing::Values(ShapeCase{"FiveFiveSeven",
                                 {{5, "甲", 1}, {5, "甲", 2}, {7, "乙", 1}},
-                                {"[混凝土]检索结果：共找到2本规范", "  甲", "    第1页",
-                                 "    第2页", "  乙", "    第1页"}},
+                                {"[混凝土]检索结果：共找到2本规范", "  甲 (2页)", "    第1页",
+                                 "    第2页", "  乙 (1页)", "    第1页"}},
                       ShapeCase{"FiveSevenFive",
                                 {{5, "甲", 1}, {7, "乙", 4}, {5, "甲", 12}},
-                                {"[混凝土]检索结果：共找到2本规范", "  甲", "    第1页", "  乙",
-                                 "    第4页", "  甲", "    第12页"}}),
+                                {"[混凝土]检索结果：共找到2本规范", "  甲 (1页)", "    第1页",
+                                 "  乙 (1页)", "    第4页", "  甲 (1页)", "    第12页"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
@@ -183,7 +185,7 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
     QueryCounter queries(connection());
     QTreeWidgetItem *last = root->child(2);
     last->setExpanded(true);
-    EXPECT_EQ(outline(last), QStringList({"甲", "  第1页", "  第2页", "  第3页"}));
+    EXPECT_EQ(outline(last), QStringList({"甲 (3页)", "  第1页", "  第2页", "  第3页"}));
     EXPECT_EQ(nodeData(last->child(2))->PgBegin, 3);
     EXPECT_EQ(nodeData(last->child(2))->Keywords, QStringLiteral("混凝土 "));
     EXPECT_EQ(resultTab->nodeList().size(), 4u + 3u);
@@ -206,7 +208,65 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"),
                         FullTextResults{{{9, "丙", 4}}, 1});
     EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[混凝土]检索结果：共找到1本规范", "  丙", "    第4页"}));
+              QStringList({"[混凝土]检索结果：共找到1本规范", "  丙 (1页)", "    第4页"}));
+}
+
+// A standard replaced by another of the catalogue (GB 8 by GB 50010-2010),
+// and a page whose stored text breaks a word at a line end.
+void fillWithReplacedStandard(sqlite3 *db)
+{
+    fillTreeCatalogue(db);
+    execSql(db,
+            "update books set AltNum='GB 7, GB 8' where ID=5;"
+            "insert into BookContent values(8,2,'第一行的文字说明了混凝土强度等级的抗震\n设防要求，"
+            "应符合本规范第4.1.3条的规定。');");
+}
+
+class ReplacedBuilder : public TreeTest
+{
+protected:
+    ReplacedBuilder() : TreeTest(fillWithReplacedStandard) {}
+};
+
+TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
+{
+    TreeTab *resultTab = buildTabs();
+    showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
+    QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
+    EXPECT_EQ(outline(resultTab->treeView()),
+              QStringList({"[抗震设防]检索结果：共找到2本规范", "  建筑抗震设计规范 (1页)",
+                           "    第1页", "  目录外的规范 (1页)", "    第2页"}));
+
+    // The replaced standard is greyed and says by what; the other is not.
+    QTreeWidgetItem *replaced = root->child(1);
+    EXPECT_EQ(replaced->toolTip(0), QStringLiteral("已被《混凝土结构设计规范》GB 50010-2010 替代"));
+    EXPECT_EQ(replaced->foreground(0).color(), QColor(Qt::gray));
+    EXPECT_TRUE(root->child(0)->toolTip(0).isEmpty());
+
+    // The words around each first hit arrive from a worker.
+    QTreeWidgetItem *page = replaced->child(0);
+    ASSERT_TRUE(waitFor([page] { return !page->toolTip(0).isEmpty(); }));
+    EXPECT_EQ(
+        page->toolTip(0),
+        QStringLiteral(
+            "第一行的文字说明了混凝土强度等级的抗震\n设防要求，应符合本规范第4.1.3条的规定。"));
+    EXPECT_EQ(page->data(0, Qt::AccessibleDescriptionRole).toString(), page->toolTip(0));
+    ASSERT_TRUE(waitFor([root] { return !root->child(0)->child(0)->toolTip(0).isEmpty(); }));
+    EXPECT_EQ(root->child(0)->child(0)->toolTip(0), QStringLiteral("抗震设防与混凝土"));
+}
+
+TEST_F(ReplacedBuilder, CatalogueTreesMarkTheReplacedStandard)
+{
+    buildTabs();
+    QStringList marked;
+    for (int tab = 0; tab + 1 < pageLeft.count(); ++tab) {
+        QTreeWidget *tree = qobject_cast<TreeTab *>(pageLeft.widget(tab))->treeView();
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (!(*it)->toolTip(0).isEmpty())
+                marked.append((*it)->text(0));
+    }
+    EXPECT_EQ(marked, QStringList({"目录外的路径"}));
 }
 
 // --------------------------------------------------- searching the catalogue
@@ -216,9 +276,10 @@ TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
     TreeTab *resultTab = buildTabs();
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
     EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[混凝土]检索结果：共找到2本规范", "  GB 50010-2010 混凝土结构设计规范",
-                           "    第1页", "    第2页", "  GB 50011-2010 建筑抗震设计规范",
-                           "    第1页", "  GB 50010-2010 混凝土结构设计规范", "    第12页"}));
+              QStringList({"[混凝土]检索结果：共找到2本规范",
+                           "  GB 50010-2010 混凝土结构设计规范 (2页)", "    第1页", "    第2页",
+                           "  GB 50011-2010 建筑抗震设计规范 (1页)", "    第1页",
+                           "  GB 50010-2010 混凝土结构设计规范 (1页)", "    第12页"}));
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
 }
 

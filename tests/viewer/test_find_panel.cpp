@@ -215,9 +215,10 @@ TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
     EXPECT_EQ(findResults()->count(), 3);
 }
 
-// Only non-ASCII characters, DEL, space and Backspace go into the box; every
-// typed character empties the list, so entries always belong to the box's text.
-TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
+// Every printable character, DEL and Backspace go into the box (ASCII too:
+// "C30" is a word), control characters stay out; every typed character
+// empties the list, so entries always belong to the box's text.
+TEST_F(FindPanelTest, TheFindBoxTakesPrintableCharactersAndEveryKeyEmptiesTheList)
 {
     openNinePages();
     struct Case {
@@ -225,8 +226,8 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         bool passes;
     };
     const Case cases[] = {
-        {QChar(u'a'), false}, {QChar(u'Z'), false}, {QChar(u'7'), false},  {QChar(u'.'), false},
-        {QChar(u'%'), false}, {QChar(0x16), false}, // Ctrl+V
+        {QChar(u'a'), true},  {QChar(u'Z'), true},  {QChar(u'7'), true},   {QChar(u'.'), true},
+        {QChar(u'%'), true},  {QChar(0x16), false}, // Ctrl+V
         {QChar(0x1B), false}, {QChar(u'土'), true}, {QChar(0x3000), true}, {QChar(u' '), true},
         {QChar(8), true},     {QChar(0x7F), true},  {QChar(0xE9), true},
     };
@@ -238,7 +239,7 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
         EXPECT_EQ(findResults()->count(), 0);
     }
 
-    // Through the keyboard: letters stay out, Chinese goes in, and what is
+    // Through the keyboard: letters, digits and Chinese go in, and what is
     // pasted passes the same rule.
     findEdit()->clear();
     type(QChar(u'a'));
@@ -250,14 +251,14 @@ TEST_F(FindPanelTest, TheFindBoxKeepsOutTypedAsciiAndEveryKeyEmptiesTheList)
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("筋a"));
     QApplication::sendEvent(findEdit(), &committed);
-    EXPECT_EQ(findEdit()->text(), QStringLiteral("混钢筋"));
+    EXPECT_EQ(findEdit()->text(), QStringLiteral("a1a混b钢筋a"));
     // The editing keys work: Ctrl+A selects, Ctrl+Z undoes.
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     QApplication::sendEvent(findEdit(), &selectAll);
-    EXPECT_EQ(findEdit()->selectedText(), QStringLiteral("混钢筋"));
+    EXPECT_EQ(findEdit()->selectedText(), QStringLiteral("a1a混b钢筋a"));
     QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
     QApplication::sendEvent(findEdit(), &undo);
-    EXPECT_NE(findEdit()->text(), QStringLiteral("混钢筋"));
+    EXPECT_NE(findEdit()->text(), QStringLiteral("a1a混b钢筋a"));
 }
 
 TEST_F(FindPanelTest, DoubleClickMovesTheViewWithoutAPageChangeAndMarksTheText)

@@ -44,6 +44,22 @@ bool isNumberedChapter(const TextBlock &block)
     return block.kind == TextBlock::Chapter && block.text.front().isDigit();
 }
 
+// The label of a numbered chapter, section, clause or table ("4.1.3",
+// "附录B", "表 4.1.3"); empty for the rest ("前言", "条文说明").
+QString itemLabel(const TextBlock &block)
+{
+    if (block.kind == TextBlock::Table)
+        return block.table.title.section(QLatin1Char(' '), 0, 1);
+    if (block.kind != TextBlock::Chapter && block.kind != TextBlock::Section &&
+        block.kind != TextBlock::Clause)
+        return QString();
+    const QString label = block.text.section(QLatin1Char(' '), 0, 0);
+    if (label.front().isDigit() || label.startsWith(QStringLiteral("附录")) ||
+        (label.size() > 1 && label.at(1) == QLatin1Char('.')))
+        return label;
+    return QString();
+}
+
 struct Heading {
     QString title;
     bool chapter = true;
@@ -137,43 +153,54 @@ private:
         return heading;
     }
 
+public:
+    const QList<PrintedItem> &items() const { return m_items; }
+
+private:
     QList<Heading> blocks(const QList<TextBlock> &blocks)
     {
         QList<Heading> headings;
         for (const TextBlock &block : blocks) {
-            switch (block.kind) {
-            case TextBlock::Chapter:
-                m_pages.newPage();
-                headings.append({block.text, true, m_pages.pageNumber()});
-                m_pages.addText(block.text, chapterStyle);
-                break;
-            case TextBlock::Section:
-                m_pages.keepSpace(30);
-                headings.append({block.text, false, m_pages.pageNumber()});
-                m_pages.addText(block.text, sectionStyle);
-                break;
-            case TextBlock::Clause:
-                m_pages.addText(block.text, clauseStyle);
-                break;
-            case TextBlock::Item:
-                m_pages.addText(block.text, itemStyle);
-                break;
-            case TextBlock::Paragraph:
-                m_pages.addText(block.text, paragraphStyle);
-                break;
-            case TextBlock::Note:
-                m_pages.addText(block.text, noteStyle);
-                break;
-            case TextBlock::Table:
-                m_pages.addTable(block.table);
-                break;
-            }
+            if (block.kind == TextBlock::Chapter)
+                m_inCommentary = m_inCommentary || block.text == QStringLiteral("条文说明");
+            const int page = addBlock(block, headings);
+            const QString label = itemLabel(block);
+            if (!label.isEmpty())
+                m_items.append({label, page, m_inCommentary});
         }
         return headings;
     }
 
+    // Lays out one block; returns the page of its first line.
+    int addBlock(const TextBlock &block, QList<Heading> &headings)
+    {
+        switch (block.kind) {
+        case TextBlock::Chapter:
+            m_pages.newPage();
+            headings.append({block.text, true, m_pages.pageNumber()});
+            return m_pages.addText(block.text, chapterStyle);
+        case TextBlock::Section:
+            m_pages.keepSpace(30);
+            headings.append({block.text, false, m_pages.pageNumber()});
+            return m_pages.addText(block.text, sectionStyle);
+        case TextBlock::Clause:
+            return m_pages.addText(block.text, clauseStyle);
+        case TextBlock::Item:
+            return m_pages.addText(block.text, itemStyle);
+        case TextBlock::Paragraph:
+            return m_pages.addText(block.text, paragraphStyle);
+        case TextBlock::Note:
+            return m_pages.addText(block.text, noteStyle);
+        case TextBlock::Table:
+            return m_pages.addTable(block.table);
+        }
+        return m_pages.pageNumber();
+    }
+
     Typesetter &m_pages;
     const StandardTitle &m_title;
+    bool m_inCommentary = false;
+    QList<PrintedItem> m_items;
 };
 
 // The headings of the table of contents: every chapter and section after
@@ -225,12 +252,13 @@ TypesetResult typesetStandard(const StandardTitle &title, const StandardText &te
         contents[i].page = headings.at(front + i).page;
 
     Typesetter pages(*writer, fontFamily, marginsMm);
-    const QList<Heading> placed = BookComposer(pages, title).compose(text, contents);
+    BookComposer composer(pages, title);
+    const QList<Heading> placed = composer.compose(text, contents);
     for (qsizetype i = 0; i < placed.size(); ++i)
         if (placed.at(i).page != headings.at(i).page)
             throw std::runtime_error("the table of contents moved the headings");
     pages.render();
-    return {pages.pageNumber(), chapterPages(placed, pages.pageNumber())};
+    return {pages.pageNumber(), chapterPages(placed, pages.pageNumber()), composer.items()};
 }
 
 void typesetMissingDocument(const QString &fontFamily, const QString &pdfPath)

@@ -29,9 +29,18 @@ struct ChapterPages {
     int lastPage = 0;
 };
 
+// A numbered item as printed: its label ("4.1.3", "附录B", "表 4.1.3"), the
+// page of its first line, and whether it lies in the commentary.
+struct PrintedItem {
+    QString label;
+    int page = 0;
+    bool commentary = false;
+};
+
 struct TypesetResult {
     int pageCount = 0;
     QList<ChapterPages> chapters;
+    QList<PrintedItem> items;
 };
 
 // Writes the PDF; throws std::runtime_error when it cannot be written.

@@ -111,8 +111,9 @@ void Typesetter::placeLine(const std::shared_ptr<QTextLayout> &layout, int line,
     m_pages.back().texts.push_back({layout, line, QPointF(x, y)});
 }
 
-void Typesetter::addText(const QString &text, const TextStyle &style)
+int Typesetter::addText(const QString &text, const TextStyle &style)
 {
+    int firstPage = 0;
     if (m_pages.empty())
         newPage();
     const qreal advance = lineAdvance(style);
@@ -125,6 +126,8 @@ void Typesetter::addText(const QString &text, const TextStyle &style)
     for (int i = 0; i < layout->lineCount(); ++i) {
         if (m_y + advance > m_bottom)
             newPage();
+        if (i == 0)
+            firstPage = pageNumber();
         const QTextLine line = layout->lineAt(i);
         qreal x = m_left + indents[size_t(i)];
         if (style.alignment & Qt::AlignHCenter)
@@ -135,6 +138,7 @@ void Typesetter::addText(const QString &text, const TextStyle &style)
         m_y += advance;
     }
     m_y += px(style.spaceAfterMm);
+    return firstPage;
 }
 
 void Typesetter::placeText(const QString &text, const TextStyle &style, qreal yMm,
@@ -268,7 +272,7 @@ void Typesetter::addTableRow(const QList<Cell> &cells, const QList<qreal> &width
     m_y += height;
 }
 
-void Typesetter::addTable(const TextTable &table)
+int Typesetter::addTable(const TextTable &table)
 {
     const QList<qreal> widths = columnWidths(table, cellStyle);
     QList<QList<Cell>> rows;
@@ -285,7 +289,7 @@ void Typesetter::addTable(const TextTable &table)
             m_writer.resolution() +
         tableTitleStyle.spaceBeforeMm + tableTitleStyle.spaceAfterMm;
     keepSpace(titleMm);
-    addText(table.title, tableTitleStyle);
+    const int titlePage = addText(table.title, tableTitleStyle);
     addTableRow(rows.at(0), widths, rowHeight(rows.at(0)));
     for (int r = 1; r < rows.size(); ++r) {
         const qreal height = rowHeight(rows.at(r));
@@ -299,6 +303,7 @@ void Typesetter::addTable(const TextTable &table)
         addTableRow(rows.at(r), widths, height);
     }
     m_y += px(2);
+    return titlePage;
 }
 
 void Typesetter::render()

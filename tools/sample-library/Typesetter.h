@@ -43,8 +43,9 @@ public:
     int pageNumber() const { return int(m_pages.size()); }
     bool pageIsEmpty() const;
 
-    void addText(const QString &text, const TextStyle &style);
-    void addTable(const TextTable &table);
+    // Both return the page (from 1) of the first line they place.
+    int addText(const QString &text, const TextStyle &style);
+    int addTable(const TextTable &table);
     void addSpace(qreal mm);
     // A horizontal rule across the text width.
     void addRule(qreal thicknessMm);

@@ -10,7 +10,8 @@
 // may name a standard ("Book": its ID) and optionally one of its chapters
 // ("Chapter": "4") or ask for a child node per chapter ("Chapters": true),
 // whose pages are known only after typesetting. OUTDIR receives pdf/*.pdf,
-// default.pdf, picture.bmp and manifest.json.
+// default.pdf, picture.bmp, manifest.json and items.json (the numbered
+// items each standard printed, and their pages).
 #include "SamplePicture.h"
 #include "StandardBook.h"
 #include "StandardText.h"
@@ -168,6 +169,20 @@ QJsonArray expandNodes(const QJsonArray &nodes, const std::map<int, TypesetBook>
     return expanded;
 }
 
+// The numbered items each standard printed, by its number, for the tests
+// of the reader's clause index: {"GB 59001-2021": [["4.1.3", 14, false], ...]}.
+QJsonObject printedItems(const std::map<int, TypesetBook> &books)
+{
+    QJsonObject all;
+    for (const auto &[id, book] : books) {
+        QJsonArray items;
+        for (const PrintedItem &item : book.pages.items)
+            items.append(QJsonArray{item.label, item.page, item.commentary});
+        all.insert(book.record.value("Num").toString(), items);
+    }
+    return all;
+}
+
 void build(const QString &libraryPath, const QString &outPath, const QString &fontPath)
 {
     const QString fontFamily = registerFont(fontPath);
@@ -198,6 +213,9 @@ void build(const QString &libraryPath, const QString &outPath, const QString &fo
                                             QStringLiteral("示例标准库 · 仅供演示"));
     if (!picture.save(outDir.filePath(QStringLiteral("picture.bmp")), "BMP"))
         fail(QStringLiteral("cannot write %1/picture.bmp").arg(outPath));
+
+    writeFile(outDir.filePath(QStringLiteral("items.json")),
+              QJsonDocument(printedItems(books)).toJson(QJsonDocument::Indented));
 
     QJsonObject manifest = library;
     manifest.insert("Books", records);

@@ -1,0 +1,74 @@
+// Whether a standard is in force: which standards of the catalogue replace
+// which (a standard's AltNum names the numbers it replaces), and when it
+// takes effect (StartDate). Both fields are free text typed by whoever made
+// the catalogue, so they are read leniently and never trusted to parse.
+#pragma once
+
+#include "catalogue/Records.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The numbers an AltNum names: separated by commas, 、, semicolons or
+// blanks ("GB 50010-2002, GB 50011-2001"); a blank after a prefix ("GB",
+// "GB/T") belongs to the number.
+QStringList replacedNumbers(const QString &altNum);
+
+// A standard number as compared: no blanks, ASCII forms of full-width
+// characters, dashes as '-', letters in upper case ("GB / T５０００１" and
+// "GB/T 50001" are one number).
+QString comparableNumber(const QString &number);
+
+// A date as catalogues write it: 2021-04-01, 2021.4.1, 2021/4/1,
+// 2021年4月1日; nothing for anything else.
+std::optional<QDate> parseStandardDate(const QString &text);
+
+// The standard's date as the reader writes it: "2021年4月1日".
+QString chineseDate(const QDate &date);
+
+// One end of a replacement: the other standard's key, name and number.
+struct StandardLink {
+    qint32 ID = 0;
+    QString Name{};
+    QString Num{};
+
+    bool operator==(const StandardLink &) const = default;
+};
+
+// "本标准已被《Name》Num 替代" without its first words: "已被《Name》Num 替代".
+QString replacedByText(const StandardLink &newer);
+
+// What the reader says above a standard's pages about its standing: that
+// a newer standard of the catalogue replaces it (with that standard's key,
+// for a button that opens it), which standards it replaces, when it takes
+// effect if that is still to come.
+struct StandingNotice {
+    QString text;
+    qint32 newerID = 0; // the standard that replaces this one; 0 for the other notices
+};
+class Replacements;
+QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
+                                      const QDate &today);
+
+// Who replaces whom among the standards of one catalogue.
+class Replacements
+{
+public:
+    Replacements() = default;
+    // From every standard's ID, Name, Num and AltNum.
+    explicit Replacements(const QList<BookRecord> &books);
+
+    // The standard that replaces this one, if the catalogue has it.
+    std::optional<StandardLink> replacedBy(qint32 id) const;
+    // The standards of the catalogue this one replaces.
+    QList<StandardLink> replaces(qint32 id) const;
+    bool isReplaced(qint32 id) const { return m_replacedBy.contains(id); }
+
+private:
+    QHash<qint32, StandardLink> m_replacedBy;
+    QHash<qint32, QList<StandardLink>> m_replaces;
+};

@@ -1,0 +1,406 @@
+#include "pdf/ClauseIndex.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+ClausePage clausePageOf(const PdfTextPage &page)
+{
+    ClausePage lines;
+    lines.text = page.text;
+    QRectF previous;
+    bool topKnown = false; // of the line that starts last
+    for (int i = 0; i < page.text.size(); ++i) {
+        const QRectF box = page.boxes.value(i);
+        const bool afterBreak = i > 0 && page.text.at(i - 1) == QLatin1Char('\n');
+        const bool lower =
+            !box.isEmpty() && !previous.isEmpty() && box.top() >= previous.center().y();
+        if (i == 0 || ((afterBreak || lower) && lines.lineStarts.last() != i)) {
+            lines.lineStarts.append(i);
+            lines.lineTops.append(0);
+            topKnown = false;
+        }
+        if (!box.isEmpty() && !topKnown) {
+            lines.lineTops.last() = float(box.top());
+            topKnown = true;
+        }
+        if (!box.isEmpty())
+            previous = box;
+        else if (page.text.at(i) == QLatin1Char('\n'))
+            previous = QRectF();
+    }
+    if (lines.lineStarts.isEmpty()) {
+        lines.lineStarts.append(0);
+        lines.lineTops.append(0);
+    }
+    return lines;
+}
+
+namespace
+{
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x3000) ||
+           c == QChar(0xA0);
+}
+
+// Words that tie a number to the sentence around it: "4.1.3条的规定",
+// "表4.1.3的规定", "表4.1.3中". No item's own text starts with them.
+bool isReferenceWord(QChar c)
+{
+    static const QString words = QStringLiteral("条款项节章的中所");
+    return words.contains(c);
+}
+
+// A number as printed at a line start, with what follows it.
+struct LineStart {
+    ClauseNumber id;
+    int labelLength = 0; // "表 4.1.3": the label and the number
+    QChar after;         // the character after the label
+    QString rest;        // the rest of the printed text line
+};
+
+std::optional<LineStart> readLineStart(const QString &line)
+{
+    // The label, the number, and the blank or Chinese character after it.
+    static const QRegularExpression start(QStringLiteral(
+        "^(?:(附录)\\s?([A-Z])|([表图])\\s?((?:[0-9]{1,2}|[A-Z])(?:\\.[0-9]{1,2}){0,2}"
+        "(?:-[0-9]{1,2})?)|((?:[0-9]{1,2}|[A-Z])(?:\\.[0-9]{1,2}){0,2}))"
+        "(?=[\\s\\x{3000}\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}])"));
+    const QRegularExpressionMatch match = start.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    LineStart found;
+    found.labelLength = int(match.capturedLength(0));
+    found.after = line.at(found.labelLength);
+    found.rest = line.mid(found.labelLength).trimmed();
+    if (match.hasCaptured(2)) {
+        found.id = {ClauseKind::Appendix, match.captured(2)};
+    } else if (match.hasCaptured(4)) {
+        const ClauseKind kind =
+            match.captured(3) == QStringLiteral("表") ? ClauseKind::Table : ClauseKind::Figure;
+        found.id = {kind, match.captured(4)};
+    } else {
+        const QString number = match.captured(5);
+        if (number.front().isLetter() && !number.contains(QLatin1Char('.')))
+            return std::nullopt; // a letter alone is no item; 附录B is
+        found.id = {kindOfNumber(number), number};
+    }
+    return found;
+}
+
+bool isHeading(ClauseKind kind)
+{
+    return kind == ClauseKind::Chapter || kind == ClauseKind::Section ||
+           kind == ClauseKind::Appendix;
+}
+
+// A line of a table of contents: a heading, then its page number.
+bool isContentsLine(const LineStart &start)
+{
+    static const QRegularExpression pageAtEnd(QStringLiteral("[\\s.…·]\\(?[0-9]{1,4}\\)?$"));
+    return isHeading(start.id.kind) && pageAtEnd.match(start.rest).hasMatch();
+}
+
+// How sure a line start is to begin an item, before the order decides: a
+// blank after the number is the printed form; a heading is short and has
+// no sentence in it (the items listed under a clause, "4 确定构造措施；",
+// also start with a number). 0: no item.
+int weightOf(const LineStart &start)
+{
+    if (isReferenceWord(start.after) || isContentsLine(start))
+        return 0;
+    const bool spaced = isBlank(start.after);
+    if (start.id.kind == ClauseKind::Table || start.id.kind == ClauseKind::Figure)
+        return spaced ? 2 : 1;
+    if (!isHeading(start.id.kind))
+        return spaced ? 4 : 2;
+    static const QRegularExpression sentence(QStringLiteral("[，。；：,;]"));
+    if (start.rest.startsWith(QStringLiteral("《")))
+        return 0; // a standard cited in a list
+    if (start.rest.size() > 40 || sentence.match(start.rest).hasMatch())
+        return 1;
+    return spaced ? 4 : 3;
+}
+
+struct Candidate {
+    ClauseItem item;
+    QList<int> key;
+    int weight = 0;
+};
+
+// The candidates that keep the numbering's order and weigh the most: a
+// longest increasing run, each start weighted, and a bonus where one item
+// is the very next of the one before it (4.1.2 → 4.1.3), so that a number
+// named in a sentence loses to the item that really follows.
+QList<ClauseItem> orderedItems(const QList<Candidate> &candidates, int nextBonus)
+{
+    const qsizetype count = candidates.size();
+    QList<int> best(count, 0);
+    QList<qsizetype> before(count, -1);
+    for (qsizetype j = 0; j < count; ++j) {
+        const Candidate &next = candidates.at(j);
+        int chain = 0;
+        for (qsizetype i = 0; i < j; ++i) {
+            const Candidate &previous = candidates.at(i);
+            if (best.at(i) + nextBonus <= chain || !(previous.key < next.key))
+                continue;
+            const int bonus = isNextClause(previous.key, next.key) ? nextBonus : 0;
+            if (best.at(i) + bonus > chain) {
+                chain = best.at(i) + bonus;
+                before[j] = i;
+            }
+        }
+        best[j] = chain + next.weight;
+    }
+    qsizetype last = -1;
+    for (qsizetype j = 0; j < count; ++j)
+        if (last < 0 || best.at(j) > best.at(last))
+            last = j;
+    QList<ClauseItem> items;
+    for (qsizetype j = last; j >= 0; j = before.at(j))
+        items.prepend(candidates.at(j).item);
+    return items;
+}
+
+QString withoutBlanks(QString line)
+{
+    line.removeIf([](QChar c) { return c.isSpace(); });
+    return line;
+}
+
+bool isCommentaryTitle(const QString &line)
+{
+    return withoutBlanks(line) == QStringLiteral("条文说明");
+}
+
+// The parts after the appendices list numbered lines that are no items:
+// the wording conventions and the standards cited ("1 《……》GB 59002").
+bool isBackMatterTitle(const QString &line)
+{
+    static const QRegularExpression title(QStringLiteral("^(本.{1,3}用词说明|引用标准名录)$"));
+    return title.match(withoutBlanks(line)).hasMatch();
+}
+
+// The candidates of one part (main text or commentary), by kind of run.
+struct PartCandidates {
+    QList<Candidate> numbered;
+    QList<Candidate> tables;
+    QList<Candidate> figures;
+};
+
+class IndexBuilder
+{
+public:
+    explicit IndexBuilder(const QList<ClausePage> &pages) : m_pages(pages) {}
+
+    QList<ClauseItem> build()
+    {
+        for (int page = 0; page < m_pages.size(); ++page)
+            readPage(page);
+        QList<ClauseItem> items = itemsOf(m_main) + itemsOf(m_commentary);
+        std::sort(items.begin(), items.end(), [](const ClauseItem &a, const ClauseItem &b) {
+            return std::pair(a.page, a.offset) < std::pair(b.page, b.offset);
+        });
+        return items;
+    }
+
+private:
+    void readPage(int page)
+    {
+        const ClausePage &source = m_pages.at(page);
+        for (qsizetype i = 0; i < source.lineStarts.size(); ++i) {
+            const int begin = source.lineStarts.at(i);
+            const int end = i + 1 < source.lineStarts.size() ? source.lineStarts.at(i + 1)
+                                                             : int(source.text.size());
+            readLine(page, begin, source.text.mid(begin, end - begin), source.lineTops.value(i));
+        }
+    }
+
+    void readLine(int page, int offset, const QString &printed, float top)
+    {
+        if (!m_inCommentary && isCommentaryTitle(printed)) {
+            m_inCommentary = true;
+            m_inBackMatter = false;
+            return;
+        }
+        if (!m_inCommentary && isBackMatterTitle(printed))
+            m_inBackMatter = true;
+        if (m_inBackMatter)
+            return;
+        int blanks = 0;
+        while (blanks < printed.size() && isBlank(printed.at(blanks)))
+            ++blanks;
+        // The rest of the text line: a heading's title, or the contents' page.
+        const QString &text = m_pages.at(page).text;
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), offset);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const std::optional<LineStart> start =
+            readLineStart(text.mid(offset + blanks, lineEnd - offset - blanks));
+        if (!start)
+            return;
+        const int weight = weightOf(*start);
+        if (weight == 0)
+            return;
+        Candidate candidate{
+            {start->id, page, offset + blanks, start->labelLength, top, m_inCommentary},
+            clauseSortKey(start->id.number),
+            weight};
+        PartCandidates &part = m_inCommentary ? m_commentary : m_main;
+        if (start->id.kind == ClauseKind::Table)
+            part.tables.append(candidate);
+        else if (start->id.kind == ClauseKind::Figure)
+            part.figures.append(candidate);
+        else
+            part.numbered.append(candidate);
+    }
+
+    static QList<ClauseItem> itemsOf(const PartCandidates &part)
+    {
+        // Tables and figures are numbered after their clauses, with gaps:
+        // only the order counts.
+        return orderedItems(part.numbered, 2) + orderedItems(part.tables, 0) +
+               orderedItems(part.figures, 0);
+    }
+
+    const QList<ClausePage> &m_pages;
+    bool m_inCommentary = false;
+    bool m_inBackMatter = false;
+    PartCandidates m_main;
+    PartCandidates m_commentary;
+};
+
+} // namespace
+
+namespace
+{
+
+QString lineText(const ClausePage &page, int line)
+{
+    const int from = page.lineStarts.at(line);
+    const int to =
+        line + 1 < page.lineStarts.size() ? page.lineStarts.at(line + 1) : int(page.text.size());
+    return page.text.mid(from, to - from);
+}
+
+// A page's first or last line as compared across pages: trimmed, digits
+// as '#', so that "· 12 ·" and "· 13 ·" are one line.
+QString lineShape(const QString &line)
+{
+    QString shape = line.trimmed();
+    for (QChar &c : shape)
+        if (c.isDigit())
+            c = QLatin1Char('#');
+    return shape;
+}
+
+// The first and last lines that stand alike on most pages.
+QSet<QString> repeatedLines(const QList<ClausePage> &pages)
+{
+    QHash<QString, int> counts;
+    for (const ClausePage &page : pages) {
+        if (page.lineStarts.isEmpty())
+            continue;
+        QSet<QString> ends{lineShape(lineText(page, 0)),
+                           lineShape(lineText(page, int(page.lineStarts.size()) - 1))};
+        for (const QString &shape : ends)
+            ++counts[shape];
+    }
+    QSet<QString> repeated;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (!it.key().isEmpty() && it.value() >= 3 && it.value() * 2 >= pages.size())
+            repeated.insert(it.key());
+    return repeated;
+}
+
+bool endsSentence(const QString &text)
+{
+    static const QString enders = QStringLiteral("。；：！？.;:!?");
+    return text.isEmpty() || enders.contains(text.back());
+}
+
+} // namespace
+
+ClauseIndex ClauseIndex::build(const QList<ClausePage> &pages)
+{
+    ClauseIndex index;
+    index.m_items = IndexBuilder(pages).build();
+    index.m_pages = pages;
+    index.m_repeatedLines = repeatedLines(pages);
+    return index;
+}
+
+bool ClauseIndex::isRepeatedLine(int page, int line) const
+{
+    const ClausePage &source = m_pages.at(page);
+    const bool atEnd = line == 0 || line + 1 == source.lineStarts.size();
+    return atEnd && m_repeatedLines.contains(lineShape(lineText(source, line)));
+}
+
+// The page's text between two offsets, its running heads and page number
+// left out.
+QString ClauseIndex::pageSpan(int page, int from, int to) const
+{
+    const ClausePage &source = m_pages.at(page);
+    QString text;
+    for (int line = 0; line < source.lineStarts.size(); ++line) {
+        const int start = source.lineStarts.at(line);
+        const int end = line + 1 < source.lineStarts.size() ? source.lineStarts.at(line + 1)
+                                                            : int(source.text.size());
+        if (end <= from || start >= to || isRepeatedLine(page, line))
+            continue;
+        text += source.text.mid(std::max(start, from), std::min(end, to) - std::max(start, from));
+    }
+    return text;
+}
+
+QString ClauseIndex::itemText(const ClauseItem &item) const
+{
+    if (item.page < 0 || item.page >= m_pages.size())
+        return QString();
+    const std::optional<ClauseItem> next = nextItem(item);
+    const int lastPage = next ? next->page : int(m_pages.size()) - 1;
+    QString text;
+    for (int page = item.page; page <= lastPage; ++page) {
+        const int from = page == item.page ? item.offset : 0;
+        const int to =
+            next && page == next->page ? next->offset : int(m_pages.at(page).text.size());
+        QString part = pageSpan(page, from, to).trimmed();
+        if (part.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += endsSentence(text) ? QStringLiteral("\n") : QString();
+        text += part;
+    }
+    return text.trimmed();
+}
+
+std::optional<ClauseItem> ClauseIndex::find(const ClauseNumber &number, bool commentary) const
+{
+    for (const ClauseItem &item : m_items)
+        if (item.id == number && item.commentary == commentary)
+            return item;
+    return std::nullopt;
+}
+
+std::optional<ClauseItem> ClauseIndex::itemAt(int page, int offset) const
+{
+    std::optional<ClauseItem> found;
+    for (const ClauseItem &item : m_items) {
+        if (std::pair(item.page, item.offset) > std::pair(page, offset))
+            break;
+        found = item;
+    }
+    return found;
+}
+
+std::optional<ClauseItem> ClauseIndex::nextItem(const ClauseItem &item) const
+{
+    const auto at = std::find(m_items.begin(), m_items.end(), item);
+    if (at == m_items.end() || at + 1 == m_items.end())
+        return std::nullopt;
+    return *(at + 1);
+}

@@ -1,0 +1,77 @@
+// Where each numbered item of a standard begins, read from the text of its
+// pages: chapters, sections, clauses, appendices, tables and figures, in
+// the main text and in the commentary ("条文说明") that repeats the numbers.
+//
+// An item begins where a printed line starts with its number followed by a
+// blank or a Chinese character ("4.1.3 混凝土……", "表 4.1.3 ……"). A line may
+// also start with a number that a sentence names ("4.1.3条的规定" after a
+// line break); the numbers of a standard run in order through its text, so
+// of all the line starts, those that keep that order are the beginnings.
+// No MuPDF, no widgets: the viewer builds it off the GUI thread from the
+// pages its finder reads.
+#pragma once
+
+#include "pdf/ClauseNumber.h"
+#include "pdf/PdfTextPage.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// One page as the index reads it: its text and where each printed line
+// starts in it (a paragraph's lines are joined in the text).
+struct ClausePage {
+    QString text;
+    QList<int> lineStarts; // ascending offsets into text, the first 0
+    QList<float> lineTops; // where each line's top stands, in points from the page's top
+};
+
+// The page's printed lines: a paragraph's text is one line of
+// PdfTextPage::text, and a new printed line starts where a character sits
+// lower on the page than the one before it.
+ClausePage clausePageOf(const PdfTextPage &page);
+
+struct ClauseItem {
+    ClauseNumber id;
+    int page = 0;   // from 0
+    int offset = 0; // where its label ("4.1.3", "表 4.1.3", "附录B") starts in the page's text
+    int length = 0; // of that label
+    float top = 0;  // the top of its line, in points from the page's top (0 when unknown)
+    bool commentary = false;
+
+    friend bool operator==(const ClauseItem &, const ClauseItem &) = default;
+};
+
+class ClauseIndex
+{
+public:
+    ClauseIndex() = default;
+    static ClauseIndex build(const QList<ClausePage> &pages);
+
+    // Every item found, in the order of the pages.
+    const QList<ClauseItem> &items() const { return m_items; }
+    bool isEmpty() const { return m_items.isEmpty(); }
+
+    // The item of that number, in the main text or in the commentary.
+    std::optional<ClauseItem> find(const ClauseNumber &number, bool commentary = false) const;
+    // The clause, section or chapter whose text holds that place: the last
+    // one that begins at or before it (tables and figures lie inside them).
+    std::optional<ClauseItem> itemAt(int page, int offset) const;
+    // The item that follows `item` in the text (of any kind), if any.
+    std::optional<ClauseItem> nextItem(const ClauseItem &item) const;
+
+    // The item's text: from its label up to the next item's, across page
+    // breaks, without the running heads and page numbers that stand on
+    // every page; a paragraph broken by a page break joined as a wrapped
+    // line is.
+    QString itemText(const ClauseItem &item) const;
+
+private:
+    bool isRepeatedLine(int page, int line) const;
+    QString pageSpan(int page, int from, int to) const;
+
+    QList<ClauseItem> m_items; // in page order
+    QList<ClausePage> m_pages;
+    QSet<QString> m_repeatedLines; // running heads and page numbers, digits as '#'
+};

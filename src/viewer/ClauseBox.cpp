@@ -1,0 +1,114 @@
+#include "viewer/ClauseBox.h"
+
+#include "pageview/PageView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace
+{
+
+// The item's number stands this far below the view's top edge.
+constexpr double kMarginPoints = 6;
+
+} // namespace
+
+ClauseBox::ClauseBox(PageView *view, QWidget *parent)
+    : QWidget(parent), m_view(view), m_edit(new QLineEdit(this)), m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("clauseBox"));
+    m_edit->setObjectName(QStringLiteral("clauseEdit"));
+    m_edit->setPlaceholderText(QStringLiteral("转到条文"));
+    m_edit->setAccessibleName(QStringLiteral("转到条文"));
+    m_edit->setToolTip(QStringLiteral("转到条文（Ctrl+L）：输入条文号后按回车；"
+                                      "Shift+回车转到条文说明"));
+    m_edit->setClearButtonEnabled(true);
+    m_edit->setMaximumWidth(160);
+    m_edit->installEventFilter(this);
+    m_message->setObjectName(QStringLiteral("clauseMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setStyleSheet(QStringLiteral("color: #b00000;"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_message, 1);
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { say(QString()); });
+}
+
+void ClauseBox::setIndex(const ClauseIndex &index)
+{
+    m_index = index;
+    if (const auto pending = std::exchange(m_pending, std::nullopt))
+        goTo(pending->first, pending->second);
+}
+
+void ClauseBox::focusBox()
+{
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    m_edit->selectAll();
+}
+
+QString ClauseBox::message() const
+{
+    return m_message->text();
+}
+
+void ClauseBox::say(const QString &text)
+{
+    m_message->setText(text);
+}
+
+bool ClauseBox::goTo(const QString &typed, bool commentary)
+{
+    const QString number = typed.trimmed();
+    if (number.isEmpty())
+        return false;
+    if (!m_index) {
+        m_pending = {number, commentary};
+        say(QStringLiteral("正在读取条文……"));
+        return false;
+    }
+    const std::optional<ClauseNumber> wanted = parseClauseNumber(number);
+    std::optional<ClauseItem> item;
+    if (wanted && commentary)
+        item = m_index->find(*wanted, true);
+    if (wanted && !item)
+        item = m_index->find(*wanted, false);
+    if (!item) {
+        say(QStringLiteral("未找到条文 ") + number);
+        return false;
+    }
+    say(commentary && !item->commentary ? QStringLiteral("本条没有条文说明") : QString());
+    show(*item);
+    return true;
+}
+
+void ClauseBox::show(const ClauseItem &item)
+{
+    m_view->showPagePoint(item.page, item.top - kMarginPoints);
+    m_view->selectText(item.page, {item.offset, item.length});
+    m_reached = item;
+    emit itemShown(item.page + 1);
+}
+
+bool ClauseBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            goTo(m_edit->text(), key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &item, const QString &name,
+                           const QString &number)
+{
+    return index.itemText(item) + QLatin1Char('\n') +
+           QStringLiteral("《%1》%2 %3").arg(name, number.trimmed(), citationName(item.id));
+}

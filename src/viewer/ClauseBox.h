@@ -1,0 +1,64 @@
+// The "转到条文" box of a standard's tab: takes the number of a clause,
+// section, chapter, appendix, table or figure ("4.1.3", "第4.1.3条",
+// "附录B", "表4.1.3"), and shows the page where that item begins with its
+// number at the top of the view and marked; Enter goes to the item itself,
+// Shift+Enter to its commentary. A number the standard does not have gives
+// "未找到条文 4.1.9" beside the box, and the view stays where it is.
+#pragma once
+
+#include "pdf/ClauseIndex.h"
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class PageView;
+class QLabel;
+class QLineEdit;
+
+class ClauseBox : public QWidget
+{
+    Q_OBJECT
+public:
+    ClauseBox(PageView *view, QWidget *parent);
+
+    // The standard's index, once made off the GUI thread; a request typed
+    // before is answered now.
+    void setIndex(const ClauseIndex &index);
+    bool hasIndex() const { return m_index.has_value(); }
+    const ClauseIndex *index() const { return m_index ? &*m_index : nullptr; }
+
+    // Ctrl+L: the box takes the focus, its text selected.
+    void focusBox();
+    // Goes to the typed item; false (and the message) when there is none.
+    bool goTo(const QString &typed, bool commentary = false);
+    // The item the box reached last, if the view has not been moved since.
+    std::optional<ClauseItem> reachedItem() const { return m_reached; }
+    void forgetReachedItem() { m_reached.reset(); }
+
+    QLineEdit *edit() const { return m_edit; }
+    QString message() const;
+
+signals:
+    // The view shows the item's page (from 1).
+    void itemShown(int page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void show(const ClauseItem &item);
+    void say(const QString &text);
+
+    PageView *m_view;
+    QLineEdit *m_edit;
+    QLabel *m_message;
+    std::optional<ClauseIndex> m_index;
+    std::optional<std::pair<QString, bool>> m_pending; // typed before the index was made
+    std::optional<ClauseItem> m_reached;
+};
+
+// The clause with its citation, as "复制条文及出处" copies it: the item's
+// text, then on a line of its own 《Name》Num 第4.1.3条.
+QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &item, const QString &name,
+                           const QString &number);

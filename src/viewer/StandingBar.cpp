@@ -1,0 +1,47 @@
+#include "viewer/StandingBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StandingBar::StandingBar(QWidget *parent) : QFrame(parent), m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("standingBar"));
+    setFrameShape(QFrame::StyledPanel);
+    setStyleSheet(QStringLiteral("#standingBar { background: #fff4ce; }"));
+    m_layout->setContentsMargins(8, 4, 8, 4);
+    setVisible(false);
+}
+
+void StandingBar::setNotices(const QList<StandingNotice> &notices)
+{
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_texts.clear();
+    for (const StandingNotice &notice : notices) {
+        auto *row = new QWidget(this);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QLabel(notice.text, row);
+        label->setTextFormat(Qt::PlainText); // the names come from the catalogue
+        rowLayout->addWidget(label, 1);
+        if (notice.newerID > 0) {
+            auto *open = new QPushButton(QStringLiteral("打开新标准"), row);
+            open->setObjectName(QStringLiteral("openNewerButton"));
+            connect(open, &QPushButton::clicked, this,
+                    [this, id = notice.newerID] { emit openStandard(id); });
+            rowLayout->addWidget(open);
+        }
+        m_layout->addWidget(row);
+        m_texts.append(notice.text);
+    }
+    setVisible(!notices.isEmpty());
+}
+
+QStringList StandingBar::texts() const
+{
+    return m_texts;
+}

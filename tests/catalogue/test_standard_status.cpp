@@ -1,0 +1,146 @@
+// Which standards replace which, and when a standard takes effect, read
+// from the free text of the catalogue's AltNum and StartDate.
+#include "catalogue/StandardStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(StandardStatus, ReadsTheNumbersAnAltNumNames)
+{
+    const struct {
+        const char *altNum;
+        QStringList numbers;
+    } cases[] = {
+        {"GB 50010-2002", {"GB 50010-2002"}},
+        {"GB 50010-2002,GB 50011-2001", {"GB 50010-2002", "GB 50011-2001"}},
+        {"GB 50010-2002，GB 50011-2001", {"GB 50010-2002", "GB 50011-2001"}},
+        {"GB 50010-2002、GBJ 10-89", {"GB 50010-2002", "GBJ 10-89"}},
+        {"GB 50010-2002; GB 50011-2001；JGJ 3-2002",
+         {"GB 50010-2002", "GB 50011-2001", "JGJ 3-2002"}},
+        {"GB 50010-2002 GB 50011-2001", {"GB 50010-2002", "GB 50011-2001"}},
+        {"GB50010-2002 GB50011-2001", {"GB50010-2002", "GB50011-2001"}},
+        {"GB/T 50001-2010  DB99/T 1012-2016", {"GB/T 50001-2010", "DB99/T 1012-2016"}},
+        {"GB /T 50001-2010", {"GB /T 50001-2010"}},
+        {"GB/ T 50001-2010", {"GB/ T 50001-2010"}},
+        {"ＧＢ ５００１０－２００２", {"GB 50010-2002"}},
+        {"", {}},
+        {" ，、 ", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replacedNumbers(QString::fromUtf8(c.altNum)), c.numbers) << c.altNum;
+}
+
+TEST(StandardStatus, ComparesNumbersIgnoringBlanksWidthAndTheTSpacing)
+{
+    const struct {
+        const char *a;
+        const char *b;
+        bool same;
+    } cases[] = {
+        {"GB 50010-2010", "GB50010-2010", true},
+        {"GB/T 50001-2017", "GB / T 50001-2017", true},
+        {"GB/T 50001-2017", "GB/T50001-2017", true},
+        {"ＧＢ／Ｔ ５０００１－２０１７", "GB/T 50001-2017", true},
+        {"gb 50010-2010", "GB 50010-2010", true},
+        {"GB 50010—2010", "GB 50010-2010", true},
+        {"GB 50010-2010", "GB 50010-2002", false},
+        {"GB/T 50001-2017", "GB 50001-2017", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(comparableNumber(QString::fromUtf8(c.a)) ==
+                      comparableNumber(QString::fromUtf8(c.b)),
+                  c.same)
+            << c.a << " / " << c.b;
+}
+
+TEST(StandardStatus, ReadsTheCommonFormsOfADate)
+{
+    const struct {
+        const char *text;
+        QDate date;
+    } cases[] = {
+        {"2021-04-01", QDate(2021, 4, 1)},
+        {"2021-4-1", QDate(2021, 4, 1)},
+        {"2021.4.1", QDate(2021, 4, 1)},
+        {"2021.04.01", QDate(2021, 4, 1)},
+        {"2021/4/1", QDate(2021, 4, 1)},
+        {"2021年4月1日", QDate(2021, 4, 1)},
+        {"2021年04月01日", QDate(2021, 4, 1)},
+        {"2021 年 4 月 1 日", QDate(2021, 4, 1)},
+        {"２０２１年４月１日", QDate(2021, 4, 1)},
+        {" 2021-04-01 ", QDate(2021, 4, 1)},
+        {"2021年4月1", QDate(2021, 4, 1)},
+        {"", QDate()},
+        {"2021", QDate()},
+        {"2021-04", QDate()},
+        {"2021年4月", QDate()},
+        {"2021-02-30", QDate()},
+        {"2021-13-01", QDate()},
+        {"2021-4/1", QDate()},
+        {"2021-4-1日", QDate()},
+        {"01/04/2021", QDate()},
+        {"待定", QDate()},
+        {"2021-04-01 00:00:00", QDate()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseStandardDate(QString::fromUtf8(c.text)).value_or(QDate()), c.date) << c.text;
+    EXPECT_EQ(chineseDate(QDate(2028, 7, 1)), QStringLiteral("2028年7月1日"));
+}
+
+BookRecord book(qint32 id, const char *num, const char *altNum)
+{
+    return {.ID = id,
+            .Name = QStringLiteral("标准%1").arg(id),
+            .Num = QString::fromUtf8(num),
+            .AltNum = QString::fromUtf8(altNum)};
+}
+
+TEST(StandardStatus, FindsWhoReplacesWhomInTheCatalogue)
+{
+    const Replacements replacements({
+        book(1, "GB 50010-2010", "GB 50010-2002、GBJ 10-89"), book(2, "GB50010-2002", ""),
+        book(3, "GBJ 10-89", ""),
+        book(4, "GB/T 50001-2017", "GB/T 50001-2010"), // the old one is not in the catalogue
+        book(5, "JGJ 3-2010", "JGJ 3-2010"),           // names itself
+        book(6, "", "GB 50010-2010 GB 50010-2002"),    // no number of its own
+    });
+    EXPECT_EQ(replacements.replacedBy(2), (StandardLink{1, "标准1", "GB 50010-2010"}));
+    EXPECT_EQ(replacements.replacedBy(3), (StandardLink{1, "标准1", "GB 50010-2010"}));
+    EXPECT_EQ(replacements.replaces(1),
+              (QList<StandardLink>{{2, "标准2", "GB50010-2002"}, {3, "标准3", "GBJ 10-89"}}));
+    EXPECT_TRUE(replacements.isReplaced(2));
+    for (const qint32 id : {4, 5, 6})
+        EXPECT_FALSE(replacements.isReplaced(id)) << id;
+    EXPECT_TRUE(replacements.replaces(4).isEmpty());
+    EXPECT_FALSE(replacements.replacedBy(1)); // book 6 names it, but has no number itself
+}
+
+TEST(StandardStatus, NoticesSayWhatReplacesAStandardAndWhenItTakesEffect)
+{
+    const QList<BookRecord> books = {book(1, "GB 50010-2010", "GB 50010-2002"),
+                                     book(2, "GB 50010-2002", "")};
+    const Replacements replacements(books);
+    const QDate today(2026, 12, 13);
+    const auto texts = [&](BookRecord record) {
+        QStringList lines;
+        for (const StandingNotice &notice : standingNotices(record, replacements, today))
+            lines.append(notice.text + QStringLiteral("|%1").arg(notice.newerID));
+        return lines;
+    };
+    EXPECT_EQ(texts(books.at(1)), QStringList({"本标准已被《标准1》GB 50010-2010 替代|1"}));
+    EXPECT_EQ(texts(books.at(0)), QStringList({"替代 GB 50010-2002|0"}));
+
+    BookRecord future = book(3, "GB 3-2026", "");
+    for (const char *date : {"2027-03-01", "2027.3.1", "2027/3/1", "2027年3月1日"}) {
+        future.StartDate = QString::fromUtf8(date);
+        EXPECT_EQ(texts(future), QStringList({"本标准将于 2027年3月1日 施行|0"})) << date;
+    }
+    for (const char *date : {"2026-12-13", "2020-01-01", "待定", ""}) {
+        future.StartDate = QString::fromUtf8(date);
+        EXPECT_TRUE(texts(future).isEmpty()) << date;
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// The clause numbers a user types, and the index of where each item of a
+// standard begins, on made-up pages that hold the traps of real ones:
+// numbers that sentences name at the start of a wrapped line, the lists
+// under a clause, the table of contents, the commentary.
+#include "pdf/ClauseIndex.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+void PrintTo(const ClauseNumber &number, std::ostream *os)
+{
+    *os << int(number.kind) << ':' << number.number.toStdString();
+}
+
+namespace
+{
+
+using Kind = ClauseKind;
+
+TEST(ClauseNumber, ReadsWhatUsersType)
+{
+    const struct {
+        const char *typed;
+        std::optional<ClauseNumber> expected;
+    } cases[] = {
+        {"4.1.3", ClauseNumber{Kind::Clause, "4.1.3"}},
+        {"4.1", ClauseNumber{Kind::Section, "4.1"}},
+        {"4", ClauseNumber{Kind::Chapter, "4"}},
+        {"第4.1.3条", ClauseNumber{Kind::Clause, "4.1.3"}},
+        {"4.1.3条", ClauseNumber{Kind::Clause, "4.1.3"}},
+        {"第4.1节", ClauseNumber{Kind::Section, "4.1"}},
+        {"第4章", ClauseNumber{Kind::Chapter, "4"}},
+        {"４．１．３", ClauseNumber{Kind::Clause, "4.1.3"}},
+        {"4。1。3", ClauseNumber{Kind::Clause, "4.1.3"}},
+        {" 4.1.3 ", ClauseNumber{Kind::Clause, "4.1.3"}},
+        {"12.10.21", ClauseNumber{Kind::Clause, "12.10.21"}},
+        {"附录B", ClauseNumber{Kind::Appendix, "B"}},
+        {"附录 b", ClauseNumber{Kind::Appendix, "B"}},
+        {"附录Ｂ", ClauseNumber{Kind::Appendix, "B"}},
+        {"B.0.1", ClauseNumber{Kind::Clause, "B.0.1"}},
+        {"b.0.1", ClauseNumber{Kind::Clause, "B.0.1"}},
+        {"第B.0.1条", ClauseNumber{Kind::Clause, "B.0.1"}},
+        {"表4.1.3", ClauseNumber{Kind::Table, "4.1.3"}},
+        {"表 4.1.3", ClauseNumber{Kind::Table, "4.1.3"}},
+        {"表4.1.3-2", ClauseNumber{Kind::Table, "4.1.3-2"}},
+        {"表Ａ.0.1", ClauseNumber{Kind::Table, "A.0.1"}},
+        {"图4.1.3", ClauseNumber{Kind::Figure, "4.1.3"}},
+        {"", std::nullopt},
+        {"第条", std::nullopt},
+        {"4..3", std::nullopt},
+        {"4.1.", std::nullopt},
+        {".4", std::nullopt},
+        {"4.1.3.2.1", std::nullopt},
+        {"混凝土", std::nullopt},
+        {"附录", std::nullopt},
+        {"附录4", std::nullopt},
+        {"表", std::nullopt},
+        {"4,1,3", std::nullopt},
+        {"C30", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseClauseNumber(QString::fromUtf8(c.typed)), c.expected) << c.typed;
+}
+
+TEST(ClauseNumber, CitesEachKindInItsOwnForm)
+{
+    const struct {
+        ClauseNumber item;
+        const char *citation;
+    } cases[] = {
+        {{Kind::Clause, "4.1.3"}, "第4.1.3条"},   {{Kind::Section, "4.1"}, "第4.1节"},
+        {{Kind::Chapter, "4"}, "第4章"},          {{Kind::Appendix, "B"}, "附录B"},
+        {{Kind::Clause, "B.0.1"}, "第B.0.1条"},   {{Kind::Table, "4.1.3"}, "表4.1.3"},
+        {{Kind::Figure, "4.1.3-2"}, "图4.1.3-2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(citationName(c.item), QString::fromUtf8(c.citation));
+}
+
+TEST(ClauseNumber, KnowsWhichItemComesNext)
+{
+    const struct {
+        const char *previous;
+        const char *next;
+        bool expected;
+    } cases[] = {
+        {"4.1.3", "4.1.4", true},  {"4.1.3", "4.2", true},    {"4.1.3", "4.2.1", true},
+        {"4.1.3", "5", true},      {"4", "4.1", true},        {"4", "4.0.1", true},
+        {"4.0.3", "5", true},      {"17.5.3", "A", true},     {"A", "A.0.1", true},
+        {"A.0.2", "B", true},      {"4.1.3", "4.1.5", false}, {"4.1.3", "4.1.3", false},
+        {"4.1.3", "6.2.1", false}, {"4.1.3", "4.3", false},   {"4", "4.2", false},
+        {"B", "A", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isNextClause(clauseSortKey(QString::fromUtf8(c.previous)),
+                               clauseSortKey(QString::fromUtf8(c.next))),
+                  c.expected)
+            << c.previous << " → " << c.next;
+}
+
+// A page from printed lines. A line that starts with "|" goes on the
+// paragraph before it, as a wrapped line does: the page text joins them,
+// and only the line starts tell where the printed line broke.
+ClausePage page(const QStringList &printed)
+{
+    ClausePage page;
+    for (const QString &line : printed) {
+        const bool wrapped = line.startsWith(QLatin1Char('|'));
+        if (!page.text.isEmpty() && !wrapped)
+            page.text += QLatin1Char('\n');
+        page.lineStarts.append(int(page.text.size()));
+        page.text += wrapped ? line.mid(1) : line;
+    }
+    return page;
+}
+
+QStringList numbersOf(const ClauseIndex &index, bool commentary = false)
+{
+    QStringList numbers;
+    for (const ClauseItem &item : index.items()) {
+        if (item.commentary != commentary)
+            continue;
+        const QString label = item.id.kind == Kind::Table      ? QStringLiteral("表")
+                              : item.id.kind == Kind::Figure   ? QStringLiteral("图")
+                              : item.id.kind == Kind::Appendix ? QStringLiteral("附录")
+                                                               : QString();
+        numbers.append(label + item.id.number);
+    }
+    return numbers;
+}
+
+// A short standard with every trap on its pages.
+QList<ClausePage> sampleStandard()
+{
+    return {
+        page({"目次", "1 总则 1", "3 基本规定 2", "3.1 一般规定 2", "4 材料 3", "附录B 试验 5",
+              "条文说明 6", "· I ·"}),
+        page({"1 总则", "1.0.1 为使混凝土结构构件的设计安全可靠，制定本规范。",
+              "1.0.2 本规范适用于房屋和一般构筑物中承重构件的设计，材料应符合本规范第",
+              "|4.1.1条的规定。", "· 1 ·"}),
+        page({"3 基本规定", "3.1 一般规定", "3.1.1 混凝土结构构件的设计应包括下列内容：",
+              "1 确定结构方案和构件布置；", "2 计算作用及作用效应；",
+              "4 确定构造措施和耐久性措施。",
+              "3.1.2 构件的混凝土强度等级应按表4.1.1确定，钢筋应符合本规范", "|4.2.1规定的要求。",
+              "3.1.3 施工图中应注明结构的设计使用年限。", "· 2 ·"}),
+        page({"4 材料", "4.1 混凝土",
+              "4.1.1 混凝土强度设计值可按表 4.1.1 采用，其取值方法应与本规范",
+              "|3.1.1要求的设计内容相适应。", "表 4.1.1 混凝土强度设计值", "强度种类 C25 C30",
+              "4.1.2 预应力混凝土构件宜选用较高强度等级的混凝土，见", "|表4.1.1中的数值。",
+              "4.2 钢筋", "4.2.1 钢筋宜选用带肋钢筋，", "· 3 ·"}),
+        page({"|其锚固长度应按计算确定。", "4.2.2 预应力钢筋的品种应根据构件跨度选用。",
+              "图 4.2.2 钢筋的锚固", "· 4 ·"}),
+        page({"附录B 素混凝土构件", "B.0.1 素混凝土构件主要用于受压构件。",
+              "B.0.2 素混凝土墙的计算长度应按支承条件确定，并应符合本附录", "|B.0.1的规定。",
+              "本规范用词说明", "1 表示很严格，非这样做不可的：", "引用标准名录",
+              "1 《建筑地基基础技术规范》GB 59002", "· 5 ·"}),
+        page({"条文说明", "1 总则", "1.0.2 特种混凝土构件应按专门标准设计。", "4 材料",
+              "4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。", "· 6 ·"}),
+    };
+}
+
+TEST(ClauseIndex, FindsEveryBeginningAndNoReference)
+{
+    const ClauseIndex index = ClauseIndex::build(sampleStandard());
+    EXPECT_EQ(numbersOf(index),
+              QStringList({"1",     "1.0.1", "1.0.2",   "3",     "3.1",     "3.1.1", "3.1.2",
+                           "3.1.3", "4",     "4.1",     "4.1.1", "表4.1.1", "4.1.2", "4.2",
+                           "4.2.1", "4.2.2", "图4.2.2", "附录B", "B.0.1",   "B.0.2"}));
+    EXPECT_EQ(numbersOf(index, true), QStringList({"1", "1.0.2", "4", "4.1.1"}));
+}
+
+TEST(ClauseIndex, PlacesEachItemAtItsLabel)
+{
+    const QList<ClausePage> pages = sampleStandard();
+    const ClauseIndex index = ClauseIndex::build(pages);
+    const struct {
+        ClauseNumber number;
+        bool commentary;
+        int page;
+        const char *label;
+    } cases[] = {
+        {{Kind::Clause, "4.1.1"}, false, 3, "4.1.1"},
+        {{Kind::Clause, "4.1.1"}, true, 6, "4.1.1"},
+        {{Kind::Chapter, "4"}, false, 3, "4"},
+        {{Kind::Table, "4.1.1"}, false, 3, "表 4.1.1"},
+        {{Kind::Appendix, "B"}, false, 5, "附录B"},
+        {{Kind::Clause, "B.0.2"}, false, 5, "B.0.2"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<ClauseItem> item = index.find(c.number, c.commentary);
+        ASSERT_TRUE(item) << c.label;
+        EXPECT_EQ(item->page, c.page) << c.label;
+        EXPECT_EQ(pages.at(item->page).text.mid(item->offset, item->length),
+                  QString::fromUtf8(c.label));
+    }
+    EXPECT_FALSE(index.find({Kind::Clause, "4.1.9"}));
+    EXPECT_FALSE(index.find({Kind::Clause, "4.2.1"}, true));
+}
+
+TEST(ClauseIndex, TellsWhichItemHoldsAPlace)
+{
+    const QList<ClausePage> pages = sampleStandard();
+    const ClauseIndex index = ClauseIndex::build(pages);
+    const int inClause = int(pages.at(2).text.indexOf(QStringLiteral("规定的要求")));
+    EXPECT_EQ(index.itemAt(2, inClause)->id, (ClauseNumber{Kind::Clause, "3.1.2"}));
+    // The top of a page goes on with the item the page before ended in.
+    EXPECT_EQ(index.itemAt(4, 0)->id, (ClauseNumber{Kind::Clause, "4.2.1"}));
+    const int inFigure = int(pages.at(4).text.indexOf(QStringLiteral("钢筋的锚固")));
+    EXPECT_EQ(index.itemAt(4, inFigure)->id, (ClauseNumber{Kind::Figure, "4.2.2"}));
+    EXPECT_EQ(index.itemAt(5, 0)->id, (ClauseNumber{Kind::Appendix, "B"}));
+    EXPECT_FALSE(index.itemAt(0, 5)); // the contents come before any item
+
+    const ClauseItem clause = *index.find({Kind::Clause, "4.1.2"});
+    EXPECT_EQ(index.nextItem(clause)->id, (ClauseNumber{Kind::Section, "4.2"}));
+    EXPECT_FALSE(index.nextItem(index.items().last()));
+}
+
+TEST(ClauseIndex, AnItemsTextRunsToTheNextItemAcrossPageBreaks)
+{
+    const ClauseIndex index = ClauseIndex::build(sampleStandard());
+    const auto textOf = [&index](Kind kind, const char *number) {
+        return index.itemText(*index.find({kind, QString::fromUtf8(number)}));
+    };
+    EXPECT_EQ(
+        textOf(Kind::Clause, "3.1.1"),
+        QStringLiteral("3.1.1 混凝土结构构件的设计应包括下列内容：\n1 确定结构方案和构件布置；\n"
+                       "2 计算作用及作用效应；\n4 确定构造措施和耐久性措施。"));
+    // The page number between is left out; the sentence goes on.
+    EXPECT_EQ(textOf(Kind::Clause, "4.2.1"),
+              QStringLiteral("4.2.1 钢筋宜选用带肋钢筋，其锚固长度应按计算确定。"));
+    EXPECT_EQ(textOf(Kind::Table, "4.1.1"),
+              QStringLiteral("表 4.1.1 混凝土强度设计值\n强度种类 C25 C30"));
+    // The last item runs to the end of the document.
+    EXPECT_EQ(index.itemText(index.items().last()),
+              QStringLiteral("4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"));
+}
+
+TEST(ClauseIndex, AStandardWithoutNumbersHasNoItems)
+{
+    EXPECT_TRUE(ClauseIndex::build({}).isEmpty());
+    EXPECT_TRUE(ClauseIndex::build({page({"前言", "本标准共分5章，主要内容是总则、术语。",
+                                          "2021年4月 发布", "· 1 ·"})})
+                    .isEmpty());
+}
+
+TEST(ClauseIndex, ReadsThePrintedLinesFromWhereCharactersStand)
+{
+    // "4.1.1 混凝土应符合" on one printed line, "4.1.2条的规定。" on the
+    // next; the page text joins them into one paragraph.
+    PdfTextPage text;
+    const QString first = QStringLiteral("4.1.1 混凝土应符合");
+    const QString second = QStringLiteral("4.1.2条的规定。");
+    const QString third = QStringLiteral("表 4.1.1 强度");
+    text.text = first + second + QLatin1Char('\n') + third;
+    for (int i = 0; i < first.size(); ++i)
+        text.boxes.append(QRectF(50 + 10 * i, 100, 10, 12));
+    for (int i = 0; i < second.size(); ++i)
+        text.boxes.append(QRectF(50 + 10 * i, 120, 10, 12));
+    text.boxes.append(QRectF());
+    for (int i = 0; i < third.size(); ++i)
+        text.boxes.append(third.at(i) == QLatin1Char(' ') ? QRectF()
+                                                          : QRectF(80 + 10 * i, 140, 10, 12));
+
+    const ClausePage lines = clausePageOf(text);
+    const int secondStart = int(first.size());
+    EXPECT_EQ(lines.lineStarts, (QList<int>{0, secondStart, secondStart + int(second.size()) + 1}));
+    EXPECT_EQ(lines.lineTops, (QList<float>{100, 120, 140}));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// Where the user left each standard, and the ones read last: kept in the
+// user's own folder, one file per installation, damage ignored.
+#include "platform/ReadingHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(ReadingHistory, RemembersPlacesAndTheLastTenNewestFirst)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sub/history.json"));
+    {
+        ReadingHistory history(file);
+        EXPECT_FALSE(history.placeOf(5));
+        EXPECT_TRUE(history.recent().isEmpty());
+        for (qint32 id = 1; id <= 12; ++id)
+            history.remember(id, {id * 10, id % 4});
+        history.remember(3, {33, 1}); // read again: first, once, at its new place
+        ASSERT_TRUE(history.save());
+    }
+    const ReadingHistory read(file);
+    EXPECT_EQ(read.recent(), (QList<qint32>{3, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(read.placeOf(3), (ReadingPlace{33, 1}));
+    EXPECT_EQ(read.placeOf(1), (ReadingPlace{10, 1})); // off the list, its place kept
+    EXPECT_FALSE(read.placeOf(13));
+}
+
+TEST(ReadingHistory, ADamagedFileReadsAsEmptyAndIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.json"));
+    const QByteArray damaged[] = {
+        "",
+        "{",
+        "\xff\xfe\x00garbage",
+        "[1, 2, 3]",
+        "{\"places\": 7, \"recent\": \"x\"}",
+        "{\"places\": {\"x\": {\"page\": 3, \"zoom\": 1}, \"4\": {\"page\": -2, \"zoom\": 1},"
+        " \"5\": {\"page\": 2}}, \"recent\": [\"4\", null, 4.5e99]}",
+        QByteArray(2 << 20, '{'),
+    };
+    for (const QByteArray &bytes : damaged) {
+        writeFile(file, bytes);
+        ReadingHistory history(file);
+        EXPECT_TRUE(history.recent().isEmpty()) << bytes.left(40).toStdString();
+        for (const qint32 id : {4, 5})
+            EXPECT_FALSE(history.placeOf(id)) << bytes.left(40).toStdString();
+        history.remember(8, {2, 0});
+        ASSERT_TRUE(history.save());
+        EXPECT_EQ(ReadingHistory(file).placeOf(8), (ReadingPlace{2, 0}));
+    }
+    // A folder where the file should be: nothing read, the save fails quietly.
+    QDir(dir.path()).mkpath(QStringLiteral("folder.json"));
+    ReadingHistory blocked(dir.filePath(QStringLiteral("folder.json")));
+    EXPECT_TRUE(blocked.recent().isEmpty());
+    blocked.remember(1, {1, 0});
+    EXPECT_FALSE(blocked.save());
+}
+
+TEST(ReadingHistory, EachInstallationHasItsOwnFileInTheUsersFolder)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString first = ReadingHistory::fileFor(QStringLiteral("/opt/pelk"));
+    const QString second = ReadingHistory::fileFor(QStringLiteral("/media/usb/pelk"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, ReadingHistory::fileFor(QStringLiteral("/opt/pelk")));
+    const QString users = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_TRUE(first.startsWith(users + QLatin1Char('/'))) << first.toStdString();
+    EXPECT_FALSE(first.startsWith(QStringLiteral("/opt/pelk")));
+}
+
+} // namespace
