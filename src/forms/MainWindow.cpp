@@ -13,9 +13,9 @@
 #include "forms/StartPageBrowser.h"
 #include "platform/Installation.h"
 #include "platform/Paths.h"
+#include "platform/ReadingHistory.h"
 #include "platform/ShownText.h"
 #include "platform/UserSettings.h"
-#include "platform/ReadingHistory.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
@@ -69,6 +69,10 @@ MainWindow::MainWindow(QWidget *owner)
     makeStatusBar();
     makeTabMenu();
     connectCommands();
+    showKeysInMenus();
+    shortcutFilter()->onShortcut = [this](QKeyEvent *key, bool &handled) {
+        handleShortcut(key, handled);
+    };
     watchHiddenToolButtons();
 
     // The tree tabs share the narrow left panel: a smaller caption lets the
@@ -125,14 +129,6 @@ void MainWindow::rememberLeftPanelWidth()
 {
     if (m_ui->panelLeft->isVisible())
         setUserSetting(kLeftPanelWidthKey, m_ui->splitter->sizes().value(0));
-}
-
-// F9: the page gains the panel's room; the width comes back with it.
-void MainWindow::toggleLeftPanel()
-{
-    const bool show = !m_ui->panelLeft->isVisible();
-    m_ui->panelLeft->setVisible(show);
-    m_ui->mnuLeftPanel->setChecked(show);
 }
 
 void MainWindow::makeStatusBar()

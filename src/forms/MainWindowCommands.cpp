@@ -156,10 +156,6 @@ void MainWindow::connectCommands()
     ui.mnuHand->setChecked(true);
     ui.mnuFitWidth->setChecked(true);
     makeZoomBox();
-    showKeysInMenus();
-    shortcutFilter()->onShortcut = [this](QKeyEvent *key, bool &handled) {
-        handleShortcut(key, handled);
-    };
 }
 
 void MainWindow::makeZoomBox()
@@ -456,4 +452,12 @@ void MainWindow::closeAllTabs()
 void MainWindow::closeOtherTabs()
 {
     closeBookTabs(m_contextMenuTab);
+}
+
+// F9: the page gains the panel's room; the width comes back with it.
+void MainWindow::toggleLeftPanel()
+{
+    const bool show = !m_ui->panelLeft->isVisible();
+    m_ui->panelLeft->setVisible(show);
+    m_ui->mnuLeftPanel->setChecked(show);
 }

@@ -346,3 +346,14 @@ bool FindPanel::eventFilter(QObject *watched, QEvent *event)
         return filterFindEditEvent(event);
     return ExpandPanel::eventFilter(watched, event);
 }
+
+void FindPanel::escapePressed()
+{
+    if (m_findEdit->text().isEmpty()) {
+        hide();
+        return;
+    }
+    m_findEdit->clear();
+    clearFindResults();
+    emit marksCleared();
+}

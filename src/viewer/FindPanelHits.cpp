@@ -58,14 +58,3 @@ QString FindPanel::entryToolTip(int page, const QString &text) const
         context.prepend(QChar(0x2026));
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(context.toHtmlEscaped());
 }
-
-void FindPanel::escapePressed()
-{
-    if (m_findEdit->text().isEmpty()) {
-        hide();
-        return;
-    }
-    m_findEdit->clear();
-    clearFindResults();
-    emit marksCleared();
-}
