@@ -7,6 +7,7 @@
 #include "forms/InstallationSwitch.h"
 #include "forms/MessageBox.h"
 #include "platform/Installation.h"
+#include "platform/ReadingHistory.h"
 #include "ui_MainWindow.h"
 
 #include <QDir>
@@ -31,6 +32,8 @@ bool MainWindow::reloadInstallation(const QString &dir)
     }
     const BrandingTexts branding = brandingTexts(opened.brandingItems);
     closeAllTabs();
+    if (m_history)
+        m_history->save();
     m_history.reset(); // the new installation has a reading history of its own
     delete findChild<HelpWindow *>();
     for (int i = m_ui->pageLeft->count() - 1; i >= 0; --i)
