@@ -285,7 +285,8 @@ TEST_F(SearchDialogTest, KeyFiltersLetOnlyTheirCharactersThrough)
     QApplication::clipboard()->setText(QStringLiteral("粘贴ab'%"));
     for (QLineEdit *box : {part<QLineEdit>("txt_and"), valueBox(1)}) {
         const bool wordBox = box == part<QLineEdit>("txt_and");
-        const QString pasted = wordBox ? QStringLiteral("粘贴") : QStringLiteral("粘贴ab");
+        // Words take every printable character; values not ' and %.
+        const QString pasted = wordBox ? QStringLiteral("粘贴ab'%") : QStringLiteral("粘贴ab");
         part<QGroupBox>("grp_fulltext")->setChecked(wordBox);
         part<QGroupBox>("grp_info")->setChecked(!wordBox);
         box->setText(QStringLiteral("钢"));

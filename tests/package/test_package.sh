@@ -74,7 +74,7 @@ run "$root/usr/bin/pelk-tool" --version | grep -qx "pelk-tool $version" || fail 
 run "$root/usr/bin/pelk-tool" search "$sample" --all 混凝土 >"$work/search" || fail "pelk-tool search"
 grep -q '^\[混凝土\]检索结果：共找到[1-9][0-9]*本规范$' "$work/search" ||
     fail "pelk-tool search printed: $(head -3 "$work/search")"
-grep -q '^  混凝土结构构件设计规范$' "$work/search" || fail "pelk-tool search lacks the standard"
+grep -q '^  GB 59001-2021 混凝土结构构件设计规范$' "$work/search" || fail "pelk-tool search lacks the standard"
 run "$root/usr/bin/pelk-tool" sql "$sample" "select count(*) from books" >"$work/sql" ||
     fail "pelk-tool sql"
 [ "$(sed -n 2p "$work/sql")" -gt 0 ] || fail "pelk-tool sql printed: $(cat "$work/sql")"

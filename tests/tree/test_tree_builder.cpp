@@ -124,7 +124,7 @@ TEST_F(Builder, ResultRecordsCarryWhatOpeningThemNeeds)
     EXPECT_TRUE(rootData->Name.isEmpty());
     EXPECT_EQ(nodeImage(root), 1);
 
-    EXPECT_EQ(book->text(0), QStringLiteral("GB 5-2020 甲")); // the number first
+    EXPECT_EQ(book->text(0), QStringLiteral("GB 5-2020 甲 (1页)")); // the number first
     EXPECT_EQ(bookData->TreeNodeTypeID, NodeType::Book);
     EXPECT_EQ(bookData->BookID, 5);
     EXPECT_EQ(bookData->Name, QStringLiteral("甲"));
@@ -234,8 +234,9 @@ TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
     showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
     EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[抗震设防]检索结果：共找到2本规范", "  建筑抗震设计规范 (1页)",
-                           "    第1页", "  目录外的规范 (1页)", "    第2页"}));
+              QStringList({"[抗震设防]检索结果：共找到2本规范",
+                           "  GB 50011-2010 建筑抗震设计规范 (1页)", "    第1页",
+                           "  GB 8 目录外的规范 (1页)", "    第2页"}));
 
     // The replaced standard is greyed and says by what; the other is not.
     QTreeWidgetItem *replaced = root->child(1);
