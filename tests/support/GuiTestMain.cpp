@@ -2,12 +2,17 @@
 // QGuiApplication that lives as long as the tests run.
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each test process has a home of its own, so that what one remembers
+    // for the user never reaches another running beside it.
+    QTemporaryDir userHome;
+    qputenv("HOME", userHome.path().toUtf8());
     QGuiApplication app(argc, argv);
     // What the reader remembers for the user goes to a test location, never
     // to the user's own configuration.

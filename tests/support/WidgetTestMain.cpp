@@ -12,9 +12,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // What the reader keeps in the user's folders (where each standard was
-    // left) starts empty in every test process and goes with it.
-    QTemporaryDir userData;
-    qputenv("XDG_DATA_HOME", userData.path().toUtf8());
+    // left, the installation last opened) starts empty in every test process
+    // and goes with it: ctest runs the processes side by side, and the test
+    // locations of QStandardPaths lie under the home folder.
+    QTemporaryDir userHome;
+    qputenv("HOME", userHome.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (userHome.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (userHome.path() + QStringLiteral("/.config")).toUtf8());
     QApplication app(argc, argv);
     // What the reader remembers for the user goes to a test location, never
     // to the user's own configuration.
