@@ -62,8 +62,6 @@ done
 # The programs run with a user of their own (no remembered installation)
 # and from a folder that is neither the build tree nor the installation.
 mkdir -p "$work/home"
-# The subshell becomes the program (exec), so that $! of a run in the
-# background is the program itself.
 run() {
     (cd "$work" && exec env -u LD_LIBRARY_PATH HOME="$work/home" \
         XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen "$@")
@@ -90,7 +88,12 @@ run "$root/usr/bin/pelk" --no-such-option 2>"$work/err" || status=$?
 # window shows the packaged sample either way.
 for args in "" "$sample"; do
     : >"$work/log"
-    run env QT_LOGGING_RULES="pelk.startup.info=true" "$root/usr/bin/pelk" $args \
+    # Started here rather than through run(): a function run in the
+    # background is a shell of its own, and $! would be that shell, not the
+    # reader, which then outlived the test.
+    (cd "$work" && exec env -u LD_LIBRARY_PATH HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen \
+        QT_LOGGING_RULES="pelk.startup.info=true" "$root/usr/bin/pelk" $args) \
         >"$work/log" 2>&1 &
     pelk_pid=$!
     shown=
