@@ -153,21 +153,6 @@ int runEntryChild(int argc, char **argv)
 
 const QString sampleDir = QStringLiteral(PELK_BIN_DIR);
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(source, target);
-    }
-}
-
 // The sample installation's files copied into dir.
 void copySampleInstallation(const QString &dir)
 {

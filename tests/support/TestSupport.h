@@ -17,6 +17,8 @@ QByteArray testCataloguePassword();
 QString writeTestSettings(const QString &dir);
 
 void writeFile(const QString &path, const QByteArray &bytes);
+// Copies every file and folder below `from` into `to`.
+void copyTree(const QString &from, const QString &to);
 // A file of that size without data blocks (a sparse file): costs no disk.
 void writeSparseFile(const QString &path, qint64 size);
 QByteArray readFile(const QString &path);
