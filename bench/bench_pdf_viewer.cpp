@@ -1,10 +1,10 @@
-// bench_pdf_viewer [PDF] [--word WORD] [--tabs N]
+// bench_pdf_viewer [PDF] [--plain] [--no-find] [--word WORD] [--tabs N]
 //
 // Times the page viewer on a long standard, each figure beside what the
 // same work costs through MuPDF's own command-line tool (mutool, Debian
 // package mupdf-tools) on the same file in the same run:
-//   - reading and deciphering the standard file, openDocument and the first
-//     page drawn, beside "mutool draw" of page 1 at the same resolution;
+//   - opening the standard file, openDocument and the first page drawn,
+//     beside "mutool draw" of page 1 at the same resolution;
 //   - turning to the next page once its neighbours are pre-rendered: the
 //     time to draw the view (one frame is 16 ms), beside "mutool draw" of
 //     that page alone;
@@ -12,16 +12,21 @@
 //     text known), warm, and by a finder (the find panel's) a second after
 //     it was made (it reads ahead), beside "mutool draw -F txt" of the whole file;
 //   - the clause index made when the standard opens, beside the cold find;
-//   - N viewers (tabs) open on the document: resident memory growth beside
-//     N times the document's size plus the page image cache's bound.
+//   - N viewers (tabs) open on the document, each with its own source as
+//     each tab has: resident memory growth beside N times the document's
+//     size plus the page image cache's bound.
 // Without PDF it typesets a 300-page standard of about 30 MB into
-// /tmp/pelk-bench-standard.pdf (once) and uses that. Run it with
-// QT_QPA_PLATFORM=offscreen.
+// /tmp/pelk-bench-standard.pdf (once) and uses that; any PDF may be given
+// (bench/make-merged-standard.sh makes a long one). The viewer reads an
+// enciphered copy of it, as a library stores standards, or with --plain
+// the PDF itself; --no-find leaves out the find and the clause index. Run it with QT_QPA_PLATFORM=offscreen.
 #include "BenchWait.h"
 #include "crypto/Des.h"
+#include "crypto/DocumentFile.h"
 #include "pageview/PageView.h"
 #include "pageview/PdfFinder.h"
 #include "pdf/ClauseIndex.h"
+#include "platform/FileSource.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -151,17 +156,12 @@ long residentKb()
 
 const DesKey benchKey{0x50, 0x45, 0x4c, 0x4b, 0x62, 0x65, 0x6e, 0x63};
 
-// Reading and deciphering the standard file as the viewer tab does it.
-QByteArray readDeciphered(const QString &path)
+// The standard file opened as the viewer tab opens it.
+SharedDocumentSource openStandard(const QString &path, bool plain)
 {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray enciphered = file.readAll();
-    QByteArray plain(enciphered.size() + 1, '\0');
-    decipherBuffer(reinterpret_cast<const std::uint8_t *>(enciphered.constData()),
-                   reinterpret_cast<std::uint8_t *>(plain.data()), std::int32_t(enciphered.size()),
-                   benchKey);
-    return plain;
+    if (plain)
+        return std::make_shared<FileSource>(path);
+    return openEncipheredDocument(path, benchKey);
 }
 
 } // namespace
@@ -172,10 +172,16 @@ int main(int argc, char **argv)
     QString pdfPath;
     QString word = defaultWord;
     int tabs = 40;
+    bool plain = false;
+    bool find = true;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--word") && i + 1 < args.size())
             word = args[++i];
+        else if (args[i] == QLatin1String("--plain"))
+            plain = true;
+        else if (args[i] == QLatin1String("--no-find"))
+            find = false;
         else if (args[i] == QLatin1String("--typeset-sample") && i + 2 < args.size()) {
             // --typeset-sample PAGES NOISE: for tuning the size of the standard
             typesetStandard(QStringLiteral("/tmp/pelk-bench-sample.pdf"), args[i + 1].toInt(),
@@ -198,10 +204,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(pdfPath));
         return 1;
     }
-    const QByteArray pdf = source.readAll();
+    const qint64 pdfBytes = source.size();
     QTemporaryDir dir;
-    const QString standardFile = dir.filePath(QStringLiteral("standard"));
-    {
+    const QString standardFile = plain ? pdfPath : dir.filePath(QStringLiteral("standard"));
+    if (!plain) {
+        const QByteArray pdf = source.readAll();
         QByteArray enciphered(pdf.size(), '\0');
         encipherBuffer(reinterpret_cast<const std::uint8_t *>(pdf.constData()),
                        reinterpret_cast<std::uint8_t *>(enciphered.data()),
@@ -210,7 +217,8 @@ int main(int argc, char **argv)
         out.open(QIODevice::WriteOnly);
         out.write(enciphered);
     }
-    std::printf("document: %s, %.1f MB\n", qPrintable(pdfPath), pdf.size() / 1048576.0);
+    std::printf("document: %s, %.1f MB, %s\n", qPrintable(pdfPath), pdfBytes / 1048576.0,
+                plain ? "read as it is" : "read enciphered");
 
     // 1. Open to the first page drawn (whole page in a 1200x900 view).
     std::vector<double> openTimes, readTimes, openCallTimes;
@@ -222,9 +230,9 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        const QByteArray deciphered = readDeciphered(standardFile);
+        SharedDocumentSource opened = openStandard(standardFile, plain);
         readTimes.push_back(msSince(timer));
-        viewer->openDocument(deciphered);
+        viewer->openDocument(std::move(opened));
         viewer->setZoomMode(PageView::ZoomMode::WholePage);
         openCallTimes.push_back(msSince(timer) - readTimes.back());
         waitFor([&] { return !viewer->isOpening(); });
@@ -237,7 +245,7 @@ int main(int argc, char **argv)
     const QString dpi = QString::number(int(std::lround(firstPageDpi)));
     const double mutoolFirst = mutoolMs({"draw", "-q", "-o", "/dev/null", "-r", dpi, pdfPath, "1"});
     std::printf("open to first page drawn: %.1f ms (median of 5; runs %.1f .. %.1f; of it: "
-                "reading and deciphering %.1f ms, openDocument call %.1f ms); "
+                "opening the file %.1f ms, openDocument call %.1f ms); "
                 "mutool draw page 1 at %s dpi: %.1f ms; ratio %.2f\n",
                 median(openTimes), *std::min_element(openTimes.begin(), openTimes.end()),
                 *std::max_element(openTimes.begin(), openTimes.end()), median(readTimes),
@@ -249,7 +257,7 @@ int main(int argc, char **argv)
         PageView viewer;
         viewer.resize(1200, 900);
         viewer.show();
-        viewer.openDocument(pdf);
+        viewer.openDocument(openStandard(standardFile, plain));
         viewer.setZoomMode(PageView::ZoomMode::FitWidth);
         waitFor([&] { return !viewer.isOpening(); });
         std::vector<double> turnTimes, turnCpu;
@@ -287,9 +295,9 @@ int main(int argc, char **argv)
     }
 
     // 3. A find over the whole document, cold and warm.
-    {
+    if (find) {
         PageView viewer;
-        viewer.openDocument(pdf);
+        viewer.openDocument(openStandard(standardFile, plain));
         waitFor([&] { return !viewer.isOpening(); });
         QList<int> pages;
         bool done = false;
@@ -310,7 +318,7 @@ int main(int argc, char **argv)
         const double warm = msSince(timer);
         // The find panel's way: a finder made when the panel opens reads
         // ahead while the user types (a second, say).
-        PdfFinder finder(pdf);
+        PdfFinder finder(openStandard(standardFile, plain));
         finder.readAhead();
         QObject::connect(&finder, &PdfFinder::finished,
                          [&](quint64, const QString &, const QList<int> &) { done = true; });
@@ -332,7 +340,7 @@ int main(int argc, char **argv)
 
         // The clause index the viewer builds when a standard opens: a
         // finder reads every page cold and makes the index from the texts.
-        PdfFinder indexer(pdf);
+        PdfFinder indexer(openStandard(standardFile, plain));
         std::optional<ClauseIndex> index;
         qint64 buildMs = 0;
         QObject::connect(&indexer, &PdfFinder::clauseIndexReady,
@@ -365,7 +373,7 @@ int main(int argc, char **argv)
             auto viewer = std::make_unique<PageView>(&window);
             viewer->resize(1200, 900);
             viewer->show();
-            viewer->openDocument(readDeciphered(standardFile));
+            viewer->openDocument(openStandard(standardFile, plain));
             viewer->setZoomMode(PageView::ZoomMode::WholePage);
             waitFor([&] { return !viewer->isOpening(); });
             waitFor([&] { return viewer->hasPageImage(viewer->renderParams(0)); });
@@ -375,10 +383,10 @@ int main(int argc, char **argv)
         const long after = residentKb();
         const double growthMb = (after - before) / 1024.0;
         const double allowedMb =
-            tabs * pdf.size() / 1048576.0 + PageView::imageCacheBound() / 1048576.0;
+            tabs * pdfBytes / 1048576.0 + PageView::imageCacheBound() / 1048576.0;
         std::printf("%d viewers open: resident memory grew %.0f MB; bar: %d x %.1f MB + cache "
                     "bound %.0f MB = %.0f MB; ratio %.2f\n",
-                    tabs, growthMb, tabs, pdf.size() / 1048576.0,
+                    tabs, growthMb, tabs, pdfBytes / 1048576.0,
                     PageView::imageCacheBound() / 1048576.0, allowedMb, growthMb / allowedMb);
     }
     return 0;

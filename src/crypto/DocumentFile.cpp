@@ -1,6 +1,7 @@
 #include "crypto/DocumentFile.h"
 
 #include "crypto/FileCipher.h"
+#include "platform/FileSource.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,7 +36,32 @@ qint64 openDocument(QFile &file, const QString &path)
     return size;
 }
 
+// Chunks start on a block boundary and are whole blocks but for the last,
+// whose (length mod 8) bytes are the file's inverted tail: deciphering a
+// chunk alone gives the bytes the whole file deciphered has there.
+class EncipheredFileSource : public FileSource
+{
+public:
+    EncipheredFileSource(const QString &path, const DesKey &key) : FileSource(path), m_key(key) {}
+
+protected:
+    void decodeChunk(qint64, char *bytes, qint64 length) const override
+    {
+        decipherInPlace(reinterpret_cast<std::uint8_t *>(bytes), length, m_key);
+    }
+
+private:
+    const DesKey m_key;
+};
+
+static_assert(FileSource::kChunkBytes % 8 == 0);
+
 } // namespace
+
+SharedDocumentSource openEncipheredDocument(const QString &path, const DesKey &key)
+{
+    return std::make_shared<EncipheredFileSource>(path, key);
+}
 
 qint64 documentFileSize(const QString &path)
 {

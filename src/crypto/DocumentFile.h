@@ -4,6 +4,7 @@
 #pragma once
 
 #include "crypto/Des.h"
+#include "platform/DocumentSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +31,12 @@ using DocumentProgress = std::function<bool(int percent)>;
 // last byte stays zero. Throws DocumentFileError when the file cannot be read.
 QByteArray readDocumentFile(const QString &path, const DesKey &key,
                             const DocumentProgress &progress = {});
+
+// The document of a file as a source that deciphers only the chunks read:
+// each 8-byte block of the cipher stands alone, and only the last
+// (length mod 8) bytes, inverted, depend on where the file ends. Throws
+// DocumentSourceError when the file cannot be opened.
+SharedDocumentSource openEncipheredDocument(const QString &path, const DesKey &key);
 
 // The outcome of a read on a worker thread: the bytes, or the message of the
 // failure.

@@ -50,7 +50,7 @@ void printPage(QPainter &painter, const PdfDocument &document, const QSizeF &poi
 bool printPages(const PrintJob &job, const background::CancelFlag &flag,
                 const std::function<void(int)> &pageStarted)
 {
-    const PdfDocument document = PdfDocument::fromData(job.document);
+    const PdfDocument document = PdfDocument::fromSource(job.document);
     QPrinter &printer = *job.printer;
     QPainter painter;
     if (!painter.begin(&printer))
@@ -120,7 +120,7 @@ background::CancelFlag startWritingPdfFile(PrintJob job, background::Mailbox::Se
             bool written = false;
             try {
                 const QByteArray pdf =
-                    PdfDocument::fromData(job.document).copyPages(job.first - 1, job.last - 1);
+                    PdfDocument::fromSource(job.document).copyPages(job.first - 1, job.last - 1);
                 QSaveFile file(fileName);
                 written = !flag.isCancelled() && file.open(QIODevice::WriteOnly) &&
                           file.write(pdf) == pdf.size() && file.commit();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/Background.h"
+#include "platform/DocumentSource.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QSizeF>
 #include <functional>
@@ -18,7 +18,7 @@ class QPrinter;
 std::pair<int, int> printRange(const QPrinter &printer, int pageCount);
 
 struct PrintJob {
-    QByteArray document;
+    SharedDocumentSource document;
     QList<QSizeF> pageSizes; // points
     std::shared_ptr<QPrinter> printer;
     int first = 1; // from 1

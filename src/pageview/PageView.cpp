@@ -52,20 +52,15 @@ PageView::~PageView()
 
 // ---------------------------------------------------------------- document
 
-void PageView::openDocument(const QByteArray &bytes)
+void PageView::openDocument(SharedDocumentSource source)
 {
     closeDocument();
-    // Ours, shared: the caller may free or reuse its buffer right away (a
-    // caller that writes to its buffer detaches from ours); only raw data
-    // that the caller owns is copied.
-    m_bytes = bytes;
-    if (!m_bytes.data_ptr().d_ptr())
-        m_bytes = QByteArray(bytes.constData(), bytes.size());
+    m_source = std::move(source);
     m_opening = true;
     m_documentSerial = PageImageCache::nextDocumentSerial();
     // The render queue's first worker parses the document and reports its
     // page sizes; it renders the pages afterwards.
-    m_queue = std::make_unique<PdfRenderQueue>(m_bytes);
+    m_queue = std::make_unique<PdfRenderQueue>(m_source);
     connect(m_queue.get(), &PdfRenderQueue::opened, this, &PageView::acceptOpened);
     connect(m_queue.get(), &PdfRenderQueue::rendered, this, &PageView::acceptRenderedPage);
     connect(m_queue.get(), &PdfRenderQueue::textRead, this, &PageView::acceptText);
@@ -77,7 +72,7 @@ void PageView::acceptOpened(bool ok, const QList<QSizeF> &pageSizes)
     m_opening = false;
     if (!ok) {
         m_queue.reset();
-        m_bytes.clear();
+        m_source.reset();
         m_notice = QStringLiteral("无法打开此文档");
         relayout();
         viewport()->update();
@@ -112,7 +107,7 @@ void PageView::closeDocument()
     m_documentSerial = 0;
     m_opening = false;
     m_opened = false;
-    m_bytes.clear();
+    m_source.reset();
     m_notice.clear();
     m_pageSizes.clear();
     m_unreadablePages.clear();
@@ -503,8 +498,10 @@ void PageView::acceptRenderedPage(const PdfRenderParams &params, const QImage &i
         return;
     QImage stored = image;
     if (stored.isNull()) {
-        // The page cannot be drawn: a blank page stands for it, so that it is
-        // not asked for again and again.
+        // The page cannot be drawn (damaged, or its file changed since): the
+        // notice stands in its place, and a blank image keeps it from being
+        // asked for again and again.
+        m_unreadablePages.insert(params.page);
         QSize size = (QSizeF(m_pageSizes.at(params.page)) * params.scale).toSize();
         stored = QImage(size.boundedTo(QSize(64, 64)), QImage::Format_ARGB32_Premultiplied);
         stored.fill(Qt::white);
@@ -587,7 +584,7 @@ void PageView::printInBackground(const std::shared_ptr<QPrinter> &printer)
         }
         emit printFinished(printed);
     };
-    PrintJob job{m_bytes, m_pageSizes, printer, first, last};
+    PrintJob job{m_source, m_pageSizes, printer, first, last};
     // A PDF file gets the document's own pages; a printer gets images.
     background::CancelFlag printing =
         printsToPdfFile(*printer) ? startWritingPdfFile(std::move(job), m_mailbox.sender(), done)

@@ -8,6 +8,7 @@
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
+#include "platform/DocumentSource.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -34,10 +35,13 @@ public:
     explicit PageView(QWidget *parent = nullptr);
     ~PageView() override;
 
-    // Opens the document in `bytes` (shared, not copied) on a worker;
-    // documentOpened tells when it is shown, or that MuPDF could not open it
-    // (the view then stays empty with a short notice).
-    void openDocument(const QByteArray &bytes);
+    // Opens the document of `source` on a worker; documentOpened tells when
+    // it is shown, or that MuPDF could not open it (the view then stays empty
+    // with a short notice). The view's workers, finder and printing read
+    // through the one source.
+    void openDocument(SharedDocumentSource source);
+    // The same over bytes in memory (shared, not copied).
+    void openDocument(const QByteArray &bytes) { openDocument(memorySource(bytes)); }
     bool isOpening() const;
     void closeDocument();
     // The print dialog, then the chosen pages at the printer's resolution.
@@ -99,7 +103,8 @@ public:
     PdfRenderParams renderParams(int pageIndex) const;
     bool hasPageImage(const PdfRenderParams &params) const;
     bool hasDocument() const;
-    // False for a page whose size MuPDF cannot read: a notice stands in its place.
+    // False for a page MuPDF cannot read (its size, or its drawing): a notice
+    // stands in its place.
     bool isPageReadable(int pageIndex) const;
     static QString unreadablePageNotice();
     // What the view says instead of pages ("无法打开此文档", "此文档没有页面"), or empty.
@@ -198,7 +203,7 @@ private:
     PdfFinder *finder();   // made on first use
     void offerSelection(); // as the X11 primary selection
 
-    QByteArray m_bytes;
+    SharedDocumentSource m_source;
     bool m_opening = false;
     bool m_opened = false;
     QString m_notice; // drawn when there is no document to show

@@ -83,7 +83,7 @@ PdfFinder *PageView::finder()
 {
     if (m_finder)
         return m_finder.get();
-    m_finder = std::make_unique<PdfFinder>(m_bytes);
+    m_finder = std::make_unique<PdfFinder>(m_source);
     connect(m_finder.get(), &PdfFinder::pageTextRead, this,
             [this](int page, const QString &pageText) {
                 if (page >= 0 && page < m_index.size() && !m_index.at(page))

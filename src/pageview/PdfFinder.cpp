@@ -16,7 +16,7 @@
 struct PdfFinder::Shared {
     std::mutex mutex;
     std::condition_variable wake;
-    QByteArray bytes;                          // each worker opens its own document on them
+    SharedDocumentSource source;               // each worker opens its own document on it
     bool sized = false;                        // texts has one entry a page
     std::vector<std::optional<QString>> texts; // every page's text, once read
     std::vector<QList<int>> lineStarts;        // where each page's printed lines start
@@ -178,7 +178,7 @@ std::optional<PdfDocument> openDocument(Shared &shared)
 {
     std::optional<PdfDocument> document;
     try {
-        document.emplace(PdfDocument::fromData(shared.bytes));
+        document.emplace(PdfDocument::fromSource(shared.source));
     } catch (const PdfError &) {
         return std::nullopt; // finds report no hit
     }
@@ -240,12 +240,12 @@ background::CancelFlag startWorker(const std::shared_ptr<Shared> &shared, int ge
 
 } // namespace
 
-PdfFinder::PdfFinder(const QByteArray &document, QObject *parent)
+PdfFinder::PdfFinder(SharedDocumentSource document, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     m_shared->receiver = this;
     m_shared->replies = m_mailbox.sender();
-    m_shared->bytes = document;
+    m_shared->source = std::move(document);
     m_shared->workers.push_back(startWorker(m_shared, 0));
     auto *watchdog = new QTimer(this);
     connect(watchdog, &QTimer::timeout, this, &PdfFinder::giveUpStuckPage);

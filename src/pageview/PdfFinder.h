@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/Background.h"
+#include "platform/DocumentSource.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,7 +19,7 @@ class PdfFinder : public QObject
 {
     Q_OBJECT
 public:
-    explicit PdfFinder(const QByteArray &document, QObject *parent = nullptr);
+    explicit PdfFinder(SharedDocumentSource document, QObject *parent = nullptr);
     ~PdfFinder() override;
 
     // Starts a find of `text` under the number `id`, stopping the one that runs.

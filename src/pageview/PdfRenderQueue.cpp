@@ -32,7 +32,7 @@ struct PdfRenderQueue::Shared {
     std::vector<background::CancelFlag> workers; // every worker started, cancelled at the end
     bool stopped = false;
     bool openReported = false;
-    QByteArray bytes; // each worker opens its own document on them
+    SharedDocumentSource source; // each worker opens its own document on it
     background::Mailbox::Sender replies;
     PdfRenderQueue *receiver = nullptr; // reached only by deliveries, which need it alive
 
@@ -107,7 +107,7 @@ std::optional<PdfDocument> openDocument(Shared &shared)
     std::optional<PdfDocument> document;
     QList<QSizeF> sizes;
     try {
-        document.emplace(PdfDocument::fromData(shared.bytes));
+        document.emplace(PdfDocument::fromSource(shared.source));
         sizes = document->pageSizes();
     } catch (const PdfError &) {
         document.reset(); // every job then reports an empty result
@@ -177,14 +177,14 @@ void startWorker(const std::shared_ptr<Shared> &shared)
 
 } // namespace
 
-PdfRenderQueue::PdfRenderQueue(const QByteArray &document, QObject *parent)
+PdfRenderQueue::PdfRenderQueue(SharedDocumentSource document, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     qRegisterMetaType<PdfRenderParams>();
     qRegisterMetaType<PdfTextPage>();
     m_shared->receiver = this;
     m_shared->replies = m_mailbox.sender();
-    m_shared->bytes = document;
+    m_shared->source = std::move(document);
     startWorker(m_shared);
     auto *watchdog = new QTimer(this);
     connect(watchdog, &QTimer::timeout, this, &PdfRenderQueue::watch);

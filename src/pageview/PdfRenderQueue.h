@@ -11,8 +11,8 @@
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
+#include "platform/DocumentSource.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -31,7 +31,7 @@ class PdfRenderQueue : public QObject
 {
     Q_OBJECT
 public:
-    explicit PdfRenderQueue(const QByteArray &document, QObject *parent = nullptr);
+    explicit PdfRenderQueue(SharedDocumentSource document, QObject *parent = nullptr);
     ~PdfRenderQueue() override;
 
     // What the view needs now, most urgent first. Replaces what was wanted

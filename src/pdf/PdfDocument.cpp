@@ -1,6 +1,8 @@
 #include "pdf/PdfDocument.h"
 
+#include "pdf/PageBounds.h"
 #include "pdf/PageMemory.h"
+#include "pdf/SourceStream.h"
 #include "pdf/TextLayout.h"
 
 #include <QFile>
@@ -76,7 +78,23 @@ ContextPtr newContext()
                        .toStdString());
 }
 
-fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
+// Where MuPDF reads the document: bytes in memory, or a source's stream
+// (whose state the stream owns once made).
+struct StreamOrigin {
+    const QByteArray *bytes = nullptr;
+    SourceStreamState *source = nullptr;
+};
+
+// May throw as fz_throw does.
+fz_stream *openStream(fz_context *ctx, const StreamOrigin &origin)
+{
+    if (origin.source)
+        return openSourceStream(ctx, origin.source);
+    return fz_open_memory(ctx, reinterpret_cast<const unsigned char *>(origin.bytes->constData()),
+                          size_t(origin.bytes->size()));
+}
+
+fz_document *openPdf(fz_context *ctx, const StreamOrigin &origin)
 {
     fz_stream *stream = nullptr;
     fz_document *doc = nullptr;
@@ -86,8 +104,7 @@ fz_document *openPdf(fz_context *ctx, const QByteArray &bytes)
     fz_var(doc);
     fz_try(ctx)
     {
-        stream = fz_open_memory(ctx, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                size_t(bytes.size()));
+        stream = openStream(ctx, origin);
         doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
         if (fz_needs_password(ctx, doc))
             fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
@@ -119,27 +136,6 @@ bool countPages(fz_context *ctx, fz_document *doc, int *count)
         *count = fz_count_pages(ctx, doc);
         if (pdf_document *pdf = pdf_document_from_fz_document(ctx, doc))
             *count = std::min(*count, pdf_xref_len(ctx, pdf));
-    }
-    fz_catch(ctx)
-    {
-        failed = true;
-    }
-    return !failed;
-}
-
-bool boundPage(fz_context *ctx, fz_document *doc, int index, fz_rect *bounds)
-{
-    fz_page *page = nullptr;
-    bool failed = false;
-    fz_var(page);
-    fz_try(ctx)
-    {
-        page = fz_load_page(ctx, doc, index);
-        *bounds = fz_bound_page(ctx, page);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_page(ctx, page);
     }
     fz_catch(ctx)
     {
@@ -343,6 +339,7 @@ struct PdfDocument::State {
     // bytes it reads and the context it lives in.
     ContextPtr ctx;
     QByteArray bytes;
+    std::shared_ptr<SourceFailure> sourceFailure; // of the source's stream, if any
     fz_document *doc = nullptr;
     int pageCount = 0;
 
@@ -364,10 +361,25 @@ PdfDocument PdfDocument::fromData(const QByteArray &bytes)
     state->ctx = newContext();
     state->bytes = bytes;
     fz_context *ctx = state->ctx.get();
-    state->doc = openPdf(ctx, state->bytes);
+    state->doc = openPdf(ctx, StreamOrigin{&state->bytes, nullptr});
     if (!countPages(ctx, state->doc, &state->pageCount))
         throwCaught(ctx, QStringLiteral("cannot count the pages"));
     return PdfDocument(std::move(state));
+}
+
+PdfDocument PdfDocument::fromSource(SharedDocumentSource source)
+{
+    auto state = std::make_unique<State>();
+    state->ctx = newContext();
+    state->sourceFailure = std::make_shared<SourceFailure>();
+    fz_context *ctx = state->ctx.get();
+    auto *stream = new SourceStreamState{std::move(source), state->sourceFailure, {}};
+    state->doc = openPdf(ctx, StreamOrigin{nullptr, stream});
+    if (!countPages(ctx, state->doc, &state->pageCount))
+        throwCaught(ctx, QStringLiteral("cannot count the pages"));
+    PdfDocument document(std::move(state));
+    document.checkSource(QStringLiteral("cannot open the PDF document"));
+    return document;
 }
 
 qint64 PdfDocument::resourceStoreLimit()
@@ -400,9 +412,16 @@ int PdfDocument::pageCount() const
     return m_state->pageCount;
 }
 
-const QByteArray &PdfDocument::bytes() const
+// MuPDF goes on past some reads that failed (it draws what it could read of
+// a page): the work is failed all the same, since the document's bytes are
+// no longer what they were.
+void PdfDocument::checkSource(const QString &what) const
 {
-    return m_state->bytes;
+    const SourceFailure *failure = m_state->sourceFailure.get();
+    if (failure && failure->failed)
+        throw PdfError(QStringLiteral("%1: %2")
+                           .arg(what, QString::fromStdString(failure->message))
+                           .toStdString());
 }
 
 void PdfDocument::checkPage(int pageIndex) const
@@ -416,15 +435,8 @@ void PdfDocument::checkPage(int pageIndex) const
 
 QList<QSizeF> PdfDocument::pageSizes() const
 {
-    fz_context *ctx = m_state->ctx.get();
-    QList<QSizeF> sizes;
-    for (int i = 0; i < pageCount(); ++i) {
-        fz_rect bounds{};
-        if (boundPage(ctx, m_state->doc, i, &bounds))
-            sizes.append(QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0));
-        else
-            sizes.append(QSizeF());
-    }
+    const QList<QSizeF> sizes = pageSizesOf(m_state->ctx.get(), m_state->doc, pageCount());
+    checkSource(QStringLiteral("cannot read the page sizes"));
     return sizes;
 }
 
@@ -479,6 +491,7 @@ QImage PdfDocument::renderArea(const PdfRenderParams &params, const QRect &area,
     throwIfAborted(cookie, what);
     if (!drawn)
         throwCaught(ctx, what);
+    checkSource(what);
     if (params.dpr != 1)
         image.setDevicePixelRatio(params.dpr);
     return image;
@@ -498,6 +511,7 @@ PdfTextPage PdfDocument::textPage(int pageIndex, PdfCookie *cookie) const
     throwIfAborted(cookie, what);
     if (!text)
         throwCaught(ctx, what);
+    checkSource(what);
     return layoutText(placedLines(text), rectOf(text->mediabox));
 }
 
@@ -518,5 +532,6 @@ QByteArray PdfDocument::copyPages(int first, int last) const
     const size_t size = fz_buffer_storage(ctx, buffer, &data);
     QByteArray copy(reinterpret_cast<const char *>(data), qsizetype(size));
     fz_drop_buffer(ctx, buffer);
+    checkSource(QStringLiteral("cannot copy pages %1 to %2").arg(first + 1).arg(last + 1));
     return copy;
 }

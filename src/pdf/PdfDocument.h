@@ -2,9 +2,10 @@
 // its own MuPDF context, cloned from one process-wide context (they share
 // MuPDF's resource store and glyph cache under its locks). A document is
 // used by one thread at a time; threads that work in parallel each open
-// their own document over the same bytes.
+// their own document over the same source.
 #pragma once
 
+#include "platform/DocumentSource.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 
@@ -60,6 +61,11 @@ public:
     // document lives (shared, not copied). Throws PdfError when MuPDF
     // cannot open it.
     static PdfDocument fromData(const QByteArray &bytes);
+    // Opens a document that MuPDF reads through `source` as it needs its
+    // bytes, so that opening costs the same whatever the document's length.
+    // A read of the source that fails fails the work that needed it (opening,
+    // a page), with PdfError.
+    static PdfDocument fromSource(SharedDocumentSource source);
     // Reads the whole file first; throws PdfError naming the file on failure.
     static PdfDocument fromFile(const QString &path);
     // The bound of MuPDF's resource store (decoded fonts and images), which
@@ -77,7 +83,6 @@ public:
 
     // The pages the file claims, but never more than it has objects.
     int pageCount() const;
-    const QByteArray &bytes() const;
 
     // Page sizes in points, as the page is shown (its own rotation applied);
     // an invalid QSizeF for a page that cannot be read (a broken page tree),
@@ -110,6 +115,7 @@ private:
     explicit PdfDocument(std::unique_ptr<State> state);
 
     void checkPage(int pageIndex) const;
+    void checkSource(const QString &what) const;
 
     std::unique_ptr<State> m_state;
 };

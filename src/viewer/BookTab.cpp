@@ -130,15 +130,10 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     contentLayout->addLayout(viewColumn, 1);
 
     new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
-
-    m_loader = new DocumentLoader(m_view);
-    connect(m_loader, &DocumentLoader::loaded, this, &BookTab::showDocument);
-    connect(m_loader, &DocumentLoader::failed, this, &BookTab::documentFailed);
 }
 
 BookTab::~BookTab()
 {
-    delete m_loader;    // a large file's reading is dropped
     delete m_findPanel; // its finder before the document goes
     m_findPanel = nullptr;
     m_indexer.reset();
@@ -470,8 +465,7 @@ void BookTab::openFile(const QString &fileName)
     m_fileName = fileName;
     m_opening = true;
     try {
-        if (const std::optional<QByteArray> document = m_loader->loadFile(fileName))
-            showDocument(*document);
+        showDocument(DocumentLoader::sourceFor(fileName));
     } catch (...) {
         m_opening = false;
         throw;
@@ -483,9 +477,9 @@ bool BookTab::isOpening() const
     return m_opening;
 }
 
-void BookTab::showDocument(const QByteArray &document)
+void BookTab::showDocument(SharedDocumentSource document)
 {
-    m_document = document;
+    m_document = std::move(document);
     m_view->setZoomMode(PageView::ZoomMode::WholePage);
     m_view->openDocument(m_document);
     if (m_findPanel)
@@ -505,12 +499,4 @@ void BookTab::documentShown()
         setPageNumber(*std::exchange(m_pendingPage, std::nullopt));
     if (m_pendingKeyword)
         markKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
-}
-
-void BookTab::documentFailed(const QString &message)
-{
-    m_opening = false;
-    m_pendingPage.reset();
-    m_pendingKeyword.reset();
-    emit errorMessage(message);
 }

@@ -8,7 +8,6 @@
 #include "catalogue/StandardStatus.h"
 #include "pageview/PageView.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -24,7 +23,6 @@ class PdfFinder;
 class ClauseBox;
 class StandingBar;
 class FindPanel;
-class DocumentLoader;
 
 class BookTab : public QWidget
 {
@@ -35,12 +33,12 @@ public:
 
     // Adds itself as the last page (caption = windowTitle()) and activates it.
     void attachTo(QTabWidget *pageControl);
-    // Reads and deciphers the file and shows it whole page, at page 1, once
-    // the view has opened it on a worker. Throws std::runtime_error (message
-    // for the user) when the file cannot be read. A file larger than
-    // DocumentLoader::largeFileBytes is read and deciphered on a worker too,
-    // while the tab shows progress. Page and keyword requests made while the document
-    // opens are applied once it is shown.
+    // Shows the file's document whole page, at page 1, once the view has
+    // opened it on a worker; the file is read and deciphered only where the
+    // view, the find and the clause index read it. Throws std::runtime_error
+    // (message for the user) when the file cannot be opened. Page and
+    // keyword requests made while the document opens are applied once it
+    // is shown.
     void openFile(const QString &fileName);
     // True from OpenFile until the document is shown (or found unreadable).
     bool isOpening() const;
@@ -145,9 +143,8 @@ private:
     void clearMarks();
     void findNext();
     void findPrevious();
-    void showDocument(const QByteArray &document);
+    void showDocument(SharedDocumentSource document);
     void documentShown();
-    void documentFailed(const QString &message);
     void scrollOneWheelStep(int delta);
     void writeInfoPage(const BookRecord &data);
     void showViewMenu(const QPoint &at);
@@ -155,8 +152,7 @@ private:
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.
-    QByteArray m_document;
-    DocumentLoader *m_loader = nullptr;
+    SharedDocumentSource m_document; // what the tab's readers all read through
     bool m_opening = false;
     // Requests made while a large document is still being deciphered.
     std::optional<int> m_pendingPage;

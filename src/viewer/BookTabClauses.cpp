@@ -20,7 +20,7 @@ void BookTab::makeClauseIndex()
     m_indexer = std::make_unique<PdfFinder>(m_document);
     connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
             [this](const ClauseIndex &index) { m_clauseBox->setIndex(index); });
-    if (!m_document.isEmpty())
+    if (m_document && m_document->byteCount() > 0)
         m_indexer->buildClauseIndex();
 }
 

@@ -111,14 +111,14 @@ void FindPanel::buildControls()
     body()->addWidget(m_clearFindButton);
 }
 
-void FindPanel::setDocument(const QByteArray &document)
+void FindPanel::setDocument(SharedDocumentSource document)
 {
-    m_document = document;
+    m_document = std::move(document);
     makeFinder();
 }
 
-// The finder takes the bytes the tab already deciphered instead of reading
-// and deciphering the file a second time.
+// The finder reads through the tab's source, sharing what the view has read
+// and deciphered already.
 void FindPanel::makeFinder()
 {
     cancelFind();
@@ -140,8 +140,13 @@ void FindPanel::makeFinder()
     connect(m_finder.get(), &PdfFinder::pageTextRead, this,
             [this](int pageIndex, const QString &text) { m_pageTexts.insert(pageIndex, text); });
     m_pageTexts.clear();
-    if (!m_document.isEmpty())
+    if (hasDocument())
         m_finder->readAhead();
+}
+
+bool FindPanel::hasDocument() const
+{
+    return m_document && m_document->byteCount() > 0;
 }
 
 void FindPanel::findButtonClicked()
@@ -204,7 +209,7 @@ void FindPanel::startFind(const QString &text)
     m_runningFindText = text;
     m_findClock.start();
     const quint64 id = ++m_findId;
-    if (m_document.isEmpty()) {
+    if (!hasDocument()) {
         // No document: nothing to find, told as a find that found nothing.
         QTimer::singleShot(0, this, [this, id, text] {
             if (id == m_findId)

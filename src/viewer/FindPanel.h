@@ -5,9 +5,9 @@
 #pragma once
 
 #include "pdf/PdfTextPage.h"
+#include "platform/DocumentSource.h"
 #include "viewer/ExpandPanel.h"
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -33,7 +33,7 @@ public:
     // The document to find in (the tab's deciphered bytes, shared): drops
     // what was found and starts reading every page's text, so that the
     // user's find answers at once.
-    void setDocument(const QByteArray &document);
+    void setDocument(SharedDocumentSource document);
     // Shows the panel again with an empty box and list, or focuses the box
     // when it is shown.
     void showEmpty();
@@ -85,6 +85,7 @@ private:
     void buildControls();
     bool filterFindEditEvent(QEvent *event);
     void makeFinder();
+    bool hasDocument() const;
     void startFind(const QString &text);
     void showFindHits(const QList<int> &hitPages);
     void findFinished(const QString &text, const QList<int> &hitPages);
@@ -93,7 +94,7 @@ private:
     QString entryToolTip(int page, const QString &text) const;
     std::optional<PdfTextRange> hitRange(int index) const;
 
-    QByteArray m_document;
+    SharedDocumentSource m_document;
     // Every page's text as the finder read it (index from 0), for the
     // entries' tool tips and the ranges of the hits.
     QHash<int, QString> m_pageTexts;
