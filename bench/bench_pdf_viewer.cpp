@@ -19,7 +19,8 @@
 // /tmp/pelk-bench-standard.pdf (once) and uses that; any PDF may be given
 // (bench/make-merged-standard.sh makes a long one). The viewer reads an
 // enciphered copy of it, as a library stores standards, or with --plain
-// the PDF itself; --no-find leaves out the find and the clause index. Run it with QT_QPA_PLATFORM=offscreen.
+// the PDF itself; --no-find leaves out the find and the clause index. Run it with
+// QT_QPA_PLATFORM=offscreen.
 #include "BenchWait.h"
 #include "crypto/Des.h"
 #include "crypto/DocumentFile.h"

@@ -63,9 +63,9 @@ int main(int argc, char **argv)
     const QString name =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("GB59001-2021.pdf");
     const InstallKeys keys = readInstallKeys(settingsFileIn(dir));
-    const QByteArray document =
-        readDocumentFile(dir + QStringLiteral("/data/standards/") + name, keys.documentKey);
-    const PdfDocument pdf = PdfDocument::fromData(document);
+    const SharedDocumentSource document =
+        openEncipheredDocument(dir + QStringLiteral("/data/standards/") + name, keys.documentKey);
+    const PdfDocument pdf = PdfDocument::fromSource(document);
     const int first = argc > 4 ? std::atoi(argv[3]) : 1;
     const int last = argc > 4 ? std::atoi(argv[4]) : pdf.pageCount();
 

@@ -83,8 +83,8 @@ QList<QSizeF> pageSizesOf(fz_context *ctx, fz_document *doc, int pageCount)
     QList<QSizeF> sizes;
     for (int i = 0; i < pageCount; ++i) {
         fz_rect bounds{};
-        const bool bounded = pdf ? boundPageObject(ctx, pdf, i, &bounds)
-                                 : boundPage(ctx, doc, i, &bounds);
+        const bool bounded =
+            pdf ? boundPageObject(ctx, pdf, i, &bounds) : boundPage(ctx, doc, i, &bounds);
         sizes.append(bounded ? sizeOf(bounds) : QSizeF());
     }
     if (mapped)

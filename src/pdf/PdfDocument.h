@@ -5,9 +5,9 @@
 // their own document over the same source.
 #pragma once
 
-#include "platform/DocumentSource.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
+#include "platform/DocumentSource.h"
 
 #include <QByteArray>
 #include <QImage>

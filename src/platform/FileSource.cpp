@@ -26,7 +26,8 @@ QString systemError()
 FileSource::FileSource(const QString &path) : m_path(path)
 {
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
+    struct stat info {
+    };
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         const QString reason = systemError();
         if (m_fd >= 0)
@@ -101,9 +102,8 @@ QByteArray FileSource::readChunk(qint64 index) const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw DocumentSourceError(QStringLiteral("无法读取文件“%1”：%2")
-                                          .arg(m_path, systemError())
-                                          .toStdString());
+            throw DocumentSourceError(
+                QStringLiteral("无法读取文件“%1”：%2").arg(m_path, systemError()).toStdString());
         if (n == 0)
             break;
         got += n;
@@ -118,7 +118,8 @@ QByteArray FileSource::readChunk(qint64 index) const
 
 void FileSource::checkUnchanged() const
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(m_fd, &info) != 0 || qint64(info.st_size) != m_byteCount ||
         modifiedNs(info) != m_modified)
         failChanged();
@@ -127,8 +128,7 @@ void FileSource::checkUnchanged() const
 void FileSource::failChanged() const
 {
     m_changed = true;
-    throw DocumentSourceError(
-        QStringLiteral("文件“%1”在打开后被改变了").arg(m_path).toStdString());
+    throw DocumentSourceError(QStringLiteral("文件“%1”在打开后被改变了").arg(m_path).toStdString());
 }
 
 void FileSource::keepChunk(qint64 index, const QByteArray &bytes) const

@@ -9,8 +9,8 @@
 
 #include <QString>
 #include <atomic>
-#include <mutex>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 
 class FileSource : public DocumentSource
@@ -55,6 +55,6 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::unordered_map<qint64, Chunk> m_chunks; // by index
-    mutable std::list<qint64> m_uses;                    // the one used last first
+    mutable std::list<qint64> m_uses;                   // the one used last first
     mutable std::atomic<bool> m_changed = false;
 };

@@ -513,10 +513,10 @@ TEST(PdfFinderIndex, TheClauseIndexComesFromTheTextsTheFinderReads)
     const QString reference =
         QStringLiteral("1.0.2 本规范适用于房屋和一般构筑物中承重构件的设计，其材料和强度等级的取值"
                        "应当符合本规范第4.1.1条的规定，并应符合国家现行有关标准的规定。");
-    PdfFinder finder(
+    PdfFinder finder(memorySource(
         makeTestPdf({{"1 总则", "1.0.1 为使混凝土结构构件的设计安全可靠，制定本规范。", reference},
                      {"4 材料", "4.1 混凝土", "4.1.1 混凝土强度设计值可按表4.1.1采用。",
-                      "表 4.1.1 混凝土强度设计值"}}));
+                      "表 4.1.1 混凝土强度设计值"}})));
     std::optional<ClauseIndex> index;
     QObject::connect(&finder, &PdfFinder::clauseIndexReady,
                      [&index](const ClauseIndex &made, qint64) { index = made; });

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The find panel's finder alone, reading ahead, goes the same way.
 TEST(QuitWhileBusy, AFinderReadingAheadEndsWithTheProgram)
 {
-    auto finder = std::make_unique<PdfFinder>(makeBombPdf(512, "page two"));
+    auto finder = std::make_unique<PdfFinder>(memorySource(makeBombPdf(512, "page two")));
     finder->readAhead();
     waitFor([] { return false; }, 300);
     EXPECT_GT(background::runningCount(), 0);

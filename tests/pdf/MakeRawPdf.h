@@ -89,3 +89,23 @@ inline QByteArray crowdedTextPdf(int count)
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     });
 }
+
+// `count` pages, each a grey square in a content stream of `padding` bytes
+// (a comment), so that each page's bytes lie apart from the others'.
+inline QByteArray paddedPagesPdf(int count, int padding)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    QByteArray kids;
+    const QByteArray filler = "%" + QByteArray(padding, 'x') + "\n";
+    for (int page = 0; page < count; ++page) {
+        const int pageObject = int(objects.size()) + 1;
+        kids += QByteArray::number(pageObject) + " 0 R ";
+        const QByteArray content = "0.5 g 50 50 100 100 re f\n" + filler;
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " +
+                       QByteArray::number(pageObject + 1) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
+                       content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>";
+    return makeRawPdf(objects);
+}

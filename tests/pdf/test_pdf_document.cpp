@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -191,3 +193,66 @@ TEST(PdfDocument, KeepsItsBytesAfterTheCallerDropsThem)
 }
 
 } // namespace
+
+// ---- Read through a source ------------------------------------------------
+
+// The bytes of a PDF in memory, counting what is read and failing every
+// read once told to, as a file that changed under the reader does.
+class WatchedSource : public DocumentSource
+{
+public:
+    explicit WatchedSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    qint64 byteCount() const override { return m_bytes.size(); }
+    qint64 readAt(qint64 offset, char *buffer, qint64 length) const override
+    {
+        if (failing)
+            throw DocumentSourceError("the file changed");
+        const qint64 count = std::clamp<qint64>(m_bytes.size() - offset, 0, length);
+        std::copy_n(m_bytes.constData() + offset, count, buffer);
+        bytesRead += count;
+        return count;
+    }
+
+    mutable std::atomic<qint64> bytesRead = 0;
+    std::atomic<bool> failing = false;
+
+private:
+    const QByteArray m_bytes;
+};
+
+// Opening, the page sizes and page 1 read a small part of a long document:
+// what shows first costs the same whatever the document's length. The pages
+// are those the bytes in memory give.
+TEST(PdfDocumentFromSource, ReadsOnlyWhatTheWorkAtHandNeeds)
+{
+    const QByteArray pdf = paddedPagesPdf(40, 100000);
+    const auto source = std::make_shared<WatchedSource>(pdf);
+    const PdfDocument document = PdfDocument::fromSource(source);
+    ASSERT_EQ(document.pageCount(), 40);
+    EXPECT_EQ(document.pageSizes(), QList<QSizeF>(40, QSizeF(200, 200)));
+    const QImage first = document.render({0, 1.0, 0, 1.0});
+    EXPECT_LT(source->bytesRead, pdf.size() / 10);
+
+    const PdfDocument inMemory = PdfDocument::fromData(pdf);
+    EXPECT_EQ(first, inMemory.render({0, 1.0, 0, 1.0}));
+    EXPECT_EQ(document.render({39, 2.0, 90, 1.0}), inMemory.render({39, 2.0, 90, 1.0}));
+    EXPECT_EQ(
+        PdfDocument::fromSource(memorySource(makeTestPdf({{QStringLiteral("甲乙")}}))).pageText(0),
+        QStringLiteral("甲乙"));
+}
+
+// A source that fails under an open document fails each piece of work that
+// reads it with PdfError, even where MuPDF would go on with what it read;
+// a source that fails from the start is a document that cannot be opened.
+TEST(PdfDocumentFromSource, ASourceThatFailsFailsTheWorkThatReadsIt)
+{
+    const auto source = std::make_shared<WatchedSource>(paddedPagesPdf(10, 20000));
+    const PdfDocument document = PdfDocument::fromSource(source);
+    ASSERT_FALSE(document.render({0, 1.0, 0, 1.0}).isNull());
+    source->failing = true;
+    EXPECT_THROW(document.render({9, 1.0, 0, 1.0}), PdfError);
+    EXPECT_THROW(document.textPage(8), PdfError);
+    EXPECT_THROW(document.copyPages(0, 9), PdfError);
+    EXPECT_THROW(PdfDocument::fromSource(source), PdfError);
+}

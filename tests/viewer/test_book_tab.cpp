@@ -4,6 +4,7 @@
 #include "crypto/DocumentFile.h"
 #include "pageview/ManyPagesPdf.h"
 #include "pageview/PageView.h"
+#include "pdf/MakeRawPdf.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
@@ -141,7 +142,7 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
 // meanwhile (a 50 ms timer keeps firing), and the document shows when read.
 TEST_F(BookTabTest, ADocumentMuPdfReadsForSecondsOpensWhileTheWindowGoesOn)
 {
-    constexpr int pages = 6000;
+    constexpr int pages = 60000;
     const QString path = storeDocument(makeManyPagesPdf(pages));
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
@@ -169,14 +170,11 @@ TEST_F(BookTabTest, AFileThatCannotBeReadThrowsAMessageAndKeepsThePath)
     EXPECT_EQ(pageChanges, 0);
 }
 
-// A large document is deciphered on a worker; the page and the keyword asked
-// for meanwhile are applied when it shows.
-TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhile)
+// The document opens on a worker; the page and the keyword asked for
+// meanwhile are applied when it shows.
+TEST_F(BookTabTest, ThePageAskedForWhileTheDocumentOpensIsKept)
 {
-    const qint64 threshold = DocumentLoader::largeFileBytes;
-    DocumentLoader::largeFileBytes = 1;
     tab->openFile(storeDocument(makeTestPdf(numberedPages(5))));
-    DocumentLoader::largeFileBytes = threshold;
     tab->setPageNumber(4);
     tab->markKeyword(QStringLiteral("钢筋"));
 
@@ -186,15 +184,42 @@ TEST_F(BookTabTest, ALargeFileOpensInTheBackgroundAndKeepsThePageAskedForMeanwhi
     EXPECT_EQ(pageChanges, 2); // page 1 on opening, then the page asked for
 }
 
-TEST_F(BookTabTest, ClosingTheTabWhileALargeFileOpensIsSafe)
+TEST_F(BookTabTest, ClosingTheTabWhileItsDocumentOpensIsSafe)
 {
-    DocumentLoader::largeFileBytes = 1;
-    tab->openFile(storeDocument(QByteArray(24 << 20, 'x')));
-    DocumentLoader::largeFileBytes = qint64(32) << 20;
+    tab->openFile(storeDocument(makeManyPagesPdf(3000)));
     delete tab;
     tab = nullptr;
     QApplication::processEvents();
     EXPECT_EQ(window->count(), 0);
+}
+
+// The file is read as the pages are shown, through a cache smaller than
+// this document: cut short under the open tab (while the clause index reads
+// every page), a page read from the file afterwards says it cannot be shown,
+// and the tab goes on.
+TEST_F(BookTabTest, AFileCutShortUnderTheTabGivesPagesThatCannotBeShown)
+{
+    constexpr int pages = 30;
+    const QString path = storeDocument(paddedPagesPdf(pages, 300000));
+    showWindow();
+    tab->openFile(path);
+    waitForOpen();
+    PageView *view = tab->pageView();
+    ASSERT_EQ(tab->pageCount(), pages);
+    ASSERT_TRUE(waitFor([view] { return view->hasPageImage(view->renderParams(0)); }));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(file.size() / 10));
+    }
+
+    // Page 15: neither drawn ahead nor among the last pages the index read.
+    tab->setPageNumber(15);
+    ASSERT_TRUE(waitFor([view] { return !view->isPageReadable(14); }));
+    EXPECT_TRUE(view->isPageReadable(0));
+    view->viewport()->repaint();
+    tab->lastPage();
+    tab->markKeyword(QStringLiteral("钢筋"));
+    EXPECT_EQ(tab->pageNumber(), pages);
 }
 
 // ---- Pages ----------------------------------------------------------------
