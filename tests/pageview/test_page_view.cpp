@@ -482,7 +482,7 @@ TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)
 // shows when it is read.
 TEST(PdfViewer, OpeningASlowDocumentLeavesTheGuiThreadFree)
 {
-    constexpr int pages = 6000;
+    constexpr int pages = 120000;
     const QByteArray pdf = makeManyPagesPdf(pages);
     PageView viewer;
     viewer.resize(600, 800);
