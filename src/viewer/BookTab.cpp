@@ -214,6 +214,18 @@ PageView::ZoomMode BookTab::zoomMode() const
     return m_view->zoomMode();
 }
 
+void BookTab::setZoom(PageView::ZoomMode mode, double scale)
+{
+    if (m_opening) {
+        m_pendingZoom = {mode, scale};
+        return;
+    }
+    if (mode == PageView::ZoomMode::Custom)
+        m_view->setZoomScale(scale);
+    else
+        m_view->setZoomMode(mode);
+}
+
 QString BookTab::selectedText() const
 {
     return m_view->selectedText();
@@ -500,6 +512,10 @@ void BookTab::documentShown()
     if (!m_opening)
         return;
     m_opening = false;
+    if (m_pendingZoom) {
+        const auto [mode, scale] = *std::exchange(m_pendingZoom, std::nullopt);
+        setZoom(mode, scale);
+    }
     setPageNumber(1);
     if (m_pendingPage)
         setPageNumber(*std::exchange(m_pendingPage, std::nullopt));
@@ -511,6 +527,7 @@ void BookTab::documentFailed(const QString &message)
 {
     m_opening = false;
     m_pendingPage.reset();
+    m_pendingZoom.reset();
     m_pendingKeyword.reset();
     emit errorMessage(message);
 }
