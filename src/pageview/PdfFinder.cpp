@@ -160,9 +160,16 @@ void runHelper(const std::shared_ptr<Shared> &shared, int generation, int begin,
     std::erase(shared->helping, &reading);
 }
 
+bool isIndexWanted(Shared &shared)
+{
+    const std::lock_guard lock(shared.mutex);
+    return shared.indexWanted;
+}
+
 // Reading ahead (for the clause index, or before the user's first find) is
 // shared out among the cores, once for the finder's life; a find reads on
-// in page order with what the helpers have read.
+// in page order with what the helpers have read. A find of its own (the
+// view's) reads alone: it leaves the other core to the pages being drawn.
 void startHelpers(const std::shared_ptr<Shared> &shared, int generation)
 {
     const int parts = background::parallelParts();
@@ -308,7 +315,7 @@ void runWorker(const std::shared_ptr<Shared> &shared, int generation,
                 [finder, job = *job] { emit finder->finished(job.id, job.text, {}); });
             continue;
         }
-        if (job->text.isEmpty())
+        if (job->text.isEmpty() || isIndexWanted(*shared))
             startHelpers(shared, generation);
         if (!runFind(*shared, *document, *job, generation, flag))
             return;
@@ -414,6 +421,16 @@ void PdfFinder::buildClauseIndex()
         m_shared->indexWanted = true;
     }
     readAhead();
+}
+
+QHash<int, QString> PdfFinder::pageTextsRead() const
+{
+    QHash<int, QString> read;
+    const std::lock_guard lock(m_shared->mutex);
+    for (size_t page = 0; page < m_shared->texts.size(); ++page)
+        if (m_shared->texts[page])
+            read.insert(int(page), *m_shared->texts[page]);
+    return read;
 }
 
 void PdfFinder::cancel()

@@ -419,7 +419,7 @@ void BookTab::showFindPanel()
         connect(m_findPanel, &FindPanel::hitShown, this, &BookTab::showCurrentHit);
         connect(m_findPanel, &FindPanel::marksCleared, this, &BookTab::clearMarks);
         connect(m_findPanel, &FindPanel::informationMessage, this, &BookTab::informationMessage);
-        m_findPanel->setDocument(m_document);
+        m_findPanel->setFinder(m_indexer.get());
         m_findPanel->show(); // now, so that the find box can take the focus
     } else if (m_findPanel->isHidden()) {
         m_findPanel->showEmpty();
@@ -500,9 +500,9 @@ void BookTab::showDocument(const QByteArray &document)
     m_document = document;
     m_view->setZoomMode(PageView::ZoomMode::WholePage);
     m_view->openDocument(m_document);
-    if (m_findPanel)
-        m_findPanel->setDocument(m_document);
     makeClauseIndex();
+    if (m_findPanel)
+        m_findPanel->setFinder(m_indexer.get());
 }
 
 // The view has opened the document (or found it unreadable): page 1, then
