@@ -332,10 +332,11 @@ int main(int argc, char **argv)
 
         // The clause index the viewer builds when a standard opens, beside
         // a cold find by a new finder (as the view's first find is), taken
-        // in turns so that a busy machine weighs on both alike.
+        // in turns, each first every other time, so that a busy machine and
+        // MuPDF's shared store weigh on both alike.
         std::vector<double> indexTimes, coldTimes, buildTimes;
         qsizetype items = 0;
-        for (int run = 0; run < 5; ++run) {
+        const auto timeColdFind = [&] {
             PdfFinder cold(pdf);
             QObject::connect(&cold, &PdfFinder::finished,
                              [&](quint64, const QString &, const QList<int> &) { done = true; });
@@ -344,7 +345,8 @@ int main(int argc, char **argv)
             cold.find(word, 1);
             waitFor([&] { return done; }, 600000);
             coldTimes.push_back(msSince(timer));
-
+        };
+        const auto timeIndex = [&] {
             PdfFinder indexer(pdf);
             std::optional<ClauseIndex> index;
             QObject::connect(&indexer, &PdfFinder::clauseIndexReady,
@@ -357,10 +359,19 @@ int main(int argc, char **argv)
             waitFor([&] { return index.has_value(); }, 600000);
             indexTimes.push_back(msSince(timer));
             items = index ? index->items().size() : 0;
+        };
+        for (int run = 0; run < 6; ++run) {
+            if (run % 2 == 0) {
+                timeColdFind();
+                timeIndex();
+            } else {
+                timeIndex();
+                timeColdFind();
+            }
         }
         std::printf("clause index: %lld items, ready %.1f ms after the standard opened (every "
                     "page read cold), of which making the index from the read texts %.0f ms; "
-                    "a cold find by a new finder %.1f ms (medians of 5 taken in turns); "
+                    "a cold find by a new finder %.1f ms (medians of 6 taken in turns); "
                     "ratio %.2f\n",
                     qlonglong(items), median(indexTimes), median(buildTimes), median(coldTimes),
                     median(indexTimes) / median(coldTimes));
