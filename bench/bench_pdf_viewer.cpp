@@ -339,24 +339,51 @@ int main(int argc, char **argv)
                     qPrintable(word), viewer.pageCount(), qlonglong(pages.size()), cold, warm,
                     panel, mutoolText, cold / mutoolText);
 
-        // The clause index the viewer builds when a standard opens: a
-        // finder reads every page cold and makes the index from the texts.
-        PdfFinder indexer(openStandard(standardFile, plain));
-        std::optional<ClauseIndex> index;
-        qint64 buildMs = 0;
-        QObject::connect(&indexer, &PdfFinder::clauseIndexReady,
-                         [&](const ClauseIndex &made, qint64 ms) {
-                             index = made;
-                             buildMs = ms;
-                         });
-        timer.restart();
-        indexer.buildClauseIndex();
-        waitFor([&] { return index.has_value(); }, 600000);
+        // The clause index the viewer builds when a standard opens, beside
+        // a cold find by a new finder (as the view's first find is), taken
+        // in turns, each first every other time, so that a busy machine and
+        // MuPDF's shared store weigh on both alike.
+        std::vector<double> indexTimes, coldTimes, buildTimes;
+        qsizetype items = 0;
+        const auto timeColdFind = [&] {
+            PdfFinder cold(openStandard(standardFile, plain));
+            QObject::connect(&cold, &PdfFinder::finished,
+                             [&](quint64, const QString &, const QList<int> &) { done = true; });
+            done = false;
+            timer.restart();
+            cold.find(word, 1);
+            waitFor([&] { return done; }, 600000);
+            coldTimes.push_back(msSince(timer));
+        };
+        const auto timeIndex = [&] {
+            PdfFinder indexer(openStandard(standardFile, plain));
+            std::optional<ClauseIndex> index;
+            QObject::connect(&indexer, &PdfFinder::clauseIndexReady,
+                             [&](const ClauseIndex &made, qint64 ms) {
+                                 index = made;
+                                 buildTimes.push_back(double(ms));
+                             });
+            timer.restart();
+            indexer.buildClauseIndex();
+            waitFor([&] { return index.has_value(); }, 600000);
+            indexTimes.push_back(msSince(timer));
+            items = index ? index->items().size() : 0;
+        };
+        for (int run = 0; run < 6; ++run) {
+            if (run % 2 == 0) {
+                timeColdFind();
+                timeIndex();
+            } else {
+                timeIndex();
+                timeColdFind();
+            }
+        }
         std::printf("clause index: %lld items, ready %.1f ms after the standard opened (every "
-                    "page read cold), of which making the index from the read texts %lld ms; "
-                    "the cold find %.1f ms\n",
-                    qlonglong(index ? index->items().size() : 0), msSince(timer),
-                    qlonglong(buildMs), cold);
+                    "page read cold), of which making the index from the read texts %.0f ms; "
+                    "a cold find by a new finder %.1f ms (medians of 6 taken in turns); "
+                    "ratio %.2f\n",
+                    qlonglong(items), median(indexTimes), median(buildTimes), median(coldTimes),
+                    median(indexTimes) / median(coldTimes));
     }
 
     // 4. Many tabs open on the document: viewers in one window, one shown

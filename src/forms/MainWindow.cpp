@@ -32,6 +32,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -290,6 +291,7 @@ void MainWindow::showStartPage()
     }
     m_ui->startPageBrowser->setSource(
         QUrl::fromLocalFile(splashDir + QStringLiteral("/index.html")));
+    m_recentReadingAt = -1; // a new page
     showRecentReading();
 }
 
@@ -312,12 +314,36 @@ void MainWindow::openStandardNamed(const QString &text)
 }
 
 // "最近阅读" after the start page: the last standards opened, newest
-// first, each a link that opens it.
+// first, each a link that opens it. Shown again, it replaces the list it
+// showed before, so that it follows the standards opened meanwhile.
 void MainWindow::showRecentReading()
 {
-    if (!treeCatalogue().connection())
+    if (!m_ui->startPageBrowser)
         return;
+    QTextDocument *page = m_ui->startPageBrowser->document();
+    if (m_recentReadingAt >= 0 && m_recentReadingAt < page->characterCount()) {
+        QTextCursor shown(page);
+        shown.setPosition(m_recentReadingAt);
+        shown.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        shown.removeSelectedText();
+    }
+    m_recentReadingAt = -1;
+    const QStringList links = recentReadingLinks();
+    if (links.isEmpty())
+        return;
+    QTextCursor end(page);
+    end.movePosition(QTextCursor::End);
+    m_recentReadingAt = end.position();
+    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    end.insertHtml(QStringLiteral("<h3>最近阅读</h3><p>") + links.join(QStringLiteral("<br>")) +
+                   QStringLiteral("</p>"));
+}
+
+QStringList MainWindow::recentReadingLinks()
+{
     QStringList links;
+    if (!treeCatalogue().connection())
+        return links;
     for (const qint32 id : history().recent()) {
         try {
             const std::unique_ptr<BookRecord> book =
@@ -327,16 +353,16 @@ void MainWindow::showRecentReading()
                              .arg(id)
                              .arg(book->Num.toHtmlEscaped(), book->Name.toHtmlEscaped());
         } catch (const DatabaseError &) {
-            return; // no catalogue: no list
+            return {}; // no catalogue: no list
         }
     }
-    if (links.isEmpty())
-        return;
-    QTextCursor end(m_ui->startPageBrowser->document());
-    end.movePosition(QTextCursor::End);
-    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    end.insertHtml(QStringLiteral("<h3>最近阅读</h3><p>") + links.join(QStringLiteral("<br>")) +
-                   QStringLiteral("</p>"));
+    return links;
+}
+
+void MainWindow::saveHistory()
+{
+    history().save();
+    showRecentReading();
 }
 
 ReadingHistory &MainWindow::history()
@@ -350,7 +376,25 @@ void MainWindow::rememberPlace(const BookTab *tab)
 {
     if (!tab || !tab->bookData() || tab->isOpening())
         return;
-    history().remember(tab->bookData()->ID, {tab->pageNumber(), int(tab->zoomMode())});
+    history().remember(tab->bookData()->ID, placeShownBy(*tab->pageView()));
+}
+
+// Where the view stands: its page, its zoom mode and, zoomed by hand, the
+// factor.
+ReadingPlace MainWindow::placeShownBy(const PageView &view)
+{
+    const bool custom = view.zoomMode() == PageView::ZoomMode::Custom;
+    return {view.pageNumber(), int(view.zoomMode()), custom ? view.zoomScale() : 0};
+}
+
+// The zoom the standard was left at; a mode the file should not hold is the
+// view's own.
+void MainWindow::restoreZoom(BookTab &tab, const ReadingPlace &place)
+{
+    if (place.zoomMode == int(PageView::ZoomMode::FitWidth))
+        tab.setZoom(PageView::ZoomMode::FitWidth, 0);
+    else if (place.zoomMode == int(PageView::ZoomMode::Custom) && place.scale > 0)
+        tab.setZoom(PageView::ZoomMode::Custom, place.scale);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -385,8 +429,8 @@ void MainWindow::closeWorkspacePage(int index)
     QWidget *page = m_ui->pageMain->widget(index);
     if (page && !isStartPage(page)) {
         rememberPlace(qobject_cast<BookTab *>(page));
-        history().save();
         delete page;
+        saveHistory();
     }
 }
 
@@ -496,17 +540,20 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     const bool wholeStandard =
         !node || (data && data->TreeNodeTypeID != NodeType::PageHit && data->PgBegin <= 1 &&
                   !(m_searchResultTab && node->treeWidget() == m_searchResultTab->treeView()));
-    if (wholeStandard && fresh)
-        if (const auto place = history().placeOf(book->ID)) {
-            page = place->page;
-            if (place->zoomMode == int(PageView::ZoomMode::FitWidth))
-                tab->fitWidth();
-        }
+    const std::optional<ReadingPlace> left =
+        wholeStandard && fresh ? history().placeOf(book->ID) : std::nullopt;
+    if (left) {
+        page = left->page;
+        restoreZoom(*tab, *left);
+    }
     tab->setBookData(std::move(book));
     updateTitle();
     tab->setPageNumber(page);
-    history().remember(tab->bookData()->ID, {page, int(tab->zoomMode())});
-    history().save();
+    // The view may still be reading the document: what it will show.
+    ReadingPlace place = left ? *left : placeShownBy(*tab->pageView());
+    place.page = page;
+    history().remember(tab->bookData()->ID, place);
+    saveHistory();
     // The keys now belong to the page; the tree keeps its selection.
     tab->pageView()->setFocus(Qt::OtherFocusReason);
     if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)

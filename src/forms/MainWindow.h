@@ -21,6 +21,8 @@ class ZoomBox;
 class SearchDialog;
 class TreeTab;
 class ReadingHistory;
+class PageView;
+struct ReadingPlace;
 struct BookRecord;
 struct BrandingTexts;
 
@@ -119,6 +121,10 @@ private:
     ReadingHistory &history();
     void rememberPlace(const BookTab *tab);
     void showRecentReading();
+    QStringList recentReadingLinks();
+    void saveHistory(); // and shows the recent standards as they are now
+    static ReadingPlace placeShownBy(const PageView &view);
+    static void restoreZoom(BookTab &tab, const ReadingPlace &place);
     void openStandardNamed(const QString &text);
     void openStandardByID(qint32 id);
     void freePages();
@@ -162,6 +168,7 @@ private:
     QPointer<SearchDialog> m_searchDialog; // while it is shown
     bool m_startPageShown = false;
     bool m_startPageWired = false; // its links and clicks are connected
+    int m_recentReadingAt = -1;    // where "最近阅读" starts on the start page; -1 none
     std::unique_ptr<ReadingHistory> m_history; // made at first use, for m_installDir
 
     // Status bar, from the left, then from the right.

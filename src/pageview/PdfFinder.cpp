@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 // The lock is never held while a worker's flag is cancelled or its hook
@@ -29,13 +30,20 @@ struct PdfFinder::Shared {
     std::optional<Job> pending;
     quint64 wantedId = 0; // the find that is still wanted; 0 none
 
-    // The page the worker reads now, and since when.
-    PdfCookie *cookie = nullptr;
-    int readingPage = -1;
-    std::chrono::steady_clock::time_point readingSince;
+    // What a reader reads now, and since when: the worker's own, and that
+    // of each helper that reads ahead beside it.
+    struct Reading {
+        PdfCookie *cookie = nullptr;
+        int page = -1;
+        std::chrono::steady_clock::time_point since;
+    };
+    Reading reading;
+    std::vector<Reading *> helping;
+    bool helpersStarted = false;
     std::optional<Job> current; // the find it reads for
     int generation = 0;         // of the worker that is wanted; a stuck one ends when it returns
     std::vector<background::CancelFlag> workers; // every worker started, cancelled at the end
+    std::vector<background::CancelFlag> helpers; // and every helper
 
     bool stopped = false;
     background::Mailbox::Sender replies;
@@ -59,32 +67,25 @@ bool isCurrent(const Shared &shared, int generation)
     return !shared.stopped && shared.generation == generation;
 }
 
-// The text of `page`, read by this worker if nobody has yet; nullopt when
-// the worker is no longer wanted (stopped, or replaced while stuck).
-std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int page,
-                                int generation, const background::CancelFlag &flag)
+// Reads the text of `page` as `reading` (the worker's or a helper's) and
+// keeps it, unless another reader kept it first; nullopt when the reader is
+// no longer wanted or its page was given up.
+std::optional<QString> readPage(Shared &shared, const PdfDocument &document, int page,
+                                int generation, const background::CancelFlag &flag,
+                                Shared::Reading &reading)
 {
     PdfCookie cookie;
     {
         const std::lock_guard lock(shared.mutex);
-        if (!isCurrent(shared, generation))
-            return std::nullopt;
-        if (shared.texts[page])
-            return shared.texts[page];
-        shared.cookie = &cookie;
-        shared.readingPage = page;
-        shared.readingSince = std::chrono::steady_clock::now();
+        reading.cookie = &cookie;
+        reading.page = page;
+        reading.since = std::chrono::steady_clock::now();
     }
     flag.onCancel([&cookie] { cookie.abort(); });
-    QString text;
-    QList<int> lineStarts;
-    QList<float> lineTops;
+    ClausePage read;
     bool aborted = false;
     try {
-        ClausePage read = clausePageOf(document.textPage(page, &cookie));
-        text = std::move(read.text);
-        lineStarts = std::move(read.lineStarts);
-        lineTops = std::move(read.lineTops);
+        read = clausePageOf(document.textPage(page, &cookie));
     } catch (const PdfAborted &) {
         aborted = true;
     } catch (const PdfError &) {
@@ -93,19 +94,109 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
     flag.onCancel(nullptr);
     {
         const std::lock_guard lock(shared.mutex);
+        if (reading.cookie == &cookie) { // else the page was given up, the reading too
+            reading.cookie = nullptr;
+            reading.page = -1;
+        }
         if (shared.generation != generation)
             return std::nullopt;
-        shared.cookie = nullptr;
-        shared.readingPage = -1;
         if (aborted)
             return std::nullopt;
-        shared.texts[page] = text;
-        shared.lineStarts[page] = lineStarts;
-        shared.lineTops[page] = lineTops;
+        if (shared.texts[page])
+            return shared.texts[page]; // a helper was quicker (or the page was given up)
+        shared.texts[page] = read.text;
+        shared.lineStarts[page] = read.lineStarts;
+        shared.lineTops[page] = read.lineTops;
     }
     PdfFinder *const finder = shared.receiver;
-    shared.replies.post([finder, page, text] { emit finder->pageTextRead(page, text); });
-    return text;
+    shared.replies.post(
+        [finder, page, text = read.text] { emit finder->pageTextRead(page, text); });
+    return read.text;
+}
+
+// The text of `page`, read by this worker if nobody has yet; nullopt when
+// the worker is no longer wanted (stopped, or replaced while stuck).
+std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int page,
+                                int generation, const background::CancelFlag &flag)
+{
+    {
+        const std::lock_guard lock(shared.mutex);
+        if (!isCurrent(shared, generation))
+            return std::nullopt;
+        if (shared.texts[page])
+            return shared.texts[page];
+    }
+    return readPage(shared, document, page, generation, flag, shared.reading);
+}
+
+// A helper reads the pages of its part from the last down, beside the
+// worker that reads up from the first page, and stops at a page read or
+// being read already: readers meet instead of reading a page twice.
+void runHelper(const std::shared_ptr<Shared> &shared, int generation, int begin, int end,
+               const background::CancelFlag &flag)
+{
+    std::optional<PdfDocument> document;
+    try {
+        document.emplace(PdfDocument::fromSource(shared->source));
+    } catch (const PdfError &) {
+        return; // the worker reads alone
+    }
+    Shared::Reading reading;
+    {
+        const std::lock_guard lock(shared->mutex);
+        shared->helping.push_back(&reading);
+    }
+    for (int page = end - 1; page >= begin && !flag.isCancelled(); --page) {
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (!isCurrent(*shared, generation) || shared->texts[page] ||
+                shared->reading.page == page)
+                break;
+        }
+        if (!readPage(*shared, *document, page, generation, flag, reading))
+            break;
+    }
+    const std::lock_guard lock(shared->mutex);
+    std::erase(shared->helping, &reading);
+}
+
+bool isIndexWanted(Shared &shared)
+{
+    const std::lock_guard lock(shared.mutex);
+    return shared.indexWanted;
+}
+
+// Reading ahead (for the clause index, or before the user's first find) is
+// shared out among the cores, once for the finder's life; a find reads on
+// in page order with what the helpers have read. A find of its own (the
+// view's) reads alone: it leaves the other core to the pages being drawn.
+void startHelpers(const std::shared_ptr<Shared> &shared, int generation)
+{
+    const int parts = background::parallelParts();
+    int count = 0;
+    {
+        const std::lock_guard lock(shared->mutex);
+        if (parts < 2 || std::exchange(shared->helpersStarted, true))
+            return;
+        count = int(shared->texts.size());
+    }
+    for (int part = 1; part < parts; ++part) {
+        const int begin = int(qint64(count) * part / parts);
+        const int end = int(qint64(count) * (part + 1) / parts);
+        if (begin >= end)
+            continue;
+        try {
+            background::CancelFlag helper = background::run(
+                [shared, generation, begin, end](const background::CancelFlag &flag) {
+                    runHelper(shared, generation, begin, end, flag);
+                },
+                "pdf-read-ahead");
+            const std::lock_guard lock(shared->mutex);
+            shared->helpers.push_back(helper);
+        } catch (const std::system_error &) {
+            return; // no thread to be had: the worker reads alone
+        }
+    }
 }
 
 // Once every page has been read, the clause index is made from the same
@@ -224,6 +315,8 @@ void runWorker(const std::shared_ptr<Shared> &shared, int generation,
                 [finder, job = *job] { emit finder->finished(job.id, job.text, {}); });
             continue;
         }
+        if (job->text.isEmpty() || isIndexWanted(*shared))
+            startHelpers(shared, generation);
         if (!runFind(*shared, *document, *job, generation, flag))
             return;
     }
@@ -258,9 +351,13 @@ PdfFinder::~PdfFinder()
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->stopped = true;
-        if (m_shared->cookie)
-            m_shared->cookie->abort();
+        if (m_shared->reading.cookie)
+            m_shared->reading.cookie->abort();
+        for (Shared::Reading *reading : m_shared->helping)
+            if (reading->cookie)
+                reading->cookie->abort();
         workers = m_shared->workers;
+        workers.insert(workers.end(), m_shared->helpers.begin(), m_shared->helpers.end());
         m_shared->wake.notify_all();
     }
     for (background::CancelFlag &flag : workers)
@@ -272,13 +369,23 @@ void PdfFinder::giveUpStuckPage()
     background::CancelFlag stuck;
     {
         const std::lock_guard lock(m_shared->mutex);
-        if (!m_shared->cookie ||
-            std::chrono::steady_clock::now() - m_shared->readingSince < pageTimeLimit)
+        const auto now = std::chrono::steady_clock::now();
+        // A stuck helper just stops; the page counts as one without text.
+        for (Shared::Reading *reading : m_shared->helping) {
+            if (reading->cookie && now - reading->since >= pageTimeLimit) {
+                reading->cookie->abort();
+                reading->cookie = nullptr;
+                m_shared->texts[reading->page] = QString();
+                reading->page = -1;
+            }
+        }
+        Shared::Reading &reading = m_shared->reading;
+        if (!reading.cookie || now - reading.since < pageTimeLimit)
             return;
-        m_shared->cookie->abort();
-        m_shared->cookie = nullptr;
-        m_shared->texts[m_shared->readingPage] = QString();
-        m_shared->readingPage = -1;
+        reading.cookie->abort();
+        reading.cookie = nullptr;
+        m_shared->texts[reading.page] = QString();
+        reading.page = -1;
         stuck = m_shared->workers.back();
         // A new worker goes on with the same find; the stuck one is
         // cancelled and ends when MuPDF lets it go.
@@ -314,6 +421,16 @@ void PdfFinder::buildClauseIndex()
         m_shared->indexWanted = true;
     }
     readAhead();
+}
+
+QHash<int, QString> PdfFinder::pageTextsRead() const
+{
+    QHash<int, QString> read;
+    const std::lock_guard lock(m_shared->mutex);
+    for (size_t page = 0; page < m_shared->texts.size(); ++page)
+        if (m_shared->texts[page])
+            read.insert(int(page), *m_shared->texts[page]);
+    return read;
 }
 
 void PdfFinder::cancel()

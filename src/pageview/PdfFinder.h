@@ -8,6 +8,7 @@
 #include "platform/Background.h"
 #include "platform/DocumentSource.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -32,6 +33,9 @@ public:
     // clause index from those texts (clauseIndexReady). A find that runs
     // reads them for it.
     void buildClauseIndex();
+    // The page texts read so far (page index from 0); later ones come by
+    // pageTextRead.
+    QHash<int, QString> pageTextsRead() const;
 
     struct Shared; // with the workers, which may outlive the finder
 

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -38,6 +39,20 @@ ReadingHistory::ReadingHistory(QString file) : m_file(std::move(file))
     read();
 }
 
+namespace
+{
+
+// A zoom factor from the file; one no view would take reads as none, and the
+// place keeps its page and mode.
+double readScale(const QJsonValue &value)
+{
+    constexpr double kLargest = 100;
+    const double scale = value.toDouble(0);
+    return std::isfinite(scale) && scale > 0 && scale <= kLargest ? scale : 0;
+}
+
+} // namespace
+
 void ReadingHistory::read()
 {
     QFile file(m_file);
@@ -52,7 +67,7 @@ void ReadingHistory::read()
         const int page = place.value(QStringLiteral("page")).toInt(0);
         const int zoom = place.value(QStringLiteral("zoom")).toInt(-1);
         if (isId && page >= 1 && zoom >= 0)
-            m_places.insert(id, {page, zoom});
+            m_places.insert(id, {page, zoom, readScale(place.value(QStringLiteral("scale")))});
     }
     for (const QJsonValue &value : root.value(QStringLiteral("recent")).toArray()) {
         const qint32 id = value.toInt(kNoId);
@@ -82,8 +97,11 @@ bool ReadingHistory::save() const
 {
     QJsonObject places;
     for (auto it = m_places.constBegin(); it != m_places.constEnd(); ++it)
-        places.insert(QString::number(it.key()),
-                      QJsonObject{{"page", it->page}, {"zoom", it->zoomMode}});
+        places.insert(
+            QString::number(it.key()),
+            it->scale > 0
+                ? QJsonObject{{"page", it->page}, {"zoom", it->zoomMode}, {"scale", it->scale}}
+                : QJsonObject{{"page", it->page}, {"zoom", it->zoomMode}});
     QJsonArray recent;
     for (const qint32 id : m_recent)
         recent.append(id);

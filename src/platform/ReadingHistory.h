@@ -1,5 +1,5 @@
-// Where the user left each standard (the last page shown and the zoom
-// mode), and the standards read last. Kept per installation in the user's
+// Where the user left each standard (the last page shown, the zoom mode
+// and a custom zoom's factor), and the standards read last. Kept per installation in the user's
 // own data folder (QStandardPaths), never in the installation, which may be
 // read-only or shared. A missing, damaged or unreadable file reads as an
 // empty history, with no message, and is replaced on the next save.
@@ -13,6 +13,7 @@
 struct ReadingPlace {
     int page = 1;     // from 1
     int zoomMode = 0; // the page view's ZoomMode, as a number
+    double scale = 0; // the zoom factor a custom zoom had (1 = actual size); 0 none
 
     bool operator==(const ReadingPlace &) const = default;
 };

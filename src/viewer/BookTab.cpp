@@ -209,6 +209,18 @@ PageView::ZoomMode BookTab::zoomMode() const
     return m_view->zoomMode();
 }
 
+void BookTab::setZoom(PageView::ZoomMode mode, double scale)
+{
+    if (m_opening) {
+        m_pendingZoom = {mode, scale};
+        return;
+    }
+    if (mode == PageView::ZoomMode::Custom)
+        m_view->setZoomScale(scale);
+    else
+        m_view->setZoomMode(mode);
+}
+
 QString BookTab::selectedText() const
 {
     return m_view->selectedText();
@@ -402,7 +414,7 @@ void BookTab::showFindPanel()
         connect(m_findPanel, &FindPanel::hitShown, this, &BookTab::showCurrentHit);
         connect(m_findPanel, &FindPanel::marksCleared, this, &BookTab::clearMarks);
         connect(m_findPanel, &FindPanel::informationMessage, this, &BookTab::informationMessage);
-        m_findPanel->setDocument(m_document);
+        m_findPanel->setFinder(m_indexer.get());
         m_findPanel->show(); // now, so that the find box can take the focus
     } else if (m_findPanel->isHidden()) {
         m_findPanel->showEmpty();
@@ -482,9 +494,9 @@ void BookTab::showDocument(SharedDocumentSource document)
     m_document = std::move(document);
     m_view->setZoomMode(PageView::ZoomMode::WholePage);
     m_view->openDocument(m_document);
-    if (m_findPanel)
-        m_findPanel->setDocument(m_document);
     makeClauseIndex();
+    if (m_findPanel)
+        m_findPanel->setFinder(m_indexer.get());
 }
 
 // The view has opened the document (or found it unreadable): page 1, then
@@ -494,6 +506,10 @@ void BookTab::documentShown()
     if (!m_opening)
         return;
     m_opening = false;
+    if (m_pendingZoom) {
+        const auto [mode, scale] = *std::exchange(m_pendingZoom, std::nullopt);
+        setZoom(mode, scale);
+    }
     setPageNumber(1);
     if (m_pendingPage)
         setPageNumber(*std::exchange(m_pendingPage, std::nullopt));

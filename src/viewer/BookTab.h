@@ -66,6 +66,9 @@ public:
     PageView::WorkMode workMode() const;
     void setWorkMode(PageView::WorkMode mode); // does not emit workModeChanged
     PageView::ZoomMode zoomMode() const;
+    // Zooms the view, or the document still being read once it is shown;
+    // scale (1 = actual size) counts for ZoomMode::Custom only.
+    void setZoom(PageView::ZoomMode mode, double scale);
     QString selectedText() const;
 
     // The standard's catalogue record (null until set); the main window
@@ -156,5 +159,6 @@ private:
     bool m_opening = false;
     // Requests made while a large document is still being deciphered.
     std::optional<int> m_pendingPage;
+    std::optional<std::pair<PageView::ZoomMode, double>> m_pendingZoom;
     std::optional<QString> m_pendingKeyword;
 };

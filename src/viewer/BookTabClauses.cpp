@@ -14,14 +14,17 @@
 #include <QTabWidget>
 
 // A finder of the tab's own reads every page's text on a worker and makes
-// the index from it; a document shown again starts over.
+// the index from it; the find panel finds with it, in the texts read once.
+// A document shown again starts over. Without a document, no finder.
 void BookTab::makeClauseIndex()
 {
+    m_indexer.reset();
+    if (m_document.isEmpty())
+        return;
     m_indexer = std::make_unique<PdfFinder>(m_document);
     connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
             [this](const ClauseIndex &index) { m_clauseBox->setIndex(index); });
-    if (m_document && m_document->byteCount() > 0)
-        m_indexer->buildClauseIndex();
+    m_indexer->buildClauseIndex();
 }
 
 void BookTab::focusClauseBox()

@@ -42,7 +42,7 @@ void ClauseBox::setIndex(const ClauseIndex &index)
 {
     m_index = index;
     if (const auto pending = std::exchange(m_pending, std::nullopt))
-        goTo(pending->first, pending->second);
+        goToFromBox(pending->first, pending->second);
 }
 
 void ClauseBox::focusBox()
@@ -86,6 +86,14 @@ bool ClauseBox::goTo(const QString &typed, bool commentary)
     return true;
 }
 
+// The keys go on to the pages once the item is shown, so that PageDown or
+// an arrow reads on at once; after a miss the box keeps them for a retry.
+void ClauseBox::goToFromBox(const QString &typed, bool commentary)
+{
+    if (goTo(typed, commentary) && m_edit->hasFocus())
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
 void ClauseBox::show(const ClauseItem &item)
 {
     m_view->showPagePoint(item.page, item.top - kMarginPoints);
@@ -99,7 +107,7 @@ bool ClauseBox::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            goTo(m_edit->text(), key->modifiers() & Qt::ShiftModifier);
+            goToFromBox(m_edit->text(), key->modifiers() & Qt::ShiftModifier);
             return true;
         }
     }

@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void goToFromBox(const QString &typed, bool commentary);
     void show(const ClauseItem &item);
     void say(const QString &text);
 

@@ -111,24 +111,20 @@ void FindPanel::buildControls()
     body()->addWidget(m_clearFindButton);
 }
 
-void FindPanel::setDocument(SharedDocumentSource document)
-{
-    m_document = std::move(document);
-    makeFinder();
-}
-
-// The finder reads through the tab's source, sharing what the view has read
-// and deciphered already.
-void FindPanel::makeFinder()
+void FindPanel::setFinder(PdfFinder *finder)
 {
     cancelFind();
-    m_finder = std::make_unique<PdfFinder>(m_document);
-    connect(m_finder.get(), &PdfFinder::progress, this,
-            [this](quint64 id, int pagesDone, int pageCount) {
-                if (id == m_findId)
-                    showFindProgress(pagesDone, pageCount);
-            });
-    connect(m_finder.get(), &PdfFinder::finished, this,
+    if (m_finder)
+        disconnect(m_finder, nullptr, this, nullptr);
+    m_finder = finder;
+    m_pageTexts.clear();
+    if (!m_finder)
+        return;
+    connect(m_finder, &PdfFinder::progress, this, [this](quint64 id, int pagesDone, int pageCount) {
+        if (id == m_findId)
+            showFindProgress(pagesDone, pageCount);
+    });
+    connect(m_finder, &PdfFinder::finished, this,
             [this](quint64 id, const QString &text, const QList<int> &hitPages) {
                 if (id != m_findId)
                     return;
@@ -137,16 +133,15 @@ void FindPanel::makeFinder()
                     pages.append(page + 1);
                 findFinished(text, pages);
             });
-    connect(m_finder.get(), &PdfFinder::pageTextRead, this,
+    // The pages read from now on come one by one; those read before, here.
+    connect(m_finder, &PdfFinder::pageTextRead, this,
             [this](int pageIndex, const QString &text) { m_pageTexts.insert(pageIndex, text); });
-    m_pageTexts.clear();
-    if (hasDocument())
-        m_finder->readAhead();
+    m_pageTexts = m_finder->pageTextsRead();
 }
 
-bool FindPanel::hasDocument() const
+const PdfFinder *FindPanel::finder() const
 {
-    return m_document && m_document->byteCount() > 0;
+    return m_finder;
 }
 
 void FindPanel::findButtonClicked()
@@ -209,7 +204,7 @@ void FindPanel::startFind(const QString &text)
     m_runningFindText = text;
     m_findClock.start();
     const quint64 id = ++m_findId;
-    if (!hasDocument()) {
+    if (!m_finder) {
         // No document: nothing to find, told as a find that found nothing.
         QTimer::singleShot(0, this, [this, id, text] {
             if (id == m_findId)

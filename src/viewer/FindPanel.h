@@ -5,14 +5,13 @@
 #pragma once
 
 #include "pdf/PdfTextPage.h"
-#include "platform/DocumentSource.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class QLabel;
@@ -30,10 +29,11 @@ public:
     explicit FindPanel(QWidget *parent);
     ~FindPanel() override;
 
-    // The document to find in (the tab's deciphered bytes, shared): drops
-    // what was found and starts reading every page's text, so that the
-    // user's find answers at once.
-    void setDocument(SharedDocumentSource document);
+    // The finder of the tab's document (the one that reads every page for
+    // the clause index, so that the pages are read once and the user's find
+    // answers at once), or none while there is no document: drops what was
+    // found and takes the page texts it has read so far.
+    void setFinder(PdfFinder *finder);
     // Shows the panel again with an empty box and list, or focuses the box
     // when it is shown.
     void showEmpty();
@@ -54,7 +54,7 @@ public:
     // Escape in the box: a box with text is emptied with the list and the
     // marks; an empty box closes the panel.
     void escapePressed();
-    const PdfFinder *finder() const { return m_finder.get(); }
+    const PdfFinder *finder() const;
 
 signals:
     // The user chose a listed page: show it with the keyword marked.
@@ -84,8 +84,6 @@ private:
 
     void buildControls();
     bool filterFindEditEvent(QEvent *event);
-    void makeFinder();
-    bool hasDocument() const;
     void startFind(const QString &text);
     void showFindHits(const QList<int> &hitPages);
     void findFinished(const QString &text, const QList<int> &hitPages);
@@ -94,7 +92,6 @@ private:
     QString entryToolTip(int page, const QString &text) const;
     std::optional<PdfTextRange> hitRange(int index) const;
 
-    SharedDocumentSource m_document;
     // Every page's text as the finder read it (index from 0), for the
     // entries' tool tips and the ranges of the hits.
     QHash<int, QString> m_pageTexts;
@@ -107,6 +104,6 @@ private:
     QString m_runningFindText;
     QElapsedTimer m_findClock;
     int m_findLastListedPage = 0;
-    std::unique_ptr<PdfFinder> m_finder;
-    quint64 m_findId = 0; // of the find whose results are still wanted
+    QPointer<PdfFinder> m_finder; // the tab's
+    quint64 m_findId = 0;         // of the find whose results are still wanted
 };

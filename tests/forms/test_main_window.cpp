@@ -1,5 +1,6 @@
 // The main window over the sample catalogue: opening standards into the
 // workspace, the tab menu, closing, the status bar and the tool buttons.
+#include "catalogue/BookProvider.h"
 #include "catalogue/Catalogue.h"
 #include "forms/MainWindowFixture.h"
 #include "forms/ToolBarImages.h"
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWidgetAction>
@@ -271,6 +273,73 @@ TEST_F(MainForm, TheStartPageCannotBeClosedAViewerTabCan)
     closeButton->click();
     EXPECT_EQ(captions(), QStringList({"起始页"}));
     EXPECT_TRUE(tab.isNull()) << "a closed tab is freed";
+}
+
+// A standard closed and opened again from its catalogue node, even after a
+// restart, shows the page it was left on at the zoom it had, a factor set
+// by hand included.
+TEST_F(MainForm, AStandardReopensWhereItWasLeftWithItsZoom)
+{
+    const struct {
+        PageView::ZoomMode mode;
+        double scale;
+    } cases[] = {{PageView::ZoomMode::Custom, 1.5},
+                 {PageView::ZoomMode::FitWidth, 0},
+                 {PageView::ZoomMode::WholePage, 0}};
+    for (const auto &c : cases) {
+        const int mode = int(c.mode);
+        form->openBook(nullptr, bookData(7, QStringLiteral("A")), sampleDocument(), 1);
+        waitForDocuments();
+        BookTab *tab = form->activeBookTab();
+        ASSERT_NE(tab, nullptr);
+        tab->setZoom(c.mode, c.scale);
+        tab->setPageNumber(3);
+        emit pageMain()->tabCloseRequested(1);
+        ASSERT_EQ(pageMain()->count(), 1);
+
+        form = std::make_unique<MainWindow>(); // the reader started again
+        form->setInstallDir(install.path());
+        form->show();
+        form->openBook(nullptr, bookData(7, QStringLiteral("A")), sampleDocument(), 1);
+        waitForDocuments();
+        tab = form->activeBookTab();
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->pageNumber(), 3) << mode;
+        EXPECT_EQ(tab->zoomMode(), c.mode) << mode;
+        if (c.mode == PageView::ZoomMode::Custom)
+            EXPECT_DOUBLE_EQ(tab->pageView()->zoomScale(), c.scale);
+        emit pageMain()->tabCloseRequested(1);
+    }
+}
+
+// "最近阅读" on the start page follows the standards as they are opened,
+// newest first, without a restart.
+TEST_F(MainForm, TheStartPageListsTheStandardsReadAsTheyOpen)
+{
+    auto *page = part<QTextBrowser>("startPageBrowser");
+    BookProvider books(catalogue->connection());
+    const std::unique_ptr<BookRecord> first = books.bookRecord(1);
+    const std::unique_ptr<BookRecord> second = books.bookRecord(2);
+    ASSERT_TRUE(first && second);
+    const QString firstLine = first->Num + QLatin1Char(' ') + first->Name;
+    const QString secondLine = second->Num + QLatin1Char(' ') + second->Name;
+    EXPECT_FALSE(page->toPlainText().contains(QStringLiteral("最近阅读")));
+
+    form->openBook(nullptr, bookData(1, first->Name), sampleDocument(), 1);
+    form->openBook(nullptr, bookData(2, second->Name), sampleDocument("GB59002-2020.pdf"), 1);
+    waitForDocuments();
+    pageMain()->setCurrentIndex(0);
+    const QString shown = page->toPlainText();
+    EXPECT_EQ(shown.count(QStringLiteral("最近阅读")), 1);
+    const qsizetype newest = shown.indexOf(secondLine);
+    EXPECT_GE(newest, 0) << shown.toStdString();
+    EXPECT_GT(shown.indexOf(firstLine), newest);
+
+    // Read again: first, and listed once.
+    form->openBook(nullptr, bookData(1, first->Name), sampleDocument(), 1);
+    const QString again = page->toPlainText();
+    EXPECT_EQ(again.count(firstLine), 1);
+    EXPECT_LT(again.indexOf(firstLine), again.indexOf(secondLine));
 }
 
 TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -538,5 +539,6 @@ TEST(PdfFinderIndex, TheClauseIndexComesFromTheTextsTheFinderReads)
     finder.find(QStringLiteral("混凝土"), 1);
     ASSERT_TRUE(waitFor([&hits] { return hits.has_value(); }));
     EXPECT_EQ(*hits, QList<int>({0, 1, 1, 1}));
+    std::sort(pagesRead.begin(), pagesRead.end()); // readers share the pages out
     EXPECT_EQ(pagesRead, QList<int>({0, 1})) << "each page read once";
 }

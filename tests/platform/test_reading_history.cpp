@@ -28,12 +28,14 @@ TEST(ReadingHistory, RemembersPlacesAndTheLastTenNewestFirst)
         EXPECT_TRUE(history.recent().isEmpty());
         for (qint32 id = 1; id <= 12; ++id)
             history.remember(id, {id * 10, id % 4});
-        history.remember(3, {33, 1}); // read again: first, once, at its new place
+        history.remember(3, {33, 1});       // read again: first, once, at its new place
+        history.remember(2, {20, 1, 1.75}); // a custom zoom keeps its factor
         ASSERT_TRUE(history.save());
     }
     const ReadingHistory read(file);
-    EXPECT_EQ(read.recent(), (QList<qint32>{3, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(read.recent(), (QList<qint32>{2, 3, 12, 11, 10, 9, 8, 7, 6, 5}));
     EXPECT_EQ(read.placeOf(3), (ReadingPlace{33, 1}));
+    EXPECT_EQ(read.placeOf(2), (ReadingPlace{20, 1, 1.75}));
     EXPECT_EQ(read.placeOf(1), (ReadingPlace{10, 1})); // off the list, its place kept
     EXPECT_FALSE(read.placeOf(13));
 }
@@ -68,6 +70,24 @@ TEST(ReadingHistory, ADamagedFileReadsAsEmptyAndIsReplaced)
     EXPECT_TRUE(blocked.recent().isEmpty());
     blocked.remember(1, {1, 0});
     EXPECT_FALSE(blocked.save());
+}
+
+// A zoom factor that no view would take reads as none; the page and the
+// mode stay.
+TEST(ReadingHistory, AnUnusableZoomFactorIsDroppedAndThePlaceKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.json"));
+    const struct {
+        const char *scale;
+        double read;
+    } cases[] = {{"1.5", 1.5}, {"0.3", 0.3}, {"-2", 0},   {"0", 0},
+                 {"\"x\"", 0}, {"1e300", 0}, {"null", 0}, {"[2]", 0}};
+    for (const auto &c : cases) {
+        writeFile(file, QByteArray("{\"places\": {\"4\": {\"page\": 7, \"zoom\": 1, \"scale\": ") +
+                            c.scale + "}}}");
+        EXPECT_EQ(ReadingHistory(file).placeOf(4), (ReadingPlace{7, 1, c.read})) << c.scale;
+    }
 }
 
 TEST(ReadingHistory, EachInstallationHasItsOwnFileInTheUsersFolder)

@@ -84,6 +84,29 @@ TEST_F(ClauseBoxTest, AnUnknownNumberIsSaidAndTheViewStays)
     EXPECT_TRUE(box()->message().isEmpty());
 }
 
+// Enter that reaches an item hands the keys to the pages (PageDown reads
+// on at once); a miss keeps them in the box for a corrected number.
+TEST_F(ClauseBoxTest, TheKeysGoToThePagesAfterAJumpAndStayInTheBoxAfterAMiss)
+{
+    showWindow();
+    openStandard();
+    window->activateWindow();
+    box()->focusBox();
+    ASSERT_TRUE(waitFor([this] { return box()->edit()->hasFocus(); }));
+
+    enter(QStringLiteral("4.1.9"));
+    EXPECT_TRUE(box()->edit()->hasFocus());
+    EXPECT_EQ(box()->message(), QStringLiteral("未找到条文 4.1.9"));
+
+    enter(QStringLiteral("4.1.1"));
+    EXPECT_EQ(tab->pageNumber(), 3);
+    EXPECT_TRUE(tab->pageView()->hasFocus());
+    QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &pageDown);
+    EXPECT_TRUE(waitFor([this] { return tab->pageNumber() == 4; }, 5000))
+        << "PageDown reads on from the item's page";
+}
+
 TEST_F(ClauseBoxTest, ShiftEnterGoesToTheCommentary)
 {
     openStandard();

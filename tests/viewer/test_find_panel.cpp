@@ -2,7 +2,9 @@
 #include "viewer/FindPanel.h"
 
 #include "pageview/PageView.h"
+#include "pageview/PdfFinder.h"
 #include "pdf/PdfDocument.h"
+#include "viewer/ClauseBox.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
@@ -85,6 +87,23 @@ TEST_F(FindPanelTest, ThePanelDocksAtTheRightOfTheDocumentWithItsControls)
     // The panel finds with a finder over the document: no second viewer.
     EXPECT_NE(tab->finder(), nullptr);
     EXPECT_EQ(tab->findChildren<PageView *>().size(), 1);
+}
+
+// The pages are read once per tab: a panel opened after the clause index
+// was made finds in the texts read for it, tool tips and marks included.
+TEST_F(FindPanelTest, APanelOpenedLaterFindsInTheTextsReadForTheClauseIndex)
+{
+    openPages(numberedPages(9, kWord, {3, 3, 5, 5, 5, 9}));
+    ASSERT_TRUE(waitFor([this] { return tab->clauseBox()->hasIndex(); }));
+    tab->showFindPanel();
+    int pagesReadAgain = 0;
+    QObject::connect(tab->finder(), &PdfFinder::pageTextRead,
+                     [&pagesReadAgain] { ++pagesReadAgain; });
+    find(kWord);
+    EXPECT_EQ(entries(), (QStringList{"第3页 (2处)", "第5页 (3处)", "第9页 (1处)"}));
+    EXPECT_TRUE(findResults()->item(2)->toolTip().contains(kWord));
+    EXPECT_EQ(tab->pageView()->currentHit().value().page, 2);
+    EXPECT_EQ(pagesReadAgain, 0);
 }
 
 TEST_F(FindPanelTest, HitsOnPages3_3_5_5_5_9GiveOneEntryPerPageInOrder)
