@@ -212,9 +212,9 @@ TEST_F(BookTabTest, AFileCutShortUnderTheTabGivesPagesThatCannotBeShown)
         ASSERT_TRUE(file.resize(file.size() / 10));
     }
 
-    // Page 15: neither drawn ahead nor among the last pages the index read.
-    tab->setPageNumber(15);
-    ASSERT_TRUE(waitFor([view] { return !view->isPageReadable(14); }));
+    // Page 5: not drawn ahead, and among the first pages the index reads.
+    tab->setPageNumber(5);
+    ASSERT_TRUE(waitFor([view] { return !view->isPageReadable(4); }));
     EXPECT_TRUE(view->isPageReadable(0));
     view->viewport()->repaint();
     tab->lastPage();
