@@ -19,7 +19,7 @@
 void BookTab::makeClauseIndex()
 {
     m_indexer.reset();
-    if (m_document.isEmpty())
+    if (!m_document || m_document->byteCount() == 0)
         return;
     m_indexer = std::make_unique<PdfFinder>(m_document);
     connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
