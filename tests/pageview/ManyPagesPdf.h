@@ -1,5 +1,5 @@
 // A PDF of many empty pages, each an object of its own: MuPDF takes
-// seconds to read every page's size (a hundred thousand pages are enough,
+// seconds to read every page's size (a few hundred thousand pages,
 // since only the page objects are read for the sizes).
 #pragma once
 

@@ -483,7 +483,7 @@ TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)
 // shows when it is read.
 TEST(PdfViewer, OpeningASlowDocumentLeavesTheGuiThreadFree)
 {
-    constexpr int pages = 120000;
+    constexpr int pages = 400000;
     const QByteArray pdf = makeManyPagesPdf(pages);
     PageView viewer;
     viewer.resize(600, 800);

@@ -142,7 +142,7 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
 // meanwhile (a 50 ms timer keeps firing), and the document shows when read.
 TEST_F(BookTabTest, ADocumentMuPdfReadsForSecondsOpensWhileTheWindowGoesOn)
 {
-    constexpr int pages = 120000;
+    constexpr int pages = 400000;
     const QString path = storeDocument(makeManyPagesPdf(pages));
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
