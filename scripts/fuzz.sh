@@ -4,7 +4,9 @@
 #
 # usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  how long each target runs (default 60)
-#   TARGET   branding, catalogue, document, help (default all four, one after another)
+#   TARGET   branding, catalogue, document, help (default all four)
+# The targets run one after another; with FUZZ_JOBS=N, N of them run side by
+# side (each still for SECONDS of wall time, sharing the cores).
 #
 # Seeds come from fuzz/corpus/TARGET (read only); what the fuzzer adds goes to
 # build-fuzz/corpus/TARGET, findings (crash-*, leak-*, timeout-*) to
@@ -31,10 +33,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DPELK_BUILD_FUZZ=ON -DPELK_BUILD_TESTS=OFF -DPELK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-status=0
-for target in "${targets[@]}"; do
-    corpus=build-fuzz/corpus/$target
-    findings=build-fuzz/findings/$target
+jobs=${FUZZ_JOBS:-1}
+
+fuzz_one() {
+    local target=$1
+    local corpus=build-fuzz/corpus/$target findings=build-fuzz/findings/$target
     mkdir -p "$corpus" "$findings" build-fuzz/logs
     echo "fuzz_$target: $seconds s, log build-fuzz/logs/$target.log"
     # Leaks are findings too; a slow input (10 s) or 2 GiB of memory is one.
@@ -43,8 +46,22 @@ for target in "${targets[@]}"; do
         -artifact_prefix="$findings/" -print_final_stats=1 \
         >"build-fuzz/logs/$target.log" 2>&1; then
         echo "fuzz_$target: FINDING, see build-fuzz/logs/$target.log and $findings" >&2
-        status=1
+        return 1
     fi
-    grep -E '^stat::number_of_executed_units' "build-fuzz/logs/$target.log" || true
+    echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "build-fuzz/logs/$target.log" || true)"
+}
+
+status=0
+pids=()
+for target in "${targets[@]}"; do
+    fuzz_one "$target" &
+    pids+=($!)
+    if [ ${#pids[@]} -ge "$jobs" ]; then
+        wait "${pids[0]}" || status=1
+        pids=("${pids[@]:1}")
+    fi
+done
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
 done
 exit $status
