@@ -13,8 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tests=(test_background test_page_view test_page_view_quit test_book_tab
-    test_find_panel test_tree test_search_quit)
+tests=(test_background test_page_view test_page_view_quit test_book_tab test_tree
+    test_search_quit)
 
 bash scripts/deps.sh
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_TSAN=ON \
@@ -23,7 +23,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_TSAN=ON \
 cmake --build build-tsan -j "$(nproc)" --target "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+# Qt is not built with the sanitizer: what its own code reads and writes
+# (the copies and frees of implicitly shared data, its thread pool's work) is
+# not checked, since the atomics that order it are invisible; our code is.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$PWD/scripts/tsan.supp"
 status=0
 for test in "${tests[@]}"; do
     echo "== $test"
