@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test; then builds the tests that
-# need no window system, and the window tests marked for it, again with
-# AddressSanitizer and UndefinedBehaviorSanitizer (in build-sanitize/) and
-# runs them offscreen: any finding fails the run.
+# Sets everything up, builds and runs every test; then builds every test
+# again with AddressSanitizer and UndefinedBehaviorSanitizer (in
+# build-sanitize/) and runs them all, the windows offscreen: any finding
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -16,4 +16,4 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_SANITIZE=O
 cmake --build build-sanitize -j "$(nproc)" --target pelk_sanitize_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-sanitize && ctest --output-on-failure -j "$(nproc)" -L "data|sanitize")
+(cd build-sanitize && ctest --output-on-failure -j "$(nproc)")

@@ -53,29 +53,27 @@ QStringList topLevelCaptions(const QTreeWidget *tree)
     return captions;
 }
 
-// Notes how the dialog closed, since a closed dialog frees itself.
+// Notes how the dialog closed, since a closed dialog frees itself. A dialog
+// deleted while shown hides in QWidget's destructor, when it is no longer a
+// SearchDialog: qobject_cast tells that apart, a stored pointer would not.
 class CloseWatcher : public QObject
 {
 public:
-    explicit CloseWatcher(SearchDialog *dialog) : dialog(dialog)
-    {
-        dialog->installEventFilter(this);
-    }
+    explicit CloseWatcher(SearchDialog *dialog) { dialog->installEventFilter(this); }
     bool closed = false;
     int modalResult = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == dialog && event->type() == QEvent::Hide) {
+        if (event->type() != QEvent::Hide)
+            return false;
+        if (auto *dialog = qobject_cast<SearchDialog *>(watched)) {
             closed = true;
             modalResult = dialog->modalResult();
         }
         return false;
     }
-
-private:
-    SearchDialog *dialog;
 };
 
 } // namespace
@@ -443,6 +441,7 @@ TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)
     writeFile(broken.filePath(QStringLiteral("data/data.dat")), QByteArray(4096, 'x'));
     Catalogue brokenCatalogue(broken.path(), testCataloguePassword());
     setTreeCatalogue(&brokenCatalogue);
+    watcher.reset();
     delete dialog.data(); // its runner reads the catalogue it was made with
     dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
     dialog->show();

@@ -1,5 +1,7 @@
 // The main of tests that need fonts, images or the PDF writer: a headless
 // QGuiApplication that lives as long as the tests run.
+#include "platform/Background.h"
+
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,5 +20,9 @@ int main(int argc, char **argv)
     // to the user's own configuration.
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the reader does when it quits: no work is left running, and every
+    // thread of ended work is joined before the process ends.
+    background::shutdown(std::chrono::seconds(20));
+    return result;
 }

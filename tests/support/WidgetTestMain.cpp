@@ -1,6 +1,7 @@
 // The main of tests that make windows: a headless QApplication with the
 // reader's look, alive as long as the tests run.
 #include "forms/AppLook.h"
+#include "platform/Background.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -25,5 +26,9 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     applyApplicationLook(app);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the reader does when it quits: no work is left running, and every
+    // thread of ended work is joined before the process ends.
+    background::shutdown(std::chrono::seconds(20));
+    return result;
 }

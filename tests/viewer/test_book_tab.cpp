@@ -247,17 +247,22 @@ TEST_F(BookTabTest, ThePageSetterWithoutAHandlerLeavesTheSubPageAlone)
 TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
 {
     openPages(numberedPages(6));
+    // Plain functions, not pointers to members: GCC 12's ASan+UBSan build
+    // miscompiles a pointer-to-member call in such a loop (the vptr check of
+    // `this` reads a spill slot that no path has written).
+    using Command = void (*)(BookTab &);
     struct Step {
-        void (BookTab::*command)();
+        Command command;
         int page;
     };
     const Step steps[] = {
-        {&BookTab::nextPage, 2},  {&BookTab::lastPage, 6},     {&BookTab::previousPage, 5},
-        {&BookTab::firstPage, 1}, {&BookTab::previousPage, 1}, // the viewer clamps
+        {[](BookTab &t) { t.nextPage(); }, 2},     {[](BookTab &t) { t.lastPage(); }, 6},
+        {[](BookTab &t) { t.previousPage(); }, 5}, {[](BookTab &t) { t.firstPage(); }, 1},
+        {[](BookTab &t) { t.previousPage(); }, 1}, // the viewer clamps
     };
     int changes = 0;
     for (const Step &step : steps) {
-        (tab->*step.command)();
+        step.command(*tab);
         EXPECT_EQ(tab->pageNumber(), step.page);
         EXPECT_EQ(pageChanges, ++changes);
     }
@@ -268,19 +273,21 @@ TEST_F(BookTabTest, PageCommandsGoThroughTheSetter)
 TEST_F(BookTabTest, ZoomStepsAreTestedOnTheScaleBeforeTheStep)
 {
     openPages(numberedPages(2));
+    // Plain functions for the reason given in PageCommandsGoThroughTheSetter.
+    const auto zoomIn = [](BookTab &t) { t.zoomIn(); };
+    const auto zoomOut = [](BookTab &t) { t.zoomOut(); };
     struct Case {
         double before;
-        void (BookTab::*command)();
+        void (*command)(BookTab &);
         double after;
     };
     const Case cases[] = {
-        {1.0, &BookTab::zoomIn, 1.25},   {1.0, &BookTab::zoomOut, 0.75},
-        {5.0, &BookTab::zoomIn, 5.0},    {4.9, &BookTab::zoomIn, 5.15},
-        {0.25, &BookTab::zoomOut, 0.25}, {0.3, &BookTab::zoomOut, 0.05},
+        {1.0, zoomIn, 1.25}, {1.0, zoomOut, 0.75},  {5.0, zoomIn, 5.0},
+        {4.9, zoomIn, 5.15}, {0.25, zoomOut, 0.25}, {0.3, zoomOut, 0.05},
     };
     for (const Case &c : cases) {
         tab->pageView()->setZoomScale(c.before);
-        (tab->*c.command)();
+        c.command(*tab);
         EXPECT_NEAR(tab->pageView()->zoomScale(), c.after, 1e-9) << "from " << c.before;
         EXPECT_EQ(tab->zoomMode(), PageView::ZoomMode::Custom);
     }
