@@ -1,6 +1,6 @@
-// A standard's document as the viewer loads it: the stored file deciphered
-// whole, opened with MuPDF, and the text of its pages read as the in-document
-// find reads it.
+// A standard's document as the viewer loads it: the stored file opened
+// through the source that deciphers only the chunks MuPDF asks for, and the
+// text of its pages read as the in-document find reads it.
 //
 // Input: the plain document. It is enciphered here first, so that the
 // fuzzer's mutations stay meaningful to the PDF parser (a mutation of the
@@ -8,6 +8,7 @@
 // starts from the stored form.
 #include "FuzzSupport.h"
 
+#include "crypto/DocumentFile.h"
 #include "crypto/FileCipher.h"
 #include "pdf/PdfDocument.h"
 
@@ -31,11 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray plain(reinterpret_cast<const char *>(data), qsizetype(size));
     writeScratchFile(file, encipherBytes(plain, key));
 
-    const QByteArray loaded = decipherFile(file, key);
-    if (loaded != plain)
-        fuzzFinding(QStringLiteral("the stored document does not decipher to its plain bytes"));
     try {
-        const PdfDocument document = PdfDocument::fromData(loaded);
+        const SharedDocumentSource source = openEncipheredDocument(file, key);
+        QByteArray read(qsizetype(source->byteCount()), Qt::Uninitialized);
+        source->readAt(0, read.data(), read.size());
+        if (read != plain)
+            fuzzFinding(QStringLiteral("the stored document does not decipher to its plain bytes"));
+        const PdfDocument document = PdfDocument::fromSource(source);
         const int pages = std::min(document.pageCount(), kPagesRead);
         for (int page = 0; page < pages; ++page) {
             try {
