@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (read != plain)
             fuzzFinding(QStringLiteral("the stored document does not decipher to its plain bytes"));
         const PdfDocument document = PdfDocument::fromSource(source);
+        (void)document.pageSizes(); // what the view lays its pages out by
         const int pages = std::min(document.pageCount(), kPagesRead);
         for (int page = 0; page < pages; ++page) {
             try {
