@@ -221,9 +221,10 @@ int main(int argc, char **argv)
     std::printf("document: %s, %.1f MB, %s\n", qPrintable(pdfPath), pdfBytes / 1048576.0,
                 plain ? "read as it is" : "read enciphered");
 
-    // 1. Open to the first page drawn (whole page in a 1200x900 view).
-    std::vector<double> openTimes, readTimes, openCallTimes;
-    double firstPageDpi = 96;
+    // 1. Open to the first page drawn (whole page in a 1200x900 view), each
+    // open followed by a mutool run, so that both meet the same load.
+    std::vector<double> openTimes, readTimes, openCallTimes, mutoolTimes;
+    QString dpi;
     for (int run = 0; run < 5; ++run) {
         auto viewer = std::make_unique<PageView>();
         viewer->resize(1200, 900);
@@ -241,11 +242,16 @@ int main(int argc, char **argv)
         waitFor([&] { return viewer->hasPageImage(viewer->renderParams(0)); });
         viewer->viewport()->repaint();
         openTimes.push_back(msSince(timer));
-        firstPageDpi = viewer->renderParams(0).scale * viewer->renderParams(0).dpr * 72;
+        const double firstPageDpi =
+            viewer->renderParams(0).scale * viewer->renderParams(0).dpr * 72;
+        dpi = QString::number(int(std::lround(firstPageDpi)));
+        viewer.reset();
+        mutoolTimes.push_back(
+            mutoolMs({"draw", "-q", "-o", "/dev/null", "-r", dpi, pdfPath, "1"}, 1));
     }
-    const QString dpi = QString::number(int(std::lround(firstPageDpi)));
-    const double mutoolFirst = mutoolMs({"draw", "-q", "-o", "/dev/null", "-r", dpi, pdfPath, "1"});
-    std::printf("open to first page drawn: %.1f ms (median of 5; runs %.1f .. %.1f; of it: "
+    const double mutoolFirst = median(mutoolTimes);
+    std::printf("open to first page drawn: %.1f ms (median of 5, in turns with mutool; runs %.1f "
+                ".. %.1f; of it: "
                 "opening the file %.1f ms, openDocument call %.1f ms); "
                 "mutool draw page 1 at %s dpi: %.1f ms; ratio %.2f\n",
                 median(openTimes), *std::min_element(openTimes.begin(), openTimes.end()),
