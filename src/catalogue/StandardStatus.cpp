@@ -130,3 +130,14 @@ QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements
         notices.append({QStringLiteral("本标准将于 %1 施行").arg(chineseDate(*start)), 0});
     return notices;
 }
+
+QString citationStanding(const BookRecord &book, const Replacements &replacements,
+                         const QDate &today)
+{
+    if (const std::optional<StandardLink> newer = replacements.replacedBy(book.ID))
+        return QStringLiteral("（已被 %1 替代）").arg(newer->Num.trimmed());
+    if (const std::optional<QDate> start = parseStandardDate(book.StartDate);
+        start && *start > today)
+        return QStringLiteral("（%1起施行）").arg(chineseDate(*start));
+    return QString();
+}

@@ -54,6 +54,12 @@ class Replacements;
 QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
                                       const QDate &today);
 
+// What a citation of the standard adds about its standing, so that a quote
+// never passes for one of a code in force: "（已被 JGJ 983-2021 替代）",
+// "（2028年7月1日起施行）", or nothing for a standard in force.
+QString citationStanding(const BookRecord &book, const Replacements &replacements,
+                         const QDate &today);
+
 // Who replaces whom among the standards of one catalogue.
 class Replacements
 {

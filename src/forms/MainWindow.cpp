@@ -496,6 +496,8 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
     connect(tab, &BookTab::openStandardRequested, this, &MainWindow::openStandardByID);
+    connect(tab, &BookTab::statusMessage, this,
+            [this](const QString &text) { m_ui->statusBar->showMessage(text, 5000); });
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;
@@ -531,6 +533,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             return;
         }
         tab->setStandingNotices(standingNotices(*book, treeReplacements(), QDate::currentDate()));
+        tab->setCitationStanding(citationStanding(*book, treeReplacements(), QDate::currentDate()));
     }
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(bookToolTip(*book)));
     // A standard opened from its catalogue node (not a chapter, not a hit)

@@ -266,6 +266,20 @@ PageView::PagePoint PageView::pagePointAt(const QPoint &viewportPos) const
                           (viewportPos.y() - rect.top()) / scale)};
 }
 
+PageView::PagePoint PageView::viewTop() const
+{
+    if (m_pinnedPage >= 0)
+        return {m_pinnedPage, QPointF(0, m_pinnedTop)};
+    PagePoint top = pagePointAt(QPoint(0, 0));
+    top.point.setY(std::max(0.0, top.point.y())); // in the gap above a page
+    return top;
+}
+
+PageView::PagePoint PageView::viewBottom() const
+{
+    return pagePointAt(QPoint(0, viewport()->height()));
+}
+
 QPointF PageView::toViewport(int pageIndex, const QPointF &point) const
 {
     const QRect rect = pageRect(pageIndex);

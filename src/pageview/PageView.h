@@ -73,12 +73,30 @@ public:
     // Where the selection starts in reading order: page index and character
     // index in that page's text; nothing without a selection.
     std::optional<std::pair<int, int>> selectionStart() const;
+    // Where it ends: the page index and the character index after it.
+    std::optional<std::pair<int, int>> selectionEnd() const;
+    // Whether some of the selection is in view.
+    bool isSelectionInView() const;
     // Selects a range of a page's text (index from 0), as a find would.
     void selectText(int pageIndex, const PdfTextRange &range);
     WorkMode workMode() const;
     void setWorkMode(WorkMode mode);
     ZoomMode zoomMode() const;
     void setZoomMode(ZoomMode mode);
+
+    // A place on a page: its index and a point in points from its top-left.
+    struct PagePoint {
+        int page = -1;
+        QPointF point;
+    };
+    // The place under a point of the viewport.
+    PagePoint pagePointAt(const QPoint &viewportPos) const;
+    // The place at the view's top edge (the place asked for by the last
+    // showPagePoint until the user scrolls), and at its bottom edge.
+    PagePoint viewTop() const;
+    PagePoint viewBottom() const;
+    // Where a point of a page (in points) stands in the viewport.
+    QPointF toViewport(int pageIndex, const QPointF &point) const;
 
     // The current hit of a find (page index from 0, range in its text):
     // marked more strongly than the search's marks and scrolled into view.
@@ -162,11 +180,6 @@ private:
                            : Span{focusPage, focusIndex, anchorPage, anchorIndex};
         }
     };
-    struct PagePoint {
-        int page = -1;
-        QPointF point; // in points from the page's top-left
-    };
-
     // Opening
     void acceptOpened(bool ok, const QList<QSizeF> &pageSizes);
     void setPageSizes(const QList<QSizeF> &pageSizes);
@@ -179,8 +192,6 @@ private:
     void relayout();
     QRect pageRect(int pageIndex) const; // in viewport coordinates
     int pageAtTop() const;
-    PagePoint pagePointAt(const QPoint &viewportPos) const;
-    QPointF toViewport(int pageIndex, const QPointF &point) const;
     void setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor);
     void scrollToPageTop(int pageIndex);
     void emitPageChangeIfMoved();

@@ -1,6 +1,7 @@
 // The page view's mouse, wheel and keys: drag, select, zoom with Ctrl.
 #include "pageview/PageView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -66,8 +67,15 @@ void PageView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_dragging)
+    if (m_dragging) {
         viewport()->setCursor(Qt::OpenHandCursor);
+        // A click that did not drag lets go of the selection, as in every reader.
+        const QPoint moved = event->position().toPoint() - m_dragStart;
+        if (moved.manhattanLength() < QApplication::startDragDistance() && !m_selection.isEmpty()) {
+            m_selection = {};
+            viewport()->update();
+        }
+    }
     if (m_selecting)
         offerSelection();
     m_dragging = false;

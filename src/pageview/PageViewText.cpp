@@ -22,6 +22,36 @@ std::optional<std::pair<int, int>> PageView::selectionStart() const
     return std::pair(span.startPage, span.startIndex);
 }
 
+std::optional<std::pair<int, int>> PageView::selectionEnd() const
+{
+    if (m_selection.isEmpty())
+        return std::nullopt;
+    const auto span = m_selection.inReadingOrder();
+    return std::pair(span.endPage, span.endIndex);
+}
+
+// The selection's first and last characters, where their pages' texts are
+// known; elsewhere the top and foot of their pages.
+bool PageView::isSelectionInView() const
+{
+    if (m_selection.isEmpty() || m_pageSizes.isEmpty())
+        return false;
+    const auto span = m_selection.inReadingOrder();
+    double top = 0;
+    double bottom = m_pageSizes.at(span.endPage).height();
+    if (const PdfTextPage *text = textOf(span.startPage);
+        text && span.startIndex < text->boxes.size())
+        top = text->boxes.at(span.startIndex).top();
+    if (const PdfTextPage *text = textOf(span.endPage);
+        text && span.endIndex > 0 && span.endIndex <= text->boxes.size())
+        bottom = text->boxes.at(span.endIndex - 1).bottom();
+    const PagePoint viewTopPoint = viewTop();
+    const PagePoint viewBottomPoint = viewBottom();
+    return std::pair(span.startPage, top) <
+               std::pair(viewBottomPoint.page, viewBottomPoint.point.y()) &&
+           std::pair(viewTopPoint.page, viewTopPoint.point.y()) < std::pair(span.endPage, bottom);
+}
+
 QString PageView::selectedText() const
 {
     if (m_selection.isEmpty() || !m_opened)

@@ -196,6 +196,9 @@ class IndexBuilder
 public:
     explicit IndexBuilder(const QList<ClausePage> &pages) : m_pages(pages) {}
 
+    // Where the numbered text ends, found by build().
+    QList<TextPlace> stops;
+
     QList<ClauseItem> build()
     {
         for (int page = 0; page < m_pages.size(); ++page)
@@ -222,12 +225,16 @@ private:
     void readLine(int page, int offset, const QString &printed, float top)
     {
         if (!m_inCommentary && isCommentaryTitle(printed)) {
+            if (!m_inBackMatter)
+                stops.append({page, offset});
             m_inCommentary = true;
             m_inBackMatter = false;
             return;
         }
-        if (!m_inCommentary && isBackMatterTitle(printed))
+        if (!m_inCommentary && !m_inBackMatter && isBackMatterTitle(printed)) {
+            stops.append({page, offset});
             m_inBackMatter = true;
+        }
         if (m_inBackMatter)
             return;
         int blanks = 0;
@@ -327,7 +334,9 @@ bool endsSentence(const QString &text)
 ClauseIndex ClauseIndex::build(const QList<ClausePage> &pages)
 {
     ClauseIndex index;
-    index.m_items = IndexBuilder(pages).build();
+    IndexBuilder builder(pages);
+    index.m_items = builder.build();
+    index.m_stops = builder.stops;
     index.m_pages = pages;
     index.m_repeatedLines = repeatedLines(pages);
     return index;
@@ -357,17 +366,37 @@ QString ClauseIndex::pageSpan(int page, int from, int to) const
     return text;
 }
 
+std::optional<TextPlace> ClauseIndex::stopAfter(TextPlace place) const
+{
+    const auto stop = std::upper_bound(m_stops.begin(), m_stops.end(), place);
+    return stop == m_stops.end() ? std::nullopt : std::optional(*stop);
+}
+
+TextPlace ClauseIndex::itemEnd(const ClauseItem &item) const
+{
+    const int lastPage = int(m_pages.size()) - 1;
+    TextPlace end{lastPage, lastPage >= 0 ? int(m_pages.at(lastPage).text.size()) : 0};
+    if (const std::optional<ClauseItem> next = nextItem(item))
+        end = next->place();
+    if (const std::optional<TextPlace> stop = stopAfter(item.place()))
+        end = std::min(end, *stop);
+    return end;
+}
+
 QString ClauseIndex::itemText(const ClauseItem &item) const
 {
-    if (item.page < 0 || item.page >= m_pages.size())
+    return spanText(item, item);
+}
+
+QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) const
+{
+    if (first.page < 0 || first.page >= m_pages.size())
         return QString();
-    const std::optional<ClauseItem> next = nextItem(item);
-    const int lastPage = next ? next->page : int(m_pages.size()) - 1;
+    const TextPlace end = itemEnd(last);
     QString text;
-    for (int page = item.page; page <= lastPage; ++page) {
-        const int from = page == item.page ? item.offset : 0;
-        const int to =
-            next && page == next->page ? next->offset : int(m_pages.at(page).text.size());
+    for (int page = first.page; page <= end.page; ++page) {
+        const int from = page == first.page ? first.offset : 0;
+        const int to = page == end.page ? end.offset : int(m_pages.at(page).text.size());
         QString part = pageSpan(page, from, to).trimmed();
         if (part.isEmpty())
             continue;
@@ -388,13 +417,56 @@ std::optional<ClauseItem> ClauseIndex::find(const ClauseNumber &number, bool com
 
 std::optional<ClauseItem> ClauseIndex::itemAt(int page, int offset) const
 {
-    std::optional<ClauseItem> found;
-    for (const ClauseItem &item : m_items) {
-        if (std::pair(item.page, item.offset) > std::pair(page, offset))
-            break;
-        found = item;
+    const TextPlace place{page, offset};
+    const auto after = std::upper_bound(
+        m_items.begin(), m_items.end(), place,
+        [](const TextPlace &at, const ClauseItem &item) { return at < item.place(); });
+    if (after == m_items.begin())
+        return std::nullopt;
+    const ClauseItem &item = *(after - 1);
+    if (const std::optional<TextPlace> stop = stopAfter(item.place()); stop && *stop <= place)
+        return std::nullopt;
+    return item;
+}
+
+std::optional<ClauseItem> ClauseIndex::itemAtHeight(int page, double top) const
+{
+    // A line cut by the view's top edge still counts as shown.
+    constexpr double kCutLine = 2;
+    for (int at = std::max(page, 0); at < m_pages.size(); ++at) {
+        const ClausePage &source = m_pages.at(at);
+        for (int line = 0; line < source.lineStarts.size(); ++line) {
+            if (at == page && source.lineTops.value(line) < top - kCutLine)
+                continue;
+            if (isRepeatedLine(at, line) || lineText(source, line).trimmed().isEmpty())
+                continue;
+            return itemAt(at, source.lineStarts.at(line));
+        }
     }
-    return found;
+    return std::nullopt;
+}
+
+std::optional<ClauseItem> ClauseIndex::itemUnder(int page, double y) const
+{
+    if (page < 0 || page >= m_pages.size())
+        return std::nullopt;
+    const ClausePage &source = m_pages.at(page);
+    std::optional<int> under;
+    for (int line = 0; line < source.lineStarts.size(); ++line)
+        if (source.lineTops.value(line) <= y && !isRepeatedLine(page, line))
+            under = source.lineStarts.at(line);
+    return under ? itemAt(page, *under) : std::nullopt;
+}
+
+QList<ClauseItem> ClauseIndex::itemsBetween(TextPlace from, TextPlace to) const
+{
+    QList<ClauseItem> items;
+    if (const std::optional<ClauseItem> first = itemAt(from))
+        items.append(*first);
+    for (const ClauseItem &item : m_items)
+        if (from < item.place() && item.place() < to)
+            items.append(item);
+    return items;
 }
 
 std::optional<ClauseItem> ClauseIndex::nextItem(const ClauseItem &item) const

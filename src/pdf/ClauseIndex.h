@@ -19,6 +19,13 @@
 #include <QString>
 #include <optional>
 
+// A place in the text: a page (from 0) and an offset into its text.
+struct TextPlace {
+    int page = 0;
+    int offset = 0;
+    friend auto operator<=>(const TextPlace &, const TextPlace &) = default;
+};
+
 // One page as the index reads it: its text and where each printed line
 // starts in it (a paragraph's lines are joined in the text).
 struct ClausePage {
@@ -40,6 +47,7 @@ struct ClauseItem {
     float top = 0;  // the top of its line, in points from the page's top (0 when unknown)
     bool commentary = false;
 
+    TextPlace place() const { return {page, offset}; }
     friend bool operator==(const ClauseItem &, const ClauseItem &) = default;
 };
 
@@ -55,23 +63,44 @@ public:
 
     // The item of that number, in the main text or in the commentary.
     std::optional<ClauseItem> find(const ClauseNumber &number, bool commentary = false) const;
-    // The clause, section or chapter whose text holds that place: the last
-    // one that begins at or before it (tables and figures lie inside them).
+    // The item whose text holds that place: the last one that begins at or
+    // before it, unless the text of the numbered parts has ended between
+    // them (the back matter after the appendices, the commentary's title).
     std::optional<ClauseItem> itemAt(int page, int offset) const;
+    std::optional<ClauseItem> itemAt(TextPlace place) const
+    {
+        return itemAt(place.page, place.offset);
+    }
+    // The item shown at a height of a page (points from its top): the one
+    // that holds the first printed line at or below it, running heads
+    // left out; a page's empty foot reads on at the next page's first line.
+    std::optional<ClauseItem> itemAtHeight(int page, double top) const;
+    // The item of the printed line under a point of a page (the last line
+    // that starts above it); nothing above the page's first line of text.
+    std::optional<ClauseItem> itemUnder(int page, double y) const;
+    // Every item whose text meets the span from `from` to `to`, in order.
+    QList<ClauseItem> itemsBetween(TextPlace from, TextPlace to) const;
     // The item that follows `item` in the text (of any kind), if any.
     std::optional<ClauseItem> nextItem(const ClauseItem &item) const;
+    // Where the item's text ends: at the next item's label, or where the
+    // numbered text ends before it.
+    TextPlace itemEnd(const ClauseItem &item) const;
 
-    // The item's text: from its label up to the next item's, across page
+    // The item's text: from its label up to where it ends, across page
     // breaks, without the running heads and page numbers that stand on
     // every page; a paragraph broken by a page break joined as a wrapped
     // line is.
     QString itemText(const ClauseItem &item) const;
+    // The text of the items from `first` to `last`, as one.
+    QString spanText(const ClauseItem &first, const ClauseItem &last) const;
 
 private:
     bool isRepeatedLine(int page, int line) const;
     QString pageSpan(int page, int from, int to) const;
+    std::optional<TextPlace> stopAfter(TextPlace place) const;
 
     QList<ClauseItem> m_items; // in page order
+    QList<TextPlace> m_stops;  // where numbered text ends: back matter and commentary titles
     QList<ClausePage> m_pages;
     QSet<QString> m_repeatedLines; // running heads and page numbers, digits as '#'
 };

@@ -23,6 +23,7 @@ class PdfFinder;
 class ClauseBox;
 class StandingBar;
 class FindPanel;
+struct ClauseItem;
 
 class BookTab : public QWidget
 {
@@ -88,8 +89,9 @@ public:
     void viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers);
 
     // Reading by clause: Ctrl+L puts the focus in the "转到条文" box; the
-    // box's item (or the one holding the selection's start, or the one at
-    // the top of the view) copied with its citation (Ctrl+Shift+C).
+    // items of the selection in view, or the one at the top of the view,
+    // copied with their citation (Ctrl+Shift+C); the page's context menu
+    // copies the one under the pointer.
     void focusClauseBox();
     bool goToClause(const QString &typed, bool commentary = false);
     void copyClauseWithCitation();
@@ -97,6 +99,8 @@ public:
     // What the bar above the pages and the information page say of the
     // standard's standing (replaced, replacing, not yet in force).
     void setStandingNotices(const QList<StandingNotice> &notices);
+    // What a copied citation adds about the standard's standing.
+    void setCitationStanding(const QString &standing);
 
     // The page view; for the main window's tests and the benchmarks.
     PageView *pageView() const { return m_view; }
@@ -114,6 +118,8 @@ signals:
     // in the main window).
     void informationMessage(const QString &text);
     void errorMessage(const QString &text);
+    // A short confirmation for the status bar ("已复制 第4.1.3条 及出处").
+    void statusMessage(const QString &text);
     // "打开新标准" on the standing bar: the newer standard's key.
     void openStandardRequested(qint32 id);
 
@@ -133,6 +139,7 @@ private:
     StandingBar *m_standingBar = nullptr;
     ClauseBox *m_clauseBox = nullptr;
     QList<StandingNotice> m_notices;
+    QString m_citationStanding;
     // Reads every page's text when the document is shown and makes the
     // clause index from it, beside the find panel's own finder.
     std::unique_ptr<PdfFinder> m_indexer;
@@ -152,6 +159,8 @@ private:
     void writeInfoPage(const BookRecord &data);
     void showViewMenu(const QPoint &at);
     void makeClauseIndex();
+    QList<ClauseItem> clausesToCopy(std::optional<QPoint> clicked) const;
+    void copyClausesAt(std::optional<QPoint> clicked);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.

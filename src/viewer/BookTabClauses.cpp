@@ -38,26 +38,81 @@ bool BookTab::goToClause(const QString &typed, bool commentary)
     return m_clauseBox->goTo(typed, commentary);
 }
 
-// The item that holds the selection's start; without a selection the one
-// just reached through the box, or the one the page at the top of the view
-// goes on with.
+namespace
+{
+
+bool isHeading(const ClauseItem &item)
+{
+    return item.id.kind == ClauseKind::Chapter || item.id.kind == ClauseKind::Section ||
+           item.id.kind == ClauseKind::Appendix;
+}
+
+TextPlace heightPlace(const PageView::PagePoint &at)
+{
+    return {at.page, int(at.point.y())};
+}
+
+} // namespace
+
+// What "复制条文及出处" copies: the item under the right-clicked point; else
+// every item the selection meets, while some of it is in view (a selection
+// left behind by a jump or a scroll no longer speaks for what is shown);
+// else the item at the top of the view, or, when that is only a heading,
+// the first clause under it that is in view.
+QList<ClauseItem> BookTab::clausesToCopy(std::optional<QPoint> clicked) const
+{
+    const ClauseIndex *index = m_clauseBox->index();
+    if (!index)
+        return {};
+    if (clicked) {
+        const PageView::PagePoint at = m_view->pagePointAt(*clicked);
+        const auto item = index->itemUnder(at.page, at.point.y());
+        return item ? QList<ClauseItem>{*item} : QList<ClauseItem>{};
+    }
+    if (m_view->isSelectionInView()) {
+        const auto [startPage, startIndex] = *m_view->selectionStart();
+        const auto [endPage, endIndex] = *m_view->selectionEnd();
+        return index->itemsBetween({startPage, startIndex}, {endPage, endIndex});
+    }
+    const PageView::PagePoint top = m_view->viewTop();
+    std::optional<ClauseItem> item = index->itemAtHeight(top.page, top.point.y());
+    if (!item)
+        return {};
+    if (isHeading(*item)) {
+        const TextPlace bottom = heightPlace(m_view->viewBottom());
+        for (auto next = index->nextItem(*item); next && next->page <= bottom.page;
+             next = index->nextItem(*next)) {
+            if (next->page == bottom.page && next->top > bottom.offset)
+                break;
+            if (!isHeading(*next)) {
+                item = next;
+                break;
+            }
+        }
+    }
+    return {*item};
+}
+
 void BookTab::copyClauseWithCitation()
+{
+    copyClausesAt(std::nullopt);
+}
+
+void BookTab::copyClausesAt(std::optional<QPoint> clicked)
 {
     const ClauseIndex *index = m_clauseBox->index();
     if (!index || !m_bookData)
         return;
-    std::optional<ClauseItem> item;
-    if (const auto start = m_view->selectionStart())
-        item = index->itemAt(start->first, start->second);
-    else if (const auto reached = m_clauseBox->reachedItem();
-             reached && reached->page + 1 == pageNumber())
-        item = reached;
-    else
-        item = index->itemAt(pageNumber() - 1, 0);
-    if (!item)
+    const QList<ClauseItem> items = clausesToCopy(clicked);
+    if (items.isEmpty()) {
+        emit statusMessage(QStringLiteral("此处没有条文，未复制"));
         return;
-    QGuiApplication::clipboard()->setText(
-        clauseWithCitation(*index, *item, m_bookData->Name, m_bookData->Num));
+    }
+    QGuiApplication::clipboard()->setText(clauseWithCitation(*index, items.first(), items.last(),
+                                                             m_bookData->Name, m_bookData->Num,
+                                                             m_citationStanding));
+    emit statusMessage(
+        QStringLiteral("已复制 %1 及出处").arg(citedItems(items.first(), items.last())));
 }
 
 void BookTab::showViewMenu(const QPoint &at)
@@ -66,10 +121,15 @@ void BookTab::showViewMenu(const QPoint &at)
     QAction *copy = menu.addAction(QStringLiteral("复制"), this, &BookTab::copyText);
     copy->setEnabled(!m_view->selectedText().isEmpty());
     QAction *clause =
-        menu.addAction(QStringLiteral("复制条文及出处"), this, &BookTab::copyClauseWithCitation);
+        menu.addAction(QStringLiteral("复制条文及出处"), this, [this, at] { copyClausesAt(at); });
     clause->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    clause->setEnabled(m_clauseBox->hasIndex() && !m_clauseBox->index()->isEmpty());
+    clause->setEnabled(m_bookData && !clausesToCopy(at).isEmpty());
     menu.exec(m_view->mapToGlobal(at));
+}
+
+void BookTab::setCitationStanding(const QString &standing)
+{
+    m_citationStanding = standing;
 }
 
 void BookTab::setStandingNotices(const QList<StandingNotice> &notices)

@@ -98,7 +98,6 @@ void ClauseBox::show(const ClauseItem &item)
 {
     m_view->showPagePoint(item.page, item.top - kMarginPoints);
     m_view->selectText(item.page, {item.offset, item.length});
-    m_reached = item;
     emit itemShown(item.page + 1);
 }
 
@@ -114,9 +113,23 @@ bool ClauseBox::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &item, const QString &name,
-                           const QString &number)
+QString citedItems(const ClauseItem &first, const ClauseItem &last)
 {
-    return index.itemText(item) + QLatin1Char('\n') +
-           QStringLiteral("《%1》%2 %3").arg(name, number.trimmed(), citationName(item.id));
+    QString cited = citationName(first.id);
+    if (!(last == first))
+        cited += QStringLiteral("～") + citationName(last.id);
+    // The commentary explains a clause; it has no force of its own, so a
+    // quote of it never passes for the clause.
+    if (first.commentary)
+        cited += QStringLiteral("条文说明");
+    return cited;
+}
+
+QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &first,
+                           const ClauseItem &last, const QString &name, const QString &number,
+                           const QString &standing)
+{
+    return index.spanText(first, last) + QLatin1Char('\n') +
+           QStringLiteral("《%1》%2 %3").arg(name, number.trimmed(), citedItems(first, last)) +
+           standing;
 }

@@ -32,9 +32,6 @@ public:
     void focusBox();
     // Goes to the typed item; false (and the message) when there is none.
     bool goTo(const QString &typed, bool commentary = false);
-    // The item the box reached last, if the view has not been moved since.
-    std::optional<ClauseItem> reachedItem() const { return m_reached; }
-    void forgetReachedItem() { m_reached.reset(); }
 
     QLineEdit *edit() const { return m_edit; }
     QString message() const;
@@ -56,10 +53,15 @@ private:
     QLabel *m_message;
     std::optional<ClauseIndex> m_index;
     std::optional<std::pair<QString, bool>> m_pending; // typed before the index was made
-    std::optional<ClauseItem> m_reached;
 };
 
-// The clause with its citation, as "复制条文及出处" copies it: the item's
-// text, then on a line of its own 《Name》Num 第4.1.3条.
-QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &item, const QString &name,
-                           const QString &number);
+// How a citation names the items from `first` to `last`: "第4.1.3条",
+// "第4.1.2条～第4.1.3条", and for the commentary "第4.1.1条条文说明".
+QString citedItems(const ClauseItem &first, const ClauseItem &last);
+
+// The items with their citation, as "复制条文及出处" copies them: their
+// text, then on a line of its own 《Name》Num 第4.1.3条 and what the
+// standard's standing adds ("（已被 JGJ 983-2021 替代）").
+QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &first,
+                           const ClauseItem &last, const QString &name, const QString &number,
+                           const QString &standing = {});

@@ -141,6 +141,14 @@ TEST(StandardStatus, NoticesSayWhatReplacesAStandardAndWhenItTakesEffect)
         future.StartDate = QString::fromUtf8(date);
         EXPECT_TRUE(texts(future).isEmpty()) << date;
     }
+
+    // A quote of the standard carries the same standing, briefly.
+    future.StartDate = QStringLiteral("2027-03-01");
+    EXPECT_EQ(citationStanding(books.at(1), replacements, today),
+              QStringLiteral("（已被 GB 50010-2010 替代）"));
+    EXPECT_EQ(citationStanding(future, replacements, today),
+              QStringLiteral("（2027年3月1日起施行）"));
+    EXPECT_EQ(citationStanding(books.at(0), replacements, today), QString());
 }
 
 } // namespace

@@ -235,6 +235,51 @@ TEST(ClauseIndex, AnItemsTextRunsToTheNextItemAcrossPageBreaks)
               QStringLiteral("4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"));
 }
 
+// The numbered text ends where the back matter (用词说明, 引用标准名录) or
+// the commentary begins: the last appendix clause does not take them along,
+// and no item holds a place there.
+TEST(ClauseIndex, TheNumberedTextEndsAtTheBackMatter)
+{
+    const QList<ClausePage> pages = sampleStandard();
+    const ClauseIndex index = ClauseIndex::build(pages);
+    EXPECT_EQ(
+        index.itemText(*index.find({Kind::Clause, "B.0.2"})),
+        QStringLiteral("B.0.2 素混凝土墙的计算长度应按支承条件确定，并应符合本附录B.0.1的规定。"));
+    const int inWording = int(pages.at(5).text.indexOf(QStringLiteral("很严格")));
+    const int inCited = int(pages.at(5).text.indexOf(QStringLiteral("《建筑地基")));
+    EXPECT_FALSE(index.itemAt(5, inWording));
+    EXPECT_FALSE(index.itemAt(5, inCited));
+    EXPECT_FALSE(index.itemAt(6, 0)) << "the commentary's title";
+    const int inCommentary = int(pages.at(6).text.indexOf(QStringLiteral("耐久性")));
+    EXPECT_EQ(index.itemAt(6, inCommentary)->id, (ClauseNumber{Kind::Clause, "4.1.1"}));
+}
+
+// The items of a selection: every item whose text it meets, the first one
+// even when the selection starts inside it.
+TEST(ClauseIndex, ListsTheItemsASpanMeets)
+{
+    const QList<ClausePage> pages = sampleStandard();
+    const ClauseIndex index = ClauseIndex::build(pages);
+    const auto numbers = [&](TextPlace from, TextPlace to) {
+        QStringList found;
+        for (const ClauseItem &item : index.itemsBetween(from, to))
+            found.append(item.id.number);
+        return found;
+    };
+    const int inFirst = int(pages.at(2).text.indexOf(QStringLiteral("作用效应")));
+    const int inThird = int(pages.at(2).text.indexOf(QStringLiteral("使用年限")));
+    EXPECT_EQ(numbers({2, inFirst}, {2, inThird}), QStringList({"3.1.1", "3.1.2", "3.1.3"}));
+    EXPECT_EQ(numbers({2, inFirst}, {2, inFirst + 2}), QStringList({"3.1.1"}));
+    // Across a page break, into the sentence the next page goes on with.
+    EXPECT_EQ(numbers({3, int(pages.at(3).text.indexOf(QStringLiteral("4.2.1")))}, {4, 3}),
+              QStringList({"4.2.1"}));
+    EXPECT_EQ(
+        index.spanText(*index.find({Kind::Clause, "3.1.2"}), *index.find({Kind::Clause, "3.1.3"})),
+        QStringLiteral(
+            "3.1.2 构件的混凝土强度等级应按表4.1.1确定，钢筋应符合本规范4.2.1规定的要求。\n"
+            "3.1.3 施工图中应注明结构的设计使用年限。"));
+}
+
 TEST(ClauseIndex, AStandardWithoutNumbersHasNoItems)
 {
     EXPECT_TRUE(ClauseIndex::build({}).isEmpty());
