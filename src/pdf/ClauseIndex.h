@@ -17,6 +17,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // One page as the index reads it: its text and where each printed line
@@ -47,7 +48,9 @@ class ClauseIndex
 {
 public:
     ClauseIndex() = default;
-    static ClauseIndex build(const QList<ClausePage> &pages);
+    // Empty when cancelled() (asked now and then) returns true.
+    static ClauseIndex build(const QList<ClausePage> &pages,
+                             const std::function<bool()> &cancelled = {});
 
     // Every item found, in the order of the pages.
     const QList<ClauseItem> &items() const { return m_items; }
