@@ -201,7 +201,7 @@ void startHelpers(const std::shared_ptr<Shared> &shared, int generation)
 
 // Once every page has been read, the clause index is made from the same
 // texts, in the worker that read them.
-void postClauseIndex(Shared &shared)
+void postClauseIndex(Shared &shared, const background::CancelFlag &flag)
 {
     QList<ClausePage> pages;
     {
@@ -217,7 +217,10 @@ void postClauseIndex(Shared &shared)
     }
     QElapsedTimer clock;
     clock.start();
-    ClauseIndex index = ClauseIndex::build(pages);
+    // A closed tab does not wait for the index of a huge standard.
+    ClauseIndex index = ClauseIndex::build(pages, [&flag] { return flag.isCancelled(); });
+    if (flag.isCancelled())
+        return;
     const qint64 buildMs = clock.elapsed();
     PdfFinder *const finder = shared.receiver;
     shared.replies.post([finder, index = std::move(index), buildMs] {
@@ -261,7 +264,7 @@ bool runFind(Shared &shared, const PdfDocument &document, const Shared::Job &job
             emit finder->finished(job.id, job.text, hitPages);
         });
     }
-    postClauseIndex(shared);
+    postClauseIndex(shared, flag);
     return true;
 }
 

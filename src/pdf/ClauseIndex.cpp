@@ -1,5 +1,7 @@
 #include "pdf/ClauseIndex.h"
 
+#include "pdf/ClauseOrder.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -134,34 +136,22 @@ struct Candidate {
 // The candidates that keep the numbering's order and weigh the most: a
 // longest increasing run, each start weighted, and a bonus where one item
 // is the very next of the one before it (4.1.2 → 4.1.3), so that a number
-// named in a sentence loses to the item that really follows.
-QList<ClauseItem> orderedItems(const QList<Candidate> &candidates, int nextBonus)
+// named in a sentence loses to the item that really follows. Nothing when
+// cancelled.
+QList<ClauseItem> orderedItems(const QList<Candidate> &candidates, int nextBonus,
+                               const std::function<bool()> &cancelled)
 {
-    const qsizetype count = candidates.size();
-    QList<int> best(count, 0);
-    QList<qsizetype> before(count, -1);
-    for (qsizetype j = 0; j < count; ++j) {
-        const Candidate &next = candidates.at(j);
-        int chain = 0;
-        for (qsizetype i = 0; i < j; ++i) {
-            const Candidate &previous = candidates.at(i);
-            if (best.at(i) + nextBonus <= chain || !(previous.key < next.key))
-                continue;
-            const int bonus = isNextClause(previous.key, next.key) ? nextBonus : 0;
-            if (best.at(i) + bonus > chain) {
-                chain = best.at(i) + bonus;
-                before[j] = i;
-            }
-        }
-        best[j] = chain + next.weight;
+    QList<QList<int>> keys;
+    QList<int> weights;
+    keys.reserve(candidates.size());
+    weights.reserve(candidates.size());
+    for (const Candidate &candidate : candidates) {
+        keys.append(candidate.key);
+        weights.append(candidate.weight);
     }
-    qsizetype last = -1;
-    for (qsizetype j = 0; j < count; ++j)
-        if (last < 0 || best.at(j) > best.at(last))
-            last = j;
     QList<ClauseItem> items;
-    for (qsizetype j = last; j >= 0; j = before.at(j))
-        items.prepend(candidates.at(j).item);
+    for (const qsizetype at : heaviestIncreasingRun(keys, weights, nextBonus, cancelled))
+        items.append(candidates.at(at).item);
     return items;
 }
 
@@ -194,15 +184,21 @@ struct PartCandidates {
 class IndexBuilder
 {
 public:
-    explicit IndexBuilder(const QList<ClausePage> &pages) : m_pages(pages) {}
+    IndexBuilder(const QList<ClausePage> &pages, const std::function<bool()> &cancelled)
+        : m_pages(pages), m_cancelled(cancelled)
+    {
+    }
 
     // Where the numbered text ends, found by build().
     QList<TextPlace> stops;
 
     QList<ClauseItem> build()
     {
-        for (int page = 0; page < m_pages.size(); ++page)
+        for (int page = 0; page < m_pages.size(); ++page) {
+            if (m_cancelled && m_cancelled())
+                return {};
             readPage(page);
+        }
         QList<ClauseItem> items = itemsOf(m_main) + itemsOf(m_commentary);
         std::sort(items.begin(), items.end(), [](const ClauseItem &a, const ClauseItem &b) {
             return std::pair(a.page, a.offset) < std::pair(b.page, b.offset);
@@ -265,15 +261,17 @@ private:
             part.numbered.append(candidate);
     }
 
-    static QList<ClauseItem> itemsOf(const PartCandidates &part)
+    QList<ClauseItem> itemsOf(const PartCandidates &part) const
     {
         // Tables and figures are numbered after their clauses, with gaps:
         // only the order counts.
-        return orderedItems(part.numbered, 2) + orderedItems(part.tables, 0) +
-               orderedItems(part.figures, 0);
+        return orderedItems(part.numbered, 2, m_cancelled) +
+               orderedItems(part.tables, 0, m_cancelled) +
+               orderedItems(part.figures, 0, m_cancelled);
     }
 
     const QList<ClausePage> &m_pages;
+    const std::function<bool()> &m_cancelled;
     bool m_inCommentary = false;
     bool m_inBackMatter = false;
     PartCandidates m_main;
@@ -331,11 +329,14 @@ bool endsSentence(const QString &text)
 
 } // namespace
 
-ClauseIndex ClauseIndex::build(const QList<ClausePage> &pages)
+ClauseIndex ClauseIndex::build(const QList<ClausePage> &pages,
+                               const std::function<bool()> &cancelled)
 {
     ClauseIndex index;
-    IndexBuilder builder(pages);
+    IndexBuilder builder(pages, cancelled);
     index.m_items = builder.build();
+    if (cancelled && cancelled())
+        return {};
     index.m_stops = builder.stops;
     index.m_pages = pages;
     index.m_repeatedLines = repeatedLines(pages);

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // A place in the text: a page (from 0) and an offset into its text.
@@ -55,7 +56,9 @@ class ClauseIndex
 {
 public:
     ClauseIndex() = default;
-    static ClauseIndex build(const QList<ClausePage> &pages);
+    // Empty when cancelled() (asked now and then) returns true.
+    static ClauseIndex build(const QList<ClausePage> &pages,
+                             const std::function<bool()> &cancelled = {});
 
     // Every item found, in the order of the pages.
     const QList<ClauseItem> &items() const { return m_items; }

@@ -55,10 +55,17 @@ double readScale(const QJsonValue &value)
 
 void ReadingHistory::read()
 {
-    QFile file(m_file);
-    if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
+    // A device or a pipe tells no size, or a false one: only a regular
+    // file is read, and never past the limit.
+    if (!QFileInfo(m_file).isFile())
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(kLargestFile + 1);
+    if (bytes.size() > kLargestFile)
+        return;
+    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     const QJsonObject places = root.value(QStringLiteral("places")).toObject();
     for (auto it = places.begin(); it != places.end() && m_places.size() < kLargestPlaces; ++it) {
         bool isId = false;

@@ -3,6 +3,7 @@
 // numbers that sentences name at the start of a wrapped line, the lists
 // under a clause, the table of contents, the commentary.
 #include "pdf/ClauseIndex.h"
+#include "pdf/ClauseOrder.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -310,6 +311,101 @@ TEST(ClauseIndex, ReadsThePrintedLinesFromWhereCharactersStand)
     const int secondStart = int(first.size());
     EXPECT_EQ(lines.lineStarts, (QList<int>{0, secondStart, secondStart + int(second.size()) + 1}));
     EXPECT_EQ(lines.lineTops, (QList<float>{100, 120, 140}));
+}
+
+// The search the run replaced: for each start, every earlier one tried in
+// order, the first of the heaviest kept. Quadratic, and the answer.
+QList<qsizetype> quadraticRun(const QList<QList<int>> &keys, const QList<int> &weights,
+                              int nextBonus)
+{
+    const qsizetype count = keys.size();
+    QList<int> best(count, 0);
+    QList<qsizetype> before(count, -1);
+    for (qsizetype j = 0; j < count; ++j) {
+        int chain = 0;
+        for (qsizetype i = 0; i < j; ++i) {
+            if (!(keys.at(i) < keys.at(j)))
+                continue;
+            const int bonus = isNextClause(keys.at(i), keys.at(j)) ? nextBonus : 0;
+            if (best.at(i) + bonus > chain) {
+                chain = best.at(i) + bonus;
+                before[j] = i;
+            }
+        }
+        best[j] = chain + weights.at(j);
+    }
+    qsizetype last = -1;
+    for (qsizetype j = 0; j < count; ++j)
+        if (last < 0 || best.at(j) > best.at(last))
+            last = j;
+    QList<qsizetype> run;
+    for (qsizetype j = last; j >= 0; j = before.at(j))
+        run.prepend(j);
+    return run;
+}
+
+// Random numberings drawn from few values, so that keys repeat, step on,
+// go down into first subparts (4 → 4.0.1, 4.2 → 4.2.1) and reach the
+// appendices (17 → A): the same run as the quadratic search, chain for
+// chain, ties included.
+TEST(ClauseIndex, TheRunIsTheOneTheQuadraticSearchFinds)
+{
+    const int letterA = clauseSortKey(QStringLiteral("A")).first();
+    const int values[] = {0, 1, 1, 2, 3, 4, letterA, letterA + 1};
+    quint32 seed = 20261213;
+    const auto random = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        QList<QList<int>> keys;
+        QList<int> weights;
+        const int count = 1 + int(random(120));
+        for (int i = 0; i < count; ++i) {
+            QList<int> key;
+            for (quint32 depth = 1 + random(3); key.size() < qsizetype(depth);)
+                key.append(values[random(std::size(values))]);
+            keys.append(key);
+            weights.append(1 + int(random(4)));
+        }
+        for (const int bonus : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << ", bonus " << bonus);
+            ASSERT_EQ(heaviestIncreasingRun(keys, weights, bonus),
+                      quadraticRun(keys, weights, bonus));
+        }
+    }
+}
+
+// A standard of a hundred thousand clause lines is indexed in a time that
+// grows with its lines, and a closed tab's index stops being made: the
+// question is asked while the lines are read and while their order is
+// found, and the answer is an empty index.
+TEST(ClauseIndex, ALongStandardIsIndexedAndCanBeCancelled)
+{
+    QList<ClausePage> pages;
+    for (int page = 0; page < 2500; ++page) {
+        ClausePage clauses;
+        for (int line = 0; line < 40; ++line) {
+            const int n = page * 40 + line;
+            clauses.lineStarts.append(int(clauses.text.size()));
+            clauses.text += QStringLiteral("%1.%2.%3 正文。\n")
+                                .arg(1 + n / 3600)
+                                .arg(1 + n / 90 % 40)
+                                .arg(1 + n % 90);
+        }
+        clauses.lineTops = QList<float>(clauses.lineStarts.size(), 0);
+        pages.append(clauses);
+    }
+    EXPECT_EQ(ClauseIndex::build(pages).items().size(), 100000);
+
+    for (const int askedBeforeCancel : {1, 2500, 2510}) {
+        SCOPED_TRACE(askedBeforeCancel);
+        int asked = 0;
+        const ClauseIndex cancelled = ClauseIndex::build(
+            pages, [&asked, askedBeforeCancel] { return ++asked > askedBeforeCancel; });
+        EXPECT_TRUE(cancelled.isEmpty());
+        EXPECT_LE(asked, askedBeforeCancel + 2) << "the work ends once it is asked to";
+    }
 }
 
 } // namespace

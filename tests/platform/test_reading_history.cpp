@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -70,6 +71,37 @@ TEST(ReadingHistory, ADamagedFileReadsAsEmptyAndIsReplaced)
     EXPECT_TRUE(blocked.recent().isEmpty());
     blocked.remember(1, {1, 0});
     EXPECT_FALSE(blocked.save());
+}
+
+// The file is the user's, yet it may be a link to a device that reads
+// without end or a pipe that never ends: only a regular file is read. (A
+// link to /dev/zero had the reader grow by gigabytes at start-up.)
+TEST(ReadingHistory, OnlyARegularFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.json"));
+    writeFile(good, "{\"places\": {\"4\": {\"page\": 3, \"zoom\": 1}}, \"recent\": [4]}");
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QString target;
+        bool read;
+    } cases[] = {
+        {"a link to a regular file", good, true},
+        {"a link to /dev/zero", QStringLiteral("/dev/zero"), false},
+        {"a link to /dev/urandom", QStringLiteral("/dev/urandom"), false},
+        {"a link to a pipe no one writes", fifo, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("history.json"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::link(c.target, file));
+        const ReadingHistory history(file);
+        EXPECT_EQ(history.recent().size(), c.read ? 1 : 0);
+        EXPECT_EQ(history.placeOf(4).has_value(), c.read);
+    }
 }
 
 // A zoom factor that no view would take reads as none; the page and the
