@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pdf/ClauseNumber.h"
+#include "pdf/MandatoryClauses.h"
 #include "pdf/PdfTextPage.h"
 
 #include <QList>
@@ -97,6 +98,14 @@ public:
     // The text of the items from `first` to `last`, as one.
     QString spanText(const ClauseItem &first, const ClauseItem &last) const;
 
+    // Whether the announcement at the front names the item a mandatory
+    // clause (强制性条文); commentary items never are.
+    bool isMandatory(const ClauseItem &item) const
+    {
+        return !item.commentary && m_mandatory.contains(item.id);
+    }
+    const MandatoryClauses &mandatoryClauses() const { return m_mandatory; }
+
 private:
     bool isRepeatedLine(int page, int line) const;
     QString pageSpan(int page, int from, int to) const;
@@ -106,4 +115,5 @@ private:
     QList<TextPlace> m_stops;  // where numbered text ends: back matter and commentary titles
     QList<ClausePage> m_pages;
     QSet<QString> m_repeatedLines; // running heads and page numbers, digits as '#'
+    MandatoryClauses m_mandatory;
 };
