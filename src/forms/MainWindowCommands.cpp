@@ -371,11 +371,27 @@ void MainWindow::showHelp()
     help->activateWindow();
 }
 
+namespace
+{
+// The program is linked with MuPDF, which is under the AGPL version 3 or
+// later: so is the program as distributed, and About says so and where its
+// source is.
+QStringList aboutNotice()
+{
+    return {QStringLiteral("本程序是自由软件，按 GNU Affero 通用公共许可证第 3 版或（由您选择）"
+                           "任何更高版本（AGPL-3.0-or-later）发布，不提供任何担保。"),
+            QStringLiteral("源代码：https://pelk.org/    许可证全文：/usr/share/doc/pelk/copyright")};
+}
+} // namespace
+
 void MainWindow::showAbout()
 {
     SplashWindow about(this, treeCatalogue().loadPicture());
     about.setClosesOnClick(true);
-    about.setVersions(m_statusAppVersion->text(), m_statusDataVersion->text());
+    // The program's one version, as `pelk --version` prints it, beside the
+    // installation's data version.
+    about.setVersions(QStringLiteral("pelk " PELK_VERSION), m_statusDataVersion->text());
+    about.setNotice(aboutNotice());
     about.showModal();
 }
 

@@ -67,7 +67,7 @@ void SplashWindow::paintEvent(QPaintEvent *)
         paintTitleCard(painter);
     else
         painter.drawImage(QPoint(0, 0), m_picture);
-    paintVersions(painter);
+    paintFoot(painter);
 }
 
 void SplashWindow::setVersions(const QString &appVersion, const QString &dataVersion)
@@ -79,26 +79,36 @@ void SplashWindow::setVersions(const QString &appVersion, const QString &dataVer
     update();
 }
 
-// A dark strip along the foot, so the text reads on any picture.
-void SplashWindow::paintVersions(QPainter &painter)
+void SplashWindow::setNotice(const QStringList &lines)
 {
-    if (m_versions.isEmpty())
+    m_notice = lines;
+    update();
+}
+
+// A dark panel along the foot, so the text reads on any picture: the
+// versions on one line, the notice wrapped below. It covers at least the
+// picture's lowest quarter, where the start-up's "loading" caption is, and
+// is nearly opaque, so that the caption does not show through.
+void SplashWindow::paintFoot(QPainter &painter)
+{
+    if (m_versions.isEmpty() && m_notice.isEmpty())
         return;
     QFont font = painter.font();
     font.setPixelSize(13);
     font.setBold(false);
     painter.setFont(font);
-    const int lineHeight = QFontMetrics(font).height();
-    // Tall enough to cover the picture's own foot line (the start-up's
-    // "loading" caption).
-    const int stripHeight = std::max(lineHeight + 10, height() / 8);
-    const QRect strip(0, height() - stripHeight, width(), stripHeight);
-    painter.fillRect(strip, QColor(0, 0, 0, 150));
+    const QFontMetrics metrics(font);
+    const int textWidth = std::max(1, width() - 16);
+    const QString versions = metrics.elidedText(m_versions.join(QStringLiteral("    ")),
+                                                Qt::ElideRight, textWidth);
+    const QString text = (QStringList{versions} + m_notice).join(QLatin1Char('\n')).trimmed();
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    const int textHeight = metrics.boundingRect(QRect(0, 0, textWidth, 100000), flags, text).height();
+    const int footHeight = std::min(height(), std::max(textHeight + 12, height() / 4));
+    const QRect foot(0, height() - footHeight, width(), footHeight);
+    painter.fillRect(foot, QColor(0, 0, 0, 230));
     painter.setPen(Qt::white);
-    const QString text = m_versions.join(QStringLiteral("    "));
-    painter.drawText(strip.adjusted(8, 0, -8, 0),
-                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     QFontMetrics(font).elidedText(text, Qt::ElideRight, strip.width() - 16));
+    painter.drawText(foot.adjusted(8, 0, -8, 0), flags, text);
 }
 
 // No picture in the catalogue: a plain card with the application's title.

@@ -23,6 +23,11 @@ public:
     // its foot (plain text).
     void setVersions(const QString &appVersion, const QString &dataVersion);
     QStringList versions() const { return m_versions; }
+    // Lines under the versions (plain text, wrapped): the licence and where
+    // the source is. With versions or notice, the foot hides the picture's
+    // own foot line (the start-up's "loading" caption) whole.
+    void setNotice(const QStringList &lines);
+    QStringList notice() const { return m_notice; }
 
     // Shows the window modal and returns when it has closed.
     void showModal();
@@ -37,10 +42,11 @@ protected:
 
 private:
     void paintTitleCard(QPainter &painter);
-    void paintVersions(QPainter &painter);
+    void paintFoot(QPainter &painter);
     void centreOnScreen();
 
     QImage m_picture;
     QStringList m_versions;
+    QStringList m_notice;
     bool m_closesOnClick = false;
 };

@@ -113,6 +113,9 @@ done
 
 # ---- Validators ----
 desktop-file-validate "$root/usr/share/applications/pelk.desktop" || fail "desktop-file-validate"
+# A folder dropped on the launcher is the installation to open.
+grep -qx 'Exec=pelk %f' "$root/usr/share/applications/pelk.desktop" ||
+    fail "the desktop entry does not pass a folder: $(grep '^Exec=' "$root/usr/share/applications/pelk.desktop")"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.pelk.reader.metainfo.xml" ||
     fail "appstreamcli validate"
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }

@@ -2,15 +2,16 @@
 #include "pageview/PageView.h"
 #include "pageview/PdfFinder.h"
 #include "pdf/ClauseIndex.h"
+#include "platform/Background.h"
 #include "pdf/MakeBombPdf.h"
 #include "pdf/MakeRawPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
+#include "support/GuiThreadWork.h"
 #include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -377,13 +378,12 @@ TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
     PageView &w = viewer->widget;
     ASSERT_EQ(viewer->opened, 1);
     QApplication::processEvents(); // page 1 goes to the renderer
-    QElapsedTimer timer;
-    timer.start();
 
     // Turning to page 2 gets it drawn while page 1 is still being read.
     w.setPageNumber(2);
     EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(w.hasPageImage(w.renderParams(0))) << "page 2 waited for page 1";
+    EXPECT_GT(background::runningCount(), 0) << "page 1 is read no more";
 
     // A find gives the page up and goes on.
     QSignalSpy found(&w, &PageView::findFinished);
@@ -394,9 +394,8 @@ TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
     // And the viewer goes at once, whatever its workers are busy with.
     w.setPageNumber(1);
     QApplication::processEvents();
-    timer.restart();
     viewer.reset();
-    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_GT(background::runningCount(), 0) << "the viewer waited for its workers";
 }
 
 // Every key goes to the owner as Qt gives it, with its modifiers.
@@ -478,9 +477,10 @@ TEST(PdfViewer, CtrlASelectsThePageInSelectionMode)
     }
 }
 
-// MuPDF takes seconds to read the page sizes of this document: the GUI
-// thread goes on meanwhile (a 50 ms timer keeps firing), and the document
-// shows when it is read.
+// MuPDF takes seconds to read the page sizes of this document: the reading
+// runs off the GUI thread, whose loop goes on meanwhile (a timer keeps
+// firing) at a small share of the work's CPU, and the document shows when
+// it is read.
 TEST(PdfViewer, OpeningASlowDocumentLeavesTheGuiThreadFree)
 {
     constexpr int pages = 400000;
@@ -488,20 +488,12 @@ TEST(PdfViewer, OpeningASlowDocumentLeavesTheGuiThreadFree)
     PageView viewer;
     viewer.resize(600, 800);
     viewer.show();
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ticks.start(50);
-    QElapsedTimer opening;
-    opening.start();
-    sinceTick.start();
+    GuiThreadWork gui;
     viewer.openDocument(pdf);
+    EXPECT_NE(viewer.pageCount(), pages) << "the document was read on the GUI thread";
     ASSERT_TRUE(waitFor([&] { return viewer.pageCount() == pages; }, 120000));
-    longestGap = std::max(longestGap, sinceTick.elapsed());
-    EXPECT_GT(opening.elapsed(), 500) << "the document opens too fast to show anything";
-    EXPECT_LT(longestGap, 400);
+    gui.stop();
+    expectGuiThreadFree(gui);
 }
 
 } // namespace

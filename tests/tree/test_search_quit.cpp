@@ -1,6 +1,7 @@
 // Quitting while a catalogue search runs: the search is cancelled through
-// its flag, its statement stops (every part of a split search), quitting
-// returns within its bound, and nothing reaches the window that is gone.
+// its flag, its statement stops (every part of a split search) long before
+// it would have read every page, and nothing reaches the window that is
+// gone.
 // Also run under AddressSanitizer, where a delivery to a destroyed runner
 // or a worker outliving what it uses would fail the run.
 #include "catalogue/Catalogue.h"
@@ -11,7 +12,6 @@
 #include "support/WaitFor.h"
 #include "tree/CatalogueSearchRunner.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -26,7 +26,11 @@
 namespace
 {
 
-constexpr std::chrono::milliseconds kQuitBound{5000};
+// Only a statement that is never stopped takes this long: the endless one
+// never ends, the split one ends once it has read every page (40 s of
+// LIKEs). A stopped one makes at most a LIKE or so per part once cancelled.
+constexpr std::chrono::milliseconds kHangLimit{60000};
+constexpr int kLikesOnceCancelled = 100;
 
 // Pages enough for a search of minutes at a millisecond a page, with rowids
 // spread wide enough that the search runs in parts.
@@ -46,6 +50,7 @@ void fillLargeCatalogue(sqlite3 *db)
 // noted, to see that the search runs in parts.
 std::mutex g_likeMutex;
 std::set<Qt::HANDLE> g_likeThreads;
+int g_likeCount = 0;
 
 void slowLike(FaultPoint point)
 {
@@ -54,6 +59,7 @@ void slowLike(FaultPoint point)
     {
         const std::lock_guard lock(g_likeMutex);
         g_likeThreads.insert(QThread::currentThreadId());
+        ++g_likeCount;
     }
     QThread::msleep(1);
 }
@@ -62,6 +68,12 @@ size_t likeThreads()
 {
     const std::lock_guard lock(g_likeMutex);
     return g_likeThreads.size();
+}
+
+int likeCount()
+{
+    const std::lock_guard lock(g_likeMutex);
+    return g_likeCount;
 }
 
 enum class Slow { EndlessStatement, LikeInParts };
@@ -88,6 +100,7 @@ protected:
         {
             const std::lock_guard lock(g_likeMutex);
             g_likeThreads.clear();
+            g_likeCount = 0;
         }
         setFaultHookForTesting(slowLike);
     }
@@ -120,7 +133,7 @@ protected:
     std::unique_ptr<Catalogue> catalogue;
 };
 
-TEST_P(SearchQuit, EndsWithinItsBoundAndDeliversNothing)
+TEST_P(SearchQuit, StopsItsStatementAndDeliversNothing)
 {
     const QuitCase &quit = GetParam();
     auto window = std::make_unique<QWidget>();
@@ -133,13 +146,13 @@ TEST_P(SearchQuit, EndsWithinItsBoundAndDeliversNothing)
     startSlowSearch(*runner, quit.search);
     ASSERT_EQ(background::runningCount(), 1);
 
+    const int likesBefore = likeCount();
     if (quit.order == Order::WindowGoesFirst)
         window.reset();
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(background::shutdown(kQuitBound));
-    EXPECT_LT(timer.elapsed(), kQuitBound.count());
+    EXPECT_TRUE(background::shutdown(kHangLimit)) << "the statement never stopped";
     EXPECT_EQ(background::runningCount(), 0);
+    EXPECT_LT(likeCount() - likesBefore, kLikesOnceCancelled)
+        << "a part of the search read on after it was cancelled";
 
     // Whatever was posted would run now.
     QCoreApplication::processEvents();

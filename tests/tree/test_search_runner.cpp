@@ -9,7 +9,6 @@
 #include "tree/TreeBuilder.h"
 #include "tree/TreeCatalogue.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QThread>
@@ -178,16 +177,15 @@ TEST_F(Runner, AbandonedSearchStopsItsStatement)
                                     "x+1 from c) select count(*) from c) > 0"),
                      {}},
         QStringLiteral("endless")};
+    // The statement never ends unless stopped: the limit only keeps a
+    // failing run from hanging.
     for (const int runningMs : {0, 100}) {
-        QElapsedTimer timer;
-        timer.start();
         {
             CatalogueSearchRunner runner(connection());
             runner.start(endless);
             QThread::msleep(runningMs);
         }
-        EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(5000))) << runningMs;
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(background::waitForAll(std::chrono::seconds(60))) << runningMs;
     }
 }
 

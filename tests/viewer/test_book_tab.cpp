@@ -5,10 +5,10 @@
 #include "pageview/ManyPagesPdf.h"
 #include "pageview/PageView.h"
 #include "pdf/MakeRawPdf.h"
+#include "support/GuiThreadWork.h"
 #include "viewer/ExpandPanel.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -138,26 +138,19 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
 }
 
-// MuPDF takes seconds to read this document's pages: the window goes on
-// meanwhile (a 50 ms timer keeps firing), and the document shows when read.
+// MuPDF takes seconds to read this document's pages: the reading runs off
+// the GUI thread, whose loop goes on meanwhile (a timer keeps firing) at a
+// small share of the work's CPU, and the document shows when read.
 TEST_F(BookTabTest, ADocumentMuPdfReadsForSecondsOpensWhileTheWindowGoesOn)
 {
     constexpr int pages = 400000;
     const QString path = storeDocument(makeManyPagesPdf(pages));
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ticks.start(50);
-    QElapsedTimer opening;
-    opening.start();
-    sinceTick.start();
+    GuiThreadWork gui;
     tab->openFile(path);
+    EXPECT_NE(tab->pageCount(), pages) << "the document was read on the GUI thread";
     ASSERT_TRUE(waitFor([this] { return tab->pageCount() == pages; }, 120000));
-    longestGap = std::max(longestGap, sinceTick.elapsed());
-    EXPECT_GT(opening.elapsed(), 500) << "the document opens too fast to show anything";
-    EXPECT_LT(longestGap, 400);
+    gui.stop();
+    expectGuiThreadFree(gui);
     EXPECT_EQ(tab->pageNumber(), 1);
 }
 
