@@ -96,6 +96,32 @@ std::optional<FullTextSearch> buildFullTextSearch(const QString &allWords, const
     return search;
 }
 
+namespace
+{
+
+// Standard numbers are written with blanks or without ("GB 59001-2021",
+// "GB59001"): in the number fields neither side's blanks count (LIKE
+// already ignores the case of Latin letters).
+bool isNumberField(int field)
+{
+    const QLatin1String column(FieldConditions[size_t(field)].column);
+    return column == QLatin1String("a.num") || column == QLatin1String("a.baknum") ||
+           column == QLatin1String("a.altnum");
+}
+
+SqlCondition fieldCondition(int field, const QString &value)
+{
+    const QLatin1String column(FieldConditions[size_t(field)].column);
+    if (!isNumberField(field))
+        return likeContainsCondition(column, value);
+    QString typed = value;
+    typed.removeIf([](QChar c) { return c.isSpace(); });
+    return likeContainsCondition(
+        QStringLiteral("replace(replace(%1, ' ', ''), '　', '')").arg(column), typed);
+}
+
+} // namespace
+
 std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
 {
     if (rows.size() > kFieldRowCount)
@@ -110,9 +136,7 @@ std::optional<CatalogueSearch> buildCatalogueSearch(const QList<FieldRow> &rows)
         if (!search.caption.isEmpty())
             search.caption += QStringLiteral(" AND ");
         search.caption += value;
-        appendTerm(
-            search.condition,
-            likeContainsCondition(QLatin1String(FieldConditions[size_t(row.field)].column), value));
+        appendTerm(search.condition, fieldCondition(row.field, value));
     }
     if (search.condition.isEmpty())
         return std::nullopt;

@@ -562,7 +562,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
     if (node && m_searchResultTab && m_ui->pageLeft->currentWidget() == m_searchResultTab)
         if (const TreeNodeData *data = nodeData(node);
             data && data->TreeNodeTypeID == NodeType::PageHit)
-            tab->markKeyword(data->Keywords);
+            tab->showKeywordHit(page, data->Keywords);
 }
 
 // "打开新标准": the newer standard opens as from its catalogue node.

@@ -59,6 +59,11 @@ public:
     // later.
     int search(const QString &text);
 
+    // Space and Page Down (+1), Shift+Space and Page Up (-1): a page that
+    // the view shows whole turns to the next; a taller one reads on by the
+    // view's height less a line, which stays in view for the eye to follow.
+    void scrollScreen(int direction);
+
     int pageNumber() const;       // from 1; the page at the top of the view
     void setPageNumber(int page); // scrolls that page's top into view; clamped to 1..pageCount
     // Scrolls so that the point `topPoints` below the page's top (in points)
@@ -105,6 +110,9 @@ public:
         PdfTextRange range;
     };
     void showHit(int pageIndex, const PdfTextRange &range);
+    // The first hit of a word on a page, once the page's text is read: how
+    // a hit of a catalogue search opens.
+    void showFirstHit(int pageIndex, const QString &word);
     void clearHit();
     std::optional<Hit> currentHit() const;
 
@@ -244,6 +252,7 @@ private:
     Selection m_selection;
     std::optional<Hit> m_hit;
     bool m_hitWaitsForText = false; // scrolled to once its page's text is read
+    QString m_hitWord;              // whose first hit on the page m_hit becomes
     QPoint m_dragStart;
     QPoint m_scrollAtDragStart;
     bool m_dragging = false;

@@ -18,6 +18,18 @@ void PageView::showHit(int pageIndex, const PdfTextRange &range)
     if (pageIndex < 0 || pageIndex >= pageCount())
         return;
     m_hit = Hit{pageIndex, range};
+    m_hitWord.clear();
+    m_hitWaitsForText = true;
+    scrollToHit();
+    viewport()->update();
+}
+
+void PageView::showFirstHit(int pageIndex, const QString &word)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_hit = Hit{pageIndex, {}};
+    m_hitWord = word;
     m_hitWaitsForText = true;
     scrollToHit();
     viewport()->update();
@@ -26,6 +38,7 @@ void PageView::showHit(int pageIndex, const PdfTextRange &range)
 void PageView::clearHit()
 {
     m_hit.reset();
+    m_hitWord.clear();
     m_hitWaitsForText = false;
     viewport()->update();
 }
@@ -49,6 +62,11 @@ void PageView::scrollToHit()
         return;
     }
     m_hitWaitsForText = false;
+    if (!m_hitWord.isEmpty()) {
+        const QList<PdfTextRange> matches = findInText(text->text, std::exchange(m_hitWord, {}));
+        if (!matches.isEmpty())
+            m_hit->range = matches.first();
+    }
     const QList<QRectF> boxes = text->highlight(m_hit->range);
     if (boxes.isEmpty()) {
         if (!onScreen)

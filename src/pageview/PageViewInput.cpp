@@ -23,6 +23,23 @@ void PageView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void PageView::scrollScreen(int direction)
+{
+    if (m_pageSizes.isEmpty())
+        return;
+    const int page = pageNumber() - 1;
+    const int height = viewport()->height();
+    if (pageRect(page).height() <= height) {
+        setPageNumber(page + 1 + direction);
+        return;
+    }
+    // About one line of body text (10.5 pt type and its leading).
+    constexpr double kLinePoints = 16;
+    const int overlap = int(std::lround(kLinePoints * currentScale()));
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + direction * std::max(1, height - overlap));
+}
+
 void PageView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_opened)

@@ -53,6 +53,9 @@ void showContext(QTreeWidgetItem *node, const QString &context)
         return;
     node->setToolTip(0, context);
     node->setData(0, Qt::AccessibleDescriptionRole, context);
+    // The words themselves stand in the entry too, so that a glance down
+    // the list tells the pages apart.
+    node->setText(0, node->text(0) + QStringLiteral("　") + context.simplified());
 }
 
 } // namespace

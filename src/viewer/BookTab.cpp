@@ -1,6 +1,7 @@
 #include "viewer/BookTab.h"
 
 #include "pageview/PdfFinder.h"
+#include "platform/Blanks.h"
 #include "viewer/ClauseBox.h"
 #include "viewer/DocumentLoader.h"
 #include "viewer/FindPanel.h"
@@ -331,6 +332,18 @@ void BookTab::markKeyword(const QString &keyword)
     m_view->search(limitViewerText(keyword));
 }
 
+void BookTab::showKeywordHit(int page, const QString &keyword)
+{
+    markKeyword(keyword);
+    if (m_opening) {
+        m_pendingHit = {page, keyword};
+        return;
+    }
+    const QStringList words = splitAtBlanks(limitViewerText(keyword));
+    if (!words.isEmpty())
+        m_view->showFirstHit(page - 1, words.first());
+}
+
 // ---- Keys ----------------------------------------------------------------
 
 void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
@@ -345,11 +358,11 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
         Command withCtrl;
     };
     static const Shortcut shortcuts[] = {
-        {Qt::Key_PageUp, &BookTab::previousPage, &BookTab::firstPage},
-        {Qt::Key_PageDown, &BookTab::nextPage, &BookTab::lastPage},
+        {Qt::Key_PageUp, &BookTab::screenUp, &BookTab::firstPage},
+        {Qt::Key_PageDown, &BookTab::screenDown, &BookTab::lastPage},
         {Qt::Key_End, &BookTab::lastPage, &BookTab::lastPage},
         {Qt::Key_Home, &BookTab::firstPage, &BookTab::firstPage},
-        {Qt::Key_Space, &BookTab::nextPage, nullptr},
+        {Qt::Key_Space, &BookTab::screenDown, nullptr},
         {Qt::Key_F3, &BookTab::findNext, nullptr},
         {Qt::Key_C, nullptr, &BookTab::copyText},
         {Qt::Key_F, nullptr, &BookTab::showFindPanel},
@@ -366,7 +379,7 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
     // Space pages on as in every reader; with Shift, back.
     if (!ctrl && modifiers.testFlag(Qt::ShiftModifier)) {
         if (key == Qt::Key_Space)
-            previousPage();
+            screenUp();
         if (key == Qt::Key_F3)
             findPrevious();
         if (key == Qt::Key_Space || key == Qt::Key_F3)
@@ -379,6 +392,16 @@ void BookTab::viewerKeyPressed(int key, Qt::KeyboardModifiers modifiers)
             (this->*command)();
         return;
     }
+}
+
+void BookTab::screenDown()
+{
+    m_view->scrollScreen(+1);
+}
+
+void BookTab::screenUp()
+{
+    m_view->scrollScreen(-1);
 }
 
 // The mode keys tell the main window, which shows the mode on its tool bar.
@@ -515,4 +538,8 @@ void BookTab::documentShown()
         setPageNumber(*std::exchange(m_pendingPage, std::nullopt));
     if (m_pendingKeyword)
         markKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
+    if (m_pendingHit) {
+        const auto [page, keyword] = *std::exchange(m_pendingHit, std::nullopt);
+        showKeywordHit(page, keyword);
+    }
 }

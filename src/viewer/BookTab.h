@@ -47,6 +47,9 @@ public:
     void setBookData(std::unique_ptr<BookRecord> data);
     // Marks every occurrence of the keyword in the shown document.
     void markKeyword(const QString &keyword);
+    // Marks it, and shows its first hit on the page (from 1): a hit of a
+    // catalogue search opened.
+    void showKeywordHit(int page, const QString &keyword);
 
     void print();
     void showFindPanel();
@@ -147,6 +150,8 @@ private:
     QString m_fileName;
 
     void switchToDragMode();
+    void screenDown();
+    void screenUp();
     void switchToSelectMode();
     void showFindHit(int page, const QString &keyword);
     void showCurrentHit(int page, const PdfTextRange &range, const QString &keyword);
@@ -170,4 +175,5 @@ private:
     std::optional<int> m_pendingPage;
     std::optional<std::pair<PageView::ZoomMode, double>> m_pendingZoom;
     std::optional<QString> m_pendingKeyword;
+    std::optional<std::pair<int, QString>> m_pendingHit;
 };

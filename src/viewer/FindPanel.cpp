@@ -99,6 +99,12 @@ void FindPanel::buildControls()
     m_findProgress->setTextVisible(false);
     m_findProgress->hide();
 
+    m_findMessage = new QLabel(m_findTop);
+    m_findMessage->setObjectName(QStringLiteral("findMessage"));
+    m_findMessage->setTextFormat(Qt::PlainText);
+    m_findMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_findMessage->setGeometry(5, 78, 190, 18);
+
     m_clearFindButton = new QPushButton(QStringLiteral("清除查找结果(&C)"));
     m_clearFindButton->setObjectName(QStringLiteral("clearFindButton"));
     connect(m_clearFindButton, &QPushButton::clicked, this, &FindPanel::clearButtonClicked);
@@ -174,6 +180,8 @@ void FindPanel::clearFindResults()
     m_currentHit = -1;
     if (m_findResults)
         m_findResults->clear();
+    if (m_findMessage)
+        m_findMessage->clear();
 }
 
 // Hits on one page that follow each other give one entry, which counts
@@ -185,14 +193,18 @@ void FindPanel::showFindHits(const QList<int> &hitPages)
     int count = 0;
     for (const int page : hitPages) {
         if (entry && page == m_findLastListedPage) {
-            entry->setText(pageEntryText(page, ++count));
+            entry->setText(pageEntryText(page, ++count) + QLatin1Char('\n') +
+                           hitContext(page, m_runningFindText));
             continue;
         }
         m_findLastListedPage = page;
         count = 1;
-        entry = new QListWidgetItem(pageEntryText(page, count), m_findResults);
+        entry = new QListWidgetItem(pageEntryText(page, count) + QLatin1Char('\n') +
+                                        hitContext(page, m_runningFindText),
+                                    m_findResults);
         entry->setData(Qt::UserRole, page);
-        entry->setToolTip(entryToolTip(page, m_runningFindText));
+        entry->setData(Qt::ToolTipRole, entryToolTip(page, m_runningFindText));
+        entry->setData(Qt::AccessibleDescriptionRole, hitContext(page, m_runningFindText));
     }
 }
 
@@ -236,7 +248,7 @@ void FindPanel::findFinished(const QString &text, const QList<int> &hitPages)
     showFindHits(hitPages);
     m_runningFindText.clear();
     if (m_findResults->count() == 0) {
-        emit informationMessage(QStringLiteral("没有发现您要查找的内容！"));
+        m_findMessage->setText(QStringLiteral("没有发现您要查找的内容！"));
         return;
     }
     // The first hit is shown at once.
@@ -274,7 +286,7 @@ QChar FindPanel::filterFindKey(QChar key)
         findButtonClicked();
         return key;
     }
-    if (m_findResults->count() > 0 || isFinding())
+    if (m_findResults->count() > 0 || isFinding() || !m_findMessage->text().isEmpty())
         clearFindResults();
     if (code >= 0x20 || code == 8)
         return key;
@@ -349,11 +361,10 @@ bool FindPanel::eventFilter(QObject *watched, QEvent *event)
 
 void FindPanel::escapePressed()
 {
-    if (m_findEdit->text().isEmpty()) {
+    if (m_findResults->count() == 0 && !isFinding() && m_findMessage->text().isEmpty()) {
         hide();
         return;
     }
-    m_findEdit->clear();
     clearFindResults();
     emit marksCleared();
 }

@@ -51,8 +51,8 @@ public:
     // Steps to the next (+1) or previous (-1) hit in reading order, round
     // from the last to the first: Enter again in the box, F3, Shift+F3.
     void stepHit(int step);
-    // Escape in the box: a box with text is emptied with the list and the
-    // marks; an empty box closes the panel.
+    // Escape in the box: the first one takes the list and the marks off
+    // and keeps the text for another try; the next one closes the panel.
     void escapePressed();
     const PdfFinder *finder() const;
 
@@ -81,6 +81,7 @@ private:
     QPushButton *m_clearFindButton = nullptr;
     QListWidget *m_findResults = nullptr;
     QProgressBar *m_findProgress = nullptr;
+    QLabel *m_findMessage = nullptr; // "没有发现您要查找的内容！", beside the box
 
     void buildControls();
     bool filterFindEditEvent(QEvent *event);
@@ -90,6 +91,7 @@ private:
     void showFindProgress(int pagesDone, int pageCount);
     void cancelFind();
     QString entryToolTip(int page, const QString &text) const;
+    QString hitContext(int page, const QString &text) const;
     std::optional<PdfTextRange> hitRange(int index) const;
 
     // Every page's text as the finder read it (index from 0), for the

@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr int kContextChars = 16; // on each side of a hit in an entry's tool tip
+constexpr int kContextChars = 12; // on each side of a hit in an entry and its tool tip
 
 } // namespace
 
@@ -44,7 +44,7 @@ std::optional<PdfTextRange> FindPanel::hitRange(int index) const
 }
 
 // The words around the first hit on the page, on one line, as plain text.
-QString FindPanel::entryToolTip(int page, const QString &text) const
+QString FindPanel::hitContext(int page, const QString &text) const
 {
     const auto pageText = m_pageTexts.constFind(page - 1);
     if (pageText == m_pageTexts.constEnd())
@@ -56,5 +56,13 @@ QString FindPanel::entryToolTip(int page, const QString &text) const
     QString context = pageText->mid(from, matches.first().length + 2 * kContextChars).simplified();
     if (from > 0)
         context.prepend(QChar(0x2026));
+    return context;
+}
+
+QString FindPanel::entryToolTip(int page, const QString &text) const
+{
+    const QString context = hitContext(page, text);
+    if (context.isEmpty())
+        return {};
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(context.toHtmlEscaped());
 }

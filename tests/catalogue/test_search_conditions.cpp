@@ -159,6 +159,13 @@ QString like(const char *column)
     return QStringLiteral(" and ") + QLatin1String(column) + QStringLiteral(" like ? escape '\\'");
 }
 
+// A number field compares without the blanks of either side.
+QString likeNumber(const char *column)
+{
+    return QStringLiteral(" and replace(replace(%1, ' ', ''), '\u3000', '') like ? escape '\\'")
+        .arg(QLatin1String(column));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Catalogue,
     ::testing::Values(
@@ -167,9 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"rows_one_and_three",
                       {{0, "混凝土"}, {1, ""}, {2, " GB 50010 "}, {3, ""}, {4, ""}, {5, ""}},
                       true,
-                      like("a.name") + like("a.num"),
-                      {"%混凝土%", "%GB 50010%"},
+                      like("a.name") + likeNumber("a.num"),
+                      {"%混凝土%", "%GB50010%"},
                       "混凝土 AND GB 50010"},
+        CatalogueCase{"numbers_without_blanks",
+                      {{3, "J 1234 -2021"}, {4, "GB\u300050010"}},
+                      true,
+                      likeNumber("a.baknum") + likeNumber("a.altnum"),
+                      {"%J1234-2021%", "%GB50010%"},
+                      "J 1234 -2021 AND GB\u300050010"},
         CatalogueCase{"same_field_twice",
                       {{7, "2010"}, {7, "08"}},
                       true,

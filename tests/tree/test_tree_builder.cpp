@@ -233,10 +233,10 @@ TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
     TreeTab *resultTab = buildTabs();
     showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
-    EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[抗震设防]检索结果：共找到2本规范",
-                           "  GB 50011-2010 建筑抗震设计规范 (1页)", "    第1页",
-                           "  GB 8 目录外的规范 (1页)", "    第2页"}));
+    EXPECT_EQ(
+        outline(resultTab->treeView()),
+        QStringList({"[抗震设防]检索结果：共找到2本规范", "  GB 50011-2010 建筑抗震设计规范 (1页)",
+                     "    第1页", "  GB 8 目录外的规范 (1页)", "    第2页"}));
 
     // The replaced standard is greyed and says by what; the other is not.
     QTreeWidgetItem *replaced = root->child(1);
@@ -252,6 +252,8 @@ TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
         QStringLiteral(
             "第一行的文字说明了混凝土强度等级的抗震\n设防要求，应符合本规范第4.1.3条的规定。"));
     EXPECT_EQ(page->data(0, Qt::AccessibleDescriptionRole).toString(), page->toolTip(0));
+    EXPECT_EQ(page->text(0), QStringLiteral("第2页　第一行的文字说明了混凝土强度等级的抗震 "
+                                            "设防要求，应符合本规范第4.1.3条的规定。"));
     ASSERT_TRUE(waitFor([root] { return !root->child(0)->child(0)->toolTip(0).isEmpty(); }));
     EXPECT_EQ(root->child(0)->child(0)->toolTip(0), QStringLiteral("抗震设防与混凝土"));
 }
@@ -276,11 +278,11 @@ TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 {
     TreeTab *resultTab = buildTabs();
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
-    EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[混凝土]检索结果：共找到2本规范",
-                           "  GB 50010-2010 混凝土结构设计规范 (2页)", "    第1页", "    第2页",
-                           "  GB 50011-2010 建筑抗震设计规范 (1页)", "    第1页",
-                           "  GB 50010-2010 混凝土结构设计规范 (1页)", "    第12页"}));
+    EXPECT_EQ(
+        outline(resultTab->treeView()),
+        QStringList({"[混凝土]检索结果：共找到2本规范", "  GB 50010-2010 混凝土结构设计规范 (2页)",
+                     "    第1页", "    第2页", "  GB 50011-2010 建筑抗震设计规范 (1页)",
+                     "    第1页", "  GB 50010-2010 混凝土结构设计规范 (1页)", "    第12页"}));
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
 }
 

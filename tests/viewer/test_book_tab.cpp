@@ -135,7 +135,7 @@ TEST_F(BookTabTest, ADocumentTheViewerRejectsLeavesTheTabEmptyAndWorking)
     tab->findPanel()->findButtonClicked();
     ASSERT_TRUE(waitFor([this] { return !tab->isFinding(); }));
     EXPECT_EQ(findResults()->count(), 0);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
+    EXPECT_EQ(child<QLabel>("findMessage")->text(), QStringLiteral("没有发现您要查找的内容！"));
 }
 
 // MuPDF takes seconds to read this document's pages: the reading runs off
@@ -400,11 +400,23 @@ TEST_F(BookTabTest, CopyTextOnTheInformationPageTakesTheMemoSelection)
 
 TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
 {
+    showWindow(); // the screen keys read on by the view's height
     openPages(numberedPages(9, QStringLiteral("钢筋"), {1}));
     int modeChanges = 0;
     QObject::connect(tab, &BookTab::workModeChanged, [&modeChanges] { ++modeChanges; });
 
-    enum Effect { None, Page, Mode, ZoomUp, ZoomDown, FindPanel, Copied, Asked };
+    enum Effect {
+        None,
+        Page,
+        Mode,
+        ZoomUp,
+        ZoomDown,
+        FindPanel,
+        Copied,
+        Asked,
+        ScreenUp,
+        ScreenDown
+    };
     struct Key {
         int code;
         bool ctrl;
@@ -412,22 +424,38 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
         int value; // the page or work mode expected
     };
     const Key keys[] = {
-        {Qt::Key_PageUp, false, Page, 4},   {Qt::Key_PageUp, true, Page, 1},
-        {Qt::Key_PageDown, false, Page, 6}, {Qt::Key_PageDown, true, Page, 9},
-        {Qt::Key_End, false, Page, 9},      {Qt::Key_End, true, Page, 9},
-        {Qt::Key_Home, false, Page, 1},     {Qt::Key_Home, true, Page, 1},
-        {Qt::Key_Space, false, Page, 6},    {Qt::Key_Space, true, None, 0},
-        {Qt::Key_C, false, None, 0},        {Qt::Key_C, true, Copied, 0},
-        {Qt::Key_F, false, None, 0},        {Qt::Key_F, true, FindPanel, 0},
-        {Qt::Key_G, false, None, 0},        {Qt::Key_G, true, Asked, 0},
-        {Qt::Key_H, false, None, 0},        {Qt::Key_H, true, Mode, 0},
-        {Qt::Key_P, false, None, 0},        {Qt::Key_P, true, Asked, 0},
-        {Qt::Key_T, false, None, 0},        {Qt::Key_T, true, Mode, 1},
-        {Qt::Key_Plus, false, None, 0},     {Qt::Key_Plus, true, ZoomUp, 0},
-        {Qt::Key_Equal, true, ZoomUp, 0},   {Qt::Key_Equal, false, None, 0},
-        {Qt::Key_Minus, true, ZoomDown, 0}, {Qt::Key_Underscore, true, ZoomDown, 0},
-        {Qt::Key_Minus, false, None, 0},    {Qt::Key_Up, true, None, 0},
-        {Qt::Key_A, true, None, 0},         {Qt::Key_F1, false, None, 0},
+        {Qt::Key_PageUp, false, ScreenUp, 0},
+        {Qt::Key_PageUp, true, Page, 1},
+        {Qt::Key_PageDown, false, ScreenDown, 0},
+        {Qt::Key_PageDown, true, Page, 9},
+        {Qt::Key_End, false, Page, 9},
+        {Qt::Key_End, true, Page, 9},
+        {Qt::Key_Home, false, Page, 1},
+        {Qt::Key_Home, true, Page, 1},
+        {Qt::Key_Space, false, ScreenDown, 0},
+        {Qt::Key_Space, true, None, 0},
+        {Qt::Key_C, false, None, 0},
+        {Qt::Key_C, true, Copied, 0},
+        {Qt::Key_F, false, None, 0},
+        {Qt::Key_F, true, FindPanel, 0},
+        {Qt::Key_G, false, None, 0},
+        {Qt::Key_G, true, Asked, 0},
+        {Qt::Key_H, false, None, 0},
+        {Qt::Key_H, true, Mode, 0},
+        {Qt::Key_P, false, None, 0},
+        {Qt::Key_P, true, Asked, 0},
+        {Qt::Key_T, false, None, 0},
+        {Qt::Key_T, true, Mode, 1},
+        {Qt::Key_Plus, false, None, 0},
+        {Qt::Key_Plus, true, ZoomUp, 0},
+        {Qt::Key_Equal, true, ZoomUp, 0},
+        {Qt::Key_Equal, false, None, 0},
+        {Qt::Key_Minus, true, ZoomDown, 0},
+        {Qt::Key_Underscore, true, ZoomDown, 0},
+        {Qt::Key_Minus, false, None, 0},
+        {Qt::Key_Up, true, None, 0},
+        {Qt::Key_A, true, None, 0},
+        {Qt::Key_F1, false, None, 0},
     };
     selectWord(1, QStringLiteral("钢筋"));
     const QString firstPage = PdfDocument::fromData(openedPdf).pageText(0);
@@ -447,11 +475,22 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
         modeChanges = 0;
         const PageView::WorkMode modeBefore = tab->workMode();
 
+        QScrollBar *bar = tab->pageView()->verticalScrollBar();
+        const int scrollBefore = bar->value();
+
         ModalAnswers answers({}); // Ctrl+G's question and Ctrl+P's print dialog: Cancel
         tab->viewerKeyPressed(key.code, key.ctrl ? Qt::ControlModifier : Qt::NoModifier);
 
-        EXPECT_EQ(tab->pageNumber(), key.effect == Page ? key.value : 5);
-        EXPECT_EQ(pageChanges, key.effect == Page ? 1 : 0);
+        if (key.effect == ScreenUp || key.effect == ScreenDown) {
+            // A page taller than the view reads on by the view's height less a line.
+            const int moved = bar->value() - scrollBefore;
+            EXPECT_EQ(moved > 0, key.effect == ScreenDown) << moved;
+            EXPECT_LT(std::abs(moved), tab->pageView()->viewport()->height());
+            EXPECT_GT(std::abs(moved), tab->pageView()->viewport()->height() * 3 / 4);
+        } else {
+            EXPECT_EQ(tab->pageNumber(), key.effect == Page ? key.value : 5);
+            EXPECT_EQ(pageChanges, key.effect == Page ? 1 : 0);
+        }
         const PageView::WorkMode modeAsked =
             key.value == 0 ? PageView::WorkMode::Drag : PageView::WorkMode::Select;
         EXPECT_EQ(tab->workMode(), key.effect == Mode ? modeAsked : modeBefore);
@@ -464,8 +503,12 @@ TEST_F(BookTabTest, ViewerKeysAsTheTableGives)
         EXPECT_EQ(answers.dialogsSeen(), key.effect == Asked ? 1 : 0);
     }
 
-    // Shift+Space pages back.
+    // A page the view shows whole turns on and back, Shift+Space too.
+    tab->fitWindow();
     tab->setPageNumber(5);
+    tab->viewerKeyPressed(Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(tab->pageNumber(), 6);
+    tab->viewerKeyPressed(Qt::Key_PageUp, Qt::NoModifier);
     tab->viewerKeyPressed(Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(tab->pageNumber(), 4);
 }

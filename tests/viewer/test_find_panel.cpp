@@ -44,7 +44,7 @@ protected:
     {
         QStringList texts;
         for (int i = 0; i < findResults()->count(); ++i)
-            texts << findResults()->item(i)->text();
+            texts << findResults()->item(i)->text().section(QLatin1Char('\n'), 0, 0);
         return texts;
     }
 
@@ -114,8 +114,9 @@ TEST_F(FindPanelTest, HitsOnPages3_3_5_5_5_9GiveOneEntryPerPageInOrder)
     find(kWord);
     EXPECT_EQ(entries(), (QStringList{"第3页 (2处)", "第5页 (3处)", "第9页 (1处)"}));
     EXPECT_EQ(findResults()->item(1)->data(Qt::UserRole).toInt(), 5);
-    // The words around the page's first hit, as its tool tip.
+    // The words around the page's first hit, in the entry and its tool tip.
     EXPECT_TRUE(findResults()->item(1)->toolTip().contains(kWord));
+    EXPECT_TRUE(findResults()->item(1)->text().section(QLatin1Char('\n'), 1).contains(kWord));
     EXPECT_TRUE(boxes.texts().isEmpty());
     // The first hit is shown, with no page change of the tab's own.
     EXPECT_EQ(tab->pageView()->currentHit().value().page, 2);
@@ -154,8 +155,9 @@ TEST_F(FindPanelTest, EnterAgainAndF3StepThroughTheHitsAcrossPages)
     EXPECT_EQ(findResults()->currentItem()->data(Qt::UserRole).toInt(), 5);
 }
 
-// Escape empties the box, the list and the page's marks; in an empty box it
-// closes the panel. The clear button takes the marks too.
+// The first Escape takes the list and the page's marks off and keeps the
+// text for another try; the next one closes the panel. The clear button
+// takes the marks too.
 TEST_F(FindPanelTest, EscapeAndTheClearButtonTakeTheMarksOffThePage)
 {
     openNinePages();
@@ -167,7 +169,7 @@ TEST_F(FindPanelTest, EscapeAndTheClearButtonTakeTheMarksOffThePage)
     find(kWord);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     QApplication::sendEvent(findEdit(), &escape);
-    EXPECT_TRUE(findEdit()->text().isEmpty());
+    EXPECT_EQ(findEdit()->text(), kWord);
     EXPECT_EQ(findResults()->count(), 0);
     EXPECT_FALSE(tab->pageView()->currentHit().has_value());
     EXPECT_FALSE(findPanel()->isHidden());
@@ -210,8 +212,13 @@ TEST_F(FindPanelTest, NoHitSaysSoAndLeavesTheListEmpty)
     openNinePages();
     find(QStringLiteral("预应力"));
     EXPECT_EQ(findResults()->count(), 0);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有发现您要查找的内容！")});
-    EXPECT_EQ(boxes.boxes().first().icon, QMessageBox::Information);
+    // Said beside the box, with no box to dismiss; typing again takes it away.
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    auto *message = child<QLabel>("findMessage");
+    EXPECT_EQ(message->text(), QStringLiteral("没有发现您要查找的内容！"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(findEdit(), &key);
+    EXPECT_TRUE(message->text().isEmpty());
 }
 
 TEST_F(FindPanelTest, EnterWithAnEmptyOrBlankBoxAsksForATextAndKeepsTheList)
