@@ -75,6 +75,7 @@ MainWindow::MainWindow(QWidget *owner)
         handleShortcut(key, handled);
     };
     watchHiddenToolButtons();
+    watchSideButtons();
 
     // The tree tabs share the narrow left panel: a smaller caption lets the
     // usual three or four fit without scrolling.
@@ -496,6 +497,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
     connect(tab, &BookTab::openStandardRequested, this, &MainWindow::openStandardByID);
+    watchJumps(tab);
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;
@@ -511,6 +513,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             QStringLiteral("您打开的标准太多了，为保证程序性能，建议先关闭不用的标准！"));
         return;
     }
+    recordJumpFromActiveTab();
     BookTab *tab = openTabOf(book->ID);
     const bool fresh = !tab;
     if (tab) {

@@ -350,6 +350,17 @@ void PageView::showPagePoint(int pageIndex, double topPoints)
     emitPageChangeIfMoved();
 }
 
+std::pair<int, double> PageView::topPoint() const
+{
+    if (m_pinnedPage >= 0)
+        return {m_pinnedPage, m_pinnedTop};
+    const int page = pageAtTop();
+    if (page < 0)
+        return {0, 0};
+    const double below = verticalScrollBar()->value() + pageGap - m_pageTops.at(page);
+    return {page, below / currentScale()};
+}
+
 // Whatever moved the view (the user, a find hit, a zoom, a resize), the
 // page at its top is reported when it is another one.
 void PageView::emitPageChangeIfMoved()

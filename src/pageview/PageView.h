@@ -65,6 +65,10 @@ public:
     // is at the view's top; the page is the current page until the user
     // scrolls, and keeps that place through zooming.
     void showPagePoint(int pageIndex, double topPoints);
+    // Where the view stands, as showPagePoint takes it: the page at its top
+    // (index from 0) and the point of that page at the view's top, in
+    // points from the page's top (negative in the gap above it).
+    std::pair<int, double> topPoint() const;
     int pageCount() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;

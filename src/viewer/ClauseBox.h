@@ -32,6 +32,10 @@ public:
     void focusBox();
     // Goes to the typed item; false (and the message) when there is none.
     bool goTo(const QString &typed, bool commentary = false);
+    // Shows the item as the box does (its number at the top of the view,
+    // marked): a jump, so jumpStarting comes first. For every other way to
+    // an item of the index (an outline entry, a link).
+    void showItem(const ClauseItem &item);
     // The item the box reached last, if the view has not been moved since.
     std::optional<ClauseItem> reachedItem() const { return m_reached; }
     void forgetReachedItem() { m_reached.reset(); }
@@ -40,6 +44,8 @@ public:
     QString message() const;
 
 signals:
+    // The view is about to leave its place for an item.
+    void jumpStarting();
     // The view shows the item's page (from 1).
     void itemShown(int page);
 
@@ -48,7 +54,6 @@ protected:
 
 private:
     void goToFromBox(const QString &typed, bool commentary);
-    void show(const ClauseItem &item);
     void say(const QString &text);
 
     PageView *m_view;
