@@ -67,6 +67,10 @@ public:
     // line is.
     QString itemText(const ClauseItem &item) const;
 
+    // Whether that place of a page's text lies on a running head or page
+    // number: a first or last line that stands alike on most pages.
+    bool isRunningLine(int page, int offset) const;
+
 private:
     bool isRepeatedLine(int page, int line) const;
     QString pageSpan(int page, int from, int to) const;
