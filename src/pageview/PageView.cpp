@@ -114,6 +114,9 @@ void PageView::closeDocument()
     m_pointsHigh = m_pointsWide = 0;
     m_texts.clear();
     m_index.clear();
+    m_links.clear();
+    m_linksWanted.clear();
+    ++m_linkSerial;
     m_selection = {};
     m_searchText.clear();
     m_searchWords.clear();
@@ -529,6 +532,7 @@ void PageView::acceptText(int pageIndex, const PdfTextPage &text)
     m_texts.insert(pageIndex, text);
     if (!m_index.at(pageIndex))
         m_index[pageIndex] = text.text;
+    findLinks(pageIndex);
     viewport()->update();
 }
 

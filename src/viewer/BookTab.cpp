@@ -111,6 +111,7 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     m_view->setObjectName(QStringLiteral("view"));
     connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
     connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
+    connect(m_view, &PageView::linkActivated, this, &BookTab::followLink);
     connect(m_view, &PageView::pageChanged, this, [this] { emit pageShown(this); });
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);

@@ -168,6 +168,8 @@ private:
     void writeInfoPage(const BookRecord &data);
     void showViewMenu(const QPoint &at);
     void makeClauseIndex();
+    void makeLinks(const ClauseIndex &index);
+    void followLink(const PageLink &link);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.
