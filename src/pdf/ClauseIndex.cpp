@@ -350,6 +350,20 @@ QSet<QString> repeatedLines(const QList<ClausePage> &pages)
     return repeated;
 }
 
+// The pages before the main text begins (the cover, the announcement, the
+// foreword, the contents), where the mandatory clauses are named.
+QString frontText(const QList<ClausePage> &pages, const QList<ClauseItem> &items)
+{
+    constexpr int frontPagesWithoutItems = 10;
+    const auto first = std::find_if(items.begin(), items.end(),
+                                    [](const ClauseItem &item) { return !item.commentary; });
+    const int end = first != items.end() ? first->page : frontPagesWithoutItems;
+    QString text;
+    for (int page = 0; page < std::min(end, int(pages.size())); ++page)
+        text += pages.at(page).text + QLatin1Char('\n');
+    return text;
+}
+
 bool endsSentence(const QString &text)
 {
     static const QString enders = QStringLiteral("。；：！？.;:!?");
@@ -364,6 +378,7 @@ ClauseIndex ClauseIndex::build(const QList<ClausePage> &pages)
     index.m_items = IndexBuilder(pages).build();
     index.m_pages = pages;
     index.m_repeatedLines = repeatedLines(pages);
+    index.m_mandatory = MandatoryClauses::read(frontText(pages, index.m_items));
     return index;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pdf/ClauseNumber.h"
+#include "pdf/MandatoryClauses.h"
 #include "pdf/PdfTextPage.h"
 
 #include <QList>
@@ -71,6 +72,14 @@ public:
     // number: a first or last line that stands alike on most pages.
     bool isRunningLine(int page, int offset) const;
 
+    // Whether the announcement at the front names the item a mandatory
+    // clause (强制性条文); commentary items never are.
+    bool isMandatory(const ClauseItem &item) const
+    {
+        return !item.commentary && m_mandatory.contains(item.id);
+    }
+    const MandatoryClauses &mandatoryClauses() const { return m_mandatory; }
+
 private:
     bool isRepeatedLine(int page, int line) const;
     QString pageSpan(int page, int from, int to) const;
@@ -78,4 +87,5 @@ private:
     QList<ClauseItem> m_items; // in page order
     QList<ClausePage> m_pages;
     QSet<QString> m_repeatedLines; // running heads and page numbers, digits as '#'
+    MandatoryClauses m_mandatory;
 };

@@ -251,6 +251,61 @@ TEST_F(SampleLibrary, ClauseIndexFindsEveryPrintedItemAndNothingElse)
     EXPECT_GT(references, 0);
 }
 
+// An item as pelk-tool clauses names it: "4.1.3", "表4.1.3", "附录B", and
+// "条文说明 4.1.3" in the commentary.
+QString toolItemName(const QString &printedLabel, bool commentary)
+{
+    QString name = printedLabel;
+    name.remove(QLatin1Char(' '));
+    return commentary ? QStringLiteral("条文说明 ") + name : name;
+}
+
+// pelk-tool clauses on every standard of the sample, against what the
+// typesetter printed: every item on its page, in order, and 强制 on exactly
+// the clauses the standard's announcement was written to name.
+TEST_F(SampleLibrary, PelkToolClausesAgreesWithThePrintedRecord)
+{
+    const QJsonObject printed = printedItems();
+    int mandatory = 0;
+    for (const QStringList &book : rows("select Num from books order by ID")) {
+        SCOPED_TRACE(book.at(0).toStdString());
+        QStringList expected;
+        for (const QJsonValue &value : printed.value(book.at(0)).toArray()) {
+            const QJsonArray item = value.toArray();
+            const bool isMandatory = item.at(3).toBool();
+            mandatory += isMandatory ? 1 : 0;
+            expected.append(QStringLiteral("%1\t%2\t%3")
+                                .arg(toolItemName(item.at(0).toString(), item.at(2).toBool()))
+                                .arg(item.at(1).toInt())
+                                .arg(isMandatory ? QStringLiteral("强制") : QString()));
+        }
+        const ToolResult result = runTool({QStringLiteral("clauses"), binDir, book.at(0)});
+        ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+        QStringList found;
+        for (const QString &line : QString::fromUtf8(result.out).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (line.isEmpty())
+                continue;
+            ASSERT_EQ(fields.size(), 4) << line.toStdString();
+            EXPECT_FALSE(fields.at(3).isEmpty()) << line.toStdString();
+            found.append(fields.mid(0, 3).join(QLatin1Char('\t')));
+        }
+        EXPECT_TRUE(found == expected) << "not found: " << missing(expected, found)
+                                       << "\nnot printed: " << missing(found, expected);
+    }
+    EXPECT_GT(mandatory, 20); // the announcements do name clauses
+}
+
+TEST_F(SampleLibrary, PelkToolClausesRefusesANumberTheCatalogueDoesNotHold)
+{
+    const ToolResult result =
+        runTool({QStringLiteral("clauses"), binDir, QStringLiteral("GB 99999-2099")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("holds no standard numbered GB 99999-2099"))
+        << result.err.constData();
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
 // What the run command shows of reading by clause: commentaries, tables,
 // appendices, a standard replaced by another, one not yet in force.
 TEST_F(SampleLibrary, HasCommentaryTablesAppendicesAndAReplacedStandard)

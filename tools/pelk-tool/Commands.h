@@ -15,3 +15,4 @@ int cmdEncryptCatalogue(const ToolContext &context, const QStringList &args);
 int cmdDecryptCatalogue(const ToolContext &context, const QStringList &args);
 int cmdPack(const ToolContext &context, const QStringList &args);
 int cmdGenerateCatalogue(const ToolContext &context, const QStringList &args);
+int cmdClauses(const ToolContext &context, const QStringList &args);

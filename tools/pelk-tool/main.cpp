@@ -32,6 +32,10 @@ const Command commands[] = {
      "Runs one statement on the catalogue DIR/data/data.dat and prints the rows.", cmdSql, true},
     {"search", "search DIR [--all WORDS] [--any WORDS] | [--field N=VALUE ...]",
      "Searches the catalogue of DIR by full text or by catalogue fields.", cmdSearch, true},
+    {"clauses", "clauses DIR NUMBER",
+     "Prints the clause index of the standard NUMBER: item, page, 强制 for a mandatory "
+     "clause, first words.",
+     cmdClauses, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
      "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",

@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -75,6 +76,7 @@ public:
     // table of contents, with the pages they had in an earlier layout.
     QList<Heading> compose(const StandardText &text, const QList<Heading> &contents)
     {
+        m_text = &text;
         cover();
         innerTitle();
         qsizetype body = 0;
@@ -166,7 +168,7 @@ private:
             const int page = addBlock(block, headings);
             const QString label = itemLabel(block);
             if (!label.isEmpty())
-                m_items.append({label, page, m_inCommentary});
+                m_items.append({label, page, m_inCommentary, isMandatory(block, label)});
         }
         return headings;
     }
@@ -197,8 +199,15 @@ private:
         return m_pages.pageNumber();
     }
 
+    bool isMandatory(const TextBlock &block, const QString &label) const
+    {
+        return block.kind == TextBlock::Clause && !m_inCommentary &&
+               (m_text->allMandatory || m_text->mandatory.contains(label));
+    }
+
     Typesetter &m_pages;
     const StandardTitle &m_title;
+    const StandardText *m_text = nullptr;
     bool m_inCommentary = false;
     QList<PrintedItem> m_items;
 };
@@ -230,6 +239,22 @@ QList<ChapterPages> chapterPages(const QList<Heading> &headings, int pageCount)
     return chapters;
 }
 
+// A clause named mandatory that the text does not hold is a slip of the
+// source, which the record would hide.
+void checkMandatoryPrinted(const StandardText &text, const QList<PrintedItem> &items)
+{
+    for (const QString &number : text.mandatory) {
+        const bool printed = std::any_of(items.begin(), items.end(), [&](const PrintedItem &item) {
+            return item.mandatory && item.label == number;
+        });
+        if (!printed)
+            throw std::runtime_error(
+                QStringLiteral("@mandatory names %1, which is no clause of the text")
+                    .arg(number)
+                    .toStdString());
+    }
+}
+
 } // namespace
 
 TypesetResult typesetStandard(const StandardTitle &title, const StandardText &text,
@@ -257,6 +282,7 @@ TypesetResult typesetStandard(const StandardTitle &title, const StandardText &te
     for (qsizetype i = 0; i < placed.size(); ++i)
         if (placed.at(i).page != headings.at(i).page)
             throw std::runtime_error("the table of contents moved the headings");
+    checkMandatoryPrinted(text, composer.items());
     pages.render();
     return {pages.pageNumber(), chapterPages(placed, pages.pageNumber()), composer.items()};
 }

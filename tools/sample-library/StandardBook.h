@@ -30,11 +30,13 @@ struct ChapterPages {
 };
 
 // A numbered item as printed: its label ("4.1.3", "附录B", "表 4.1.3"), the
-// page of its first line, and whether it lies in the commentary.
+// page of its first line, whether it lies in the commentary, and whether it
+// is a clause the announcement makes mandatory.
 struct PrintedItem {
     QString label;
     int page = 0;
     bool commentary = false;
+    bool mandatory = false;
 };
 
 struct TypesetResult {

@@ -129,6 +129,8 @@ private:
             parseGeneratedChapter(rest);
         } else if (name == QLatin1String("include")) {
             include(rest);
+        } else if (name == QLatin1String("mandatory")) {
+            parseMandatory(rest);
         } else {
             fail(QStringLiteral("unknown directive @%1").arg(name));
         }
@@ -145,6 +147,24 @@ private:
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines)
             parseLine(line);
+    }
+
+    // "3.0.1 4.1.2 5.1.3" or "all"
+    void parseMandatory(const QString &text)
+    {
+        static const QRegularExpression clause(
+            QStringLiteral("^([0-9]+|[A-Z])\\.[0-9]+\\.[0-9]+$"));
+        const QStringList numbers = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (numbers == QStringList{QStringLiteral("all")}) {
+            m_text.allMandatory = true;
+            return;
+        }
+        for (const QString &number : numbers)
+            if (!clause.match(number).hasMatch())
+                fail(QStringLiteral("@mandatory takes clause numbers or all, not %1").arg(number));
+        if (numbers.isEmpty())
+            fail(QStringLiteral("@mandatory names no clause"));
+        m_text.mandatory += numbers;
     }
 
     // "标题 = 行词表 × 列词表 : 15-50/5"

@@ -12,6 +12,8 @@
 //   @end
 //   % ……                  a comment
 //   @include 文件           the lines of a file beside this one
+//   @mandatory 3.0.1 4.1.2  the clauses its announcement makes mandatory
+//   @mandatory all          (or every clause), as the typesetter records them
 //
 // and, for the long generated standards, a vocabulary, clause and table
 // templates, and generated chapters:
@@ -47,6 +49,10 @@ struct TextBlock {
 
 struct StandardText {
     QList<TextBlock> blocks;
+    // The clauses the announcement names, for the record the tests read;
+    // the announcement itself is text like any other.
+    QStringList mandatory;
+    bool allMandatory = false;
 };
 
 // Reads a source file; generated chapters are expanded in place, seeded by

@@ -11,7 +11,7 @@
 // ("Chapter": "4") or ask for a child node per chapter ("Chapters": true),
 // whose pages are known only after typesetting. OUTDIR receives pdf/*.pdf,
 // default.pdf, picture.bmp, manifest.json and items.json (the numbered
-// items each standard printed, and their pages).
+// items each standard printed, their pages, which clauses are mandatory).
 #include "SamplePicture.h"
 #include "StandardBook.h"
 #include "StandardText.h"
@@ -170,14 +170,15 @@ QJsonArray expandNodes(const QJsonArray &nodes, const std::map<int, TypesetBook>
 }
 
 // The numbered items each standard printed, by its number, for the tests
-// of the reader's clause index: {"GB 59001-2021": [["4.1.3", 14, false], ...]}.
+// of the reader's clause index: {"GB 59001-2021": [["4.1.3", 14, false,
+// true], ...]}: label, page, in the commentary, a mandatory clause.
 QJsonObject printedItems(const std::map<int, TypesetBook> &books)
 {
     QJsonObject all;
     for (const auto &[id, book] : books) {
         QJsonArray items;
         for (const PrintedItem &item : book.pages.items)
-            items.append(QJsonArray{item.label, item.page, item.commentary});
+            items.append(QJsonArray{item.label, item.page, item.commentary, item.mandatory});
         all.insert(book.record.value("Num").toString(), items);
     }
     return all;
