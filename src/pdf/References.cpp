@@ -94,6 +94,7 @@ std::optional<ClauseNumber> namedItem(const QRegularExpressionMatch &match)
     const bool named = match.hasCaptured(u"di") || match.hasCaptured(u"own");
     if (!named && kind != ClauseKind::Clause)
         return std::nullopt;
+
     return ClauseNumber{kind, number};
 }
 
@@ -115,6 +116,11 @@ QList<TextReference> findReferences(const ClausePage &page)
             continue;
         const std::optional<ClauseNumber> item = namedItem(match);
         if (!item)
+            continue;
+        // The last of a list ("第3.0.1、4.1.2、5.1.3条"): lists are not read as links.
+        static const QString listMarks = QStringLiteral("、，,（(");
+        if (!match.hasCaptured(u"di") && !match.hasCaptured(u"own") && match.hasCaptured(u"n") &&
+            start > 0 && listMarks.contains(ascii.at(start - 1)))
             continue;
         const int offset = joined.origin.at(start);
         const bool captionLike = item->kind == ClauseKind::Table ||
