@@ -75,6 +75,7 @@ MainWindow::MainWindow(QWidget *owner)
         handleShortcut(key, handled);
     };
     watchHiddenToolButtons();
+    watchSideButtons();
 
     // The tree tabs share the narrow left panel: a smaller caption lets the
     // usual three or four fit without scrolling.
@@ -498,6 +499,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::openStandardRequested, this, &MainWindow::openStandardByID);
     connect(tab, &BookTab::statusMessage, this,
             [this](const QString &text) { m_ui->statusBar->showMessage(text, 5000); });
+    watchJumps(tab);
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;
@@ -513,6 +515,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             QStringLiteral("您打开的标准太多了，为保证程序性能，建议先关闭不用的标准！"));
         return;
     }
+    recordJumpFromActiveTab();
     BookTab *tab = openTabOf(book->ID);
     const bool fresh = !tab;
     if (tab) {

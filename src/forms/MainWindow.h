@@ -5,6 +5,7 @@
 
 #include "forms/WindowBase.h"
 #include "tree/ImageList.h"
+#include "viewer/JumpHistory.h"
 
 #include <QPointer>
 #include <QString>
@@ -65,6 +66,8 @@ public:
 
     // "检索结果", made by the tree builder; null once the window has closed.
     TreeTab *searchResultTab() const { return m_searchResultTab; }
+    // The back and forward lists of every standard's jumps.
+    const JumpHistory &jumps() const { return m_jumps; }
     // The viewer tab under the pointer at the last right click on the tab
     // strip; null when there was none or it has gone.
     BookTab *contextMenuTab() const;
@@ -95,6 +98,10 @@ public slots:
     void nextPage();
     void lastPage();
     void goToPage();
+    // Back and forward through the jumps (MainWindowJumps.cpp): Alt+Left,
+    // Alt+Right, the mouse's side buttons, 后退 and 前进.
+    void goBack();
+    void goForward();
     void closeAllTabs();
     void closeActiveTab();
     void toggleLeftPanel();
@@ -152,6 +159,13 @@ private:
     // Commands that need a standard are disabled while the start page shows.
     void updateCommandStates();
 
+    // The back and forward lists (MainWindowJumps.cpp).
+    void watchJumps(BookTab *tab);
+    void recordJumpFromActiveTab();
+    void showJumpPlace(const ViewPlace &place);
+    void updateJumpCommands();
+    void watchSideButtons();
+
     // The keys (MainWindowKeys.cpp).
     void showKeysInMenus();
     void handleShortcut(QKeyEvent *key, bool &handled);
@@ -170,6 +184,8 @@ private:
     bool m_startPageWired = false; // its links and clicks are connected
     int m_recentReadingAt = -1;    // where "最近阅读" starts on the start page; -1 none
     std::unique_ptr<ReadingHistory> m_history; // made at first use, for m_installDir
+    JumpHistory m_jumps;
+    bool m_showingJumpPlace = false; // opening a standard for back or forward records nothing
 
     // Status bar, from the left, then from the right.
     QLabel *m_statusAppVersion = nullptr;

@@ -117,6 +117,8 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuToPage,
          .small = {ui.toolToPage, 14},
          .large = {ui.tbtnToPage, 10}},
+        {.run = &MainWindow::goBack, .menuItem = ui.mnuBack, .small = {ui.toolBack, 21}},
+        {.run = &MainWindow::goForward, .menuItem = ui.mnuForward, .small = {ui.toolForward, 22}},
         {.run = &MainWindow::toggleLeftPanel, .menuItem = ui.mnuLeftPanel},
         {.run = &MainWindow::closeAllTabs, .small = {ui.toolCloseAll, 16}},
         {.run = &MainWindow::showHelp,

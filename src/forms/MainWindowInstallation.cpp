@@ -35,6 +35,8 @@ bool MainWindow::reloadInstallation(const QString &dir)
     if (m_history)
         m_history->save();
     m_history.reset(); // the new installation has a reading history of its own
+    m_jumps.clear();   // and its own standards
+    updateJumpCommands();
     delete findChild<HelpWindow *>();
     for (int i = m_ui->pageLeft->count() - 1; i >= 0; --i)
         delete m_ui->pageLeft->widget(i);

@@ -80,6 +80,8 @@ void MainWindow::showKeysInMenus()
         {ui.mnuNext, QKeySequence(Qt::Key_PageDown)},
         {ui.mnuLast, QKeySequence(Qt::CTRL | Qt::Key_End)},
         {ui.mnuToPage, QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {ui.mnuBack, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {ui.mnuForward, QKeySequence(Qt::ALT | Qt::Key_Right)},
         {ui.mnuLeftPanel, QKeySequence(Qt::Key_F9)},
         {ui.mnuHelp, QKeySequence(Qt::Key_F1)},
     };
@@ -109,7 +111,8 @@ void MainWindow::handleShortcut(QKeyEvent *key, bool &handled)
 // The keys Linux readers know: Ctrl+W and Ctrl+F4 close the standard shown,
 // Ctrl+Tab and Ctrl+Page Down go to the next workspace tab, Ctrl+Shift+Tab
 // and Ctrl+Page Up to the previous one, F9 hides and shows the left panel,
-// Ctrl+Q quits. True when the key was one of them.
+// Alt+Left and Alt+Right go back and forward, Ctrl+Q quits. True when the
+// key was one of them.
 bool MainWindow::handleReaderKey(const QKeyEvent &key)
 {
     const Qt::KeyboardModifiers modifiers =
@@ -135,6 +138,13 @@ bool MainWindow::handleReaderKey(const QKeyEvent &key)
     }
     if (ctrl && key.key() == Qt::Key_Q) {
         exitApplication();
+        return true;
+    }
+    if (modifiers == Qt::AltModifier && (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right)) {
+        if (key.key() == Qt::Key_Left)
+            goBack();
+        else
+            goForward();
         return true;
     }
     return false;

@@ -23,6 +23,8 @@ set(toolbar_icons
     "next=${theme}/actions/go-next-symbolic.svg"
     "last=${theme}/actions/go-last-symbolic.svg"
     "to-page=${theme}/actions/go-jump-symbolic.svg"
+    "back=${own}/go-back.svg"
+    "forward=${own}/go-forward.svg"
     "close-all=${own}/close-all.svg"
     "help=${theme}/legacy/help-browser-symbolic.svg"
     "about=${theme}/actions/help-about-symbolic.svg")

@@ -18,9 +18,9 @@ QIcon toolbarIcon(const char *name)
 
 // smallToolImages keeps four images (4 to 7) that no button uses.
 constexpr const char *smallImageNames[kSmallToolImageCount] = {
-    "search",  "print",      "hand",      "select",   "",        "",     "",
-    "",        "fit-window", "fit-width", "first",    "prev",    "next", "last",
-    "to-page", "help",       "close-all", "zoom-out", "zoom-in", "copy", "find"};
+    "search",     "print",     "hand",    "select", "",     "",     "",        "",
+    "fit-window", "fit-width", "first",   "prev",   "next", "last", "to-page", "help",
+    "close-all",  "zoom-out",  "zoom-in", "copy",   "find", "back", "forward"};
 
 constexpr const char *largeImageNames[kLargeToolImageCount] = {"print",
                                                                "find",

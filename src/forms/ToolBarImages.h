@@ -9,7 +9,7 @@ class QAction;
 
 QIcon smallToolImages(int index);
 QIcon largeToolImages(int index);
-inline constexpr int kSmallToolImageCount = 21;
+inline constexpr int kSmallToolImageCount = 23;
 inline constexpr int kLargeToolImageCount = 21;
 
 // Gives the button the image and remembers its index (property "imageIndex").

@@ -114,6 +114,9 @@ void PageView::closeDocument()
     m_pointsHigh = m_pointsWide = 0;
     m_texts.clear();
     m_index.clear();
+    m_links.clear();
+    m_linksWanted.clear();
+    ++m_linkSerial;
     m_selection = {};
     m_searchText.clear();
     m_searchWords.clear();
@@ -364,6 +367,17 @@ void PageView::showPagePoint(int pageIndex, double topPoints)
     emitPageChangeIfMoved();
 }
 
+std::pair<int, double> PageView::topPoint() const
+{
+    if (m_pinnedPage >= 0)
+        return {m_pinnedPage, m_pinnedTop};
+    const int page = pageAtTop();
+    if (page < 0)
+        return {0, 0};
+    const double below = verticalScrollBar()->value() + pageGap - m_pageTops.at(page);
+    return {page, below / currentScale()};
+}
+
 // Whatever moved the view (the user, a find hit, a zoom, a resize), the
 // page at its top is reported when it is another one.
 void PageView::emitPageChangeIfMoved()
@@ -532,6 +546,7 @@ void PageView::acceptText(int pageIndex, const PdfTextPage &text)
     m_texts.insert(pageIndex, text);
     if (!m_index.at(pageIndex))
         m_index[pageIndex] = text.text;
+    findLinks(pageIndex);
     viewport()->update();
 }
 

@@ -5,6 +5,7 @@
 // the new one renders) and asks for the rest.
 #pragma once
 
+#include "pageview/PageLink.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
@@ -23,6 +24,7 @@
 
 class PdfRenderQueue;
 class PdfFinder;
+class QCursor;
 class QPrinter;
 
 class PageView : public QAbstractScrollArea
@@ -70,6 +72,10 @@ public:
     // is at the view's top; the page is the current page until the user
     // scrolls, and keeps that place through zooming.
     void showPagePoint(int pageIndex, double topPoints);
+    // Where the view stands, as showPagePoint takes it: the page at its top
+    // (index from 0) and the point of that page at the view's top, in
+    // points from the page's top (negative in the gap above it).
+    std::pair<int, double> topPoint() const;
     int pageCount() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;
@@ -124,6 +130,18 @@ public:
     void findAllAsync(const QString &text);
     void cancelFind();
 
+    // Links: the finder runs on a worker for every page whose text the view
+    // has read (the pages near the view), never while painting; a page is
+    // shown before its links are known. A new finder finds them again.
+    void setLinkFinder(LinkFinder finder);
+    // The links found on a page (index from 0), or null while unknown.
+    const QList<PageLink> *linksOf(int pageIndex) const;
+    // Where a point of a page (in points from its top-left) shows in the viewport.
+    QPointF mapFromPage(int pageIndex, const QPointF &point) const
+    {
+        return toViewport(pageIndex, point);
+    }
+
     // For tests and the benchmark: what the view asks the renderer for now,
     // whether that image is ready, and the way rendered images come back.
     PdfRenderParams renderParams(int pageIndex) const;
@@ -141,6 +159,10 @@ public:
 
 signals:
     void documentOpened(bool ok);
+    // A click without a drag on a link, in either work mode.
+    void linkActivated(const PageLink &link);
+    // The links of a page are known (for tests and the benchmark).
+    void linksFound(int pageIndex);
     // A key pressed in the widget (a Qt::Key) and the modifiers held then.
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     // The page at the top of the view is another one, whatever moved it
@@ -167,6 +189,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct Selection {
@@ -214,6 +237,13 @@ private:
     void scrollToHit();
     void acceptText(int pageIndex, const PdfTextPage &text);
 
+    // Links
+    void findLinks(int pageIndex);
+    void startFindingLinks();
+    const PageLink *linkAt(const QPoint &viewportPos) const;
+    void showLinkCursor(const QPoint &viewportPos);
+    QCursor modeCursor() const;
+
     // Text
     const PdfTextPage *textOf(int pageIndex) const;
     // Hits of the searched words in the page texts read so far.
@@ -248,6 +278,14 @@ private:
     bool m_workScheduled = false;
     QHash<int, PdfTextPage> m_texts;       // pages near the view
     QList<std::optional<QString>> m_index; // every page's text, filled by finds
+
+    LinkFinder m_linkFinder;
+    QHash<int, QList<PageLink>> m_links; // of pages whose text is kept
+    QList<int> m_linksWanted;            // pages whose links are still to find
+    bool m_findingLinks = false;         // a worker finds links now
+    quint64 m_linkSerial = 0;            // of the document and finder the links were found for
+    std::optional<PageLink> m_pressedLink;
+    QPoint m_pressedAt;
 
     Selection m_selection;
     std::optional<Hit> m_hit;

@@ -44,6 +44,10 @@ void PageView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_opened)
         return;
+    // A link is followed when the button comes up where it went down.
+    const PageLink *link = linkAt(event->position().toPoint());
+    m_pressedLink = link ? std::optional(*link) : std::nullopt;
+    m_pressedAt = event->position().toPoint();
     if (m_workMode == WorkMode::Drag) {
         m_dragging = true;
         m_dragStart = event->position().toPoint();
@@ -70,8 +74,11 @@ void PageView::mouseMoveEvent(QMouseEvent *event)
         verticalScrollBar()->setValue(m_scrollAtDragStart.y() - moved.y());
         return;
     }
-    if (!m_selecting)
+    if (!m_selecting) {
+        if (m_linkFinder)
+            showLinkCursor(pos);
         return;
+    }
     const PagePoint at = pagePointAt(pos);
     if (const PdfTextPage *text = textOf(at.page)) {
         m_selection.focusPage = at.page;
@@ -84,19 +91,30 @@ void PageView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    const QPoint pos = event->position().toPoint();
+    const bool click = (pos - m_pressedAt).manhattanLength() < QApplication::startDragDistance();
+    const PageLink *link = click && m_pressedLink ? linkAt(pos) : nullptr;
+    const bool follow =
+        link && link->range == m_pressedLink->range && link->boxes == m_pressedLink->boxes;
     if (m_dragging) {
         viewport()->setCursor(Qt::OpenHandCursor);
         // A click that did not drag lets go of the selection, as in every reader.
-        const QPoint moved = event->position().toPoint() - m_dragStart;
-        if (moved.manhattanLength() < QApplication::startDragDistance() && !m_selection.isEmpty()) {
+        if (click && !m_selection.isEmpty()) {
             m_selection = {};
             viewport()->update();
         }
     }
-    if (m_selecting)
+    if (m_selecting && !follow)
         offerSelection();
     m_dragging = false;
     m_selecting = false;
+    if (follow) {
+        const PageLink followed = *std::exchange(m_pressedLink, std::nullopt);
+        m_selection = {};
+        viewport()->update();
+        emit linkActivated(followed);
+    }
+    m_pressedLink.reset();
 }
 
 // As everywhere on X11, selected text is at once the primary selection, so

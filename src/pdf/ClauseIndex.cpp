@@ -127,6 +127,20 @@ int weightOf(const LineStart &start)
     return spaced ? 4 : 3;
 }
 
+// A formula's number at the right end of its line: "N ≤ fA    (5.2.1)".
+// A sentence that names a formula ("按公式（5.2.1）") is no formula.
+std::optional<std::pair<ClauseNumber, int>> formulaAtEnd(const QString &line)
+{
+    static const QRegularExpression label(QStringLiteral(
+        "(?<!式)\s*([(（]\s?((?:[0-9]{1,2}|[A-Z])(?:\.[0-9]{1,2}){1,2}(?:-[0-9]{1,2})?)"
+        "\s?[)）])\s*$"));
+    const QRegularExpressionMatch match = label.match(withAsciiForms(line));
+    if (!match.hasMatch() || match.capturedStart(1) == 0)
+        return std::nullopt;
+    return std::pair(ClauseNumber{ClauseKind::Formula, match.captured(2)},
+                     int(match.capturedStart(1)));
+}
+
 struct Candidate {
     ClauseItem item;
     QList<int> key;
@@ -179,6 +193,7 @@ struct PartCandidates {
     QList<Candidate> numbered;
     QList<Candidate> tables;
     QList<Candidate> figures;
+    QList<Candidate> formulas;
 };
 
 class IndexBuilder
@@ -241,8 +256,9 @@ private:
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), offset);
         if (lineEnd < 0)
             lineEnd = text.size();
-        const std::optional<LineStart> start =
-            readLineStart(text.mid(offset + blanks, lineEnd - offset - blanks));
+        const QString textLine = text.mid(offset + blanks, lineEnd - offset - blanks);
+        readFormula(page, offset + blanks, textLine, top);
+        const std::optional<LineStart> start = readLineStart(textLine);
         if (!start)
             return;
         const int weight = weightOf(*start);
@@ -261,13 +277,32 @@ private:
             part.numbered.append(candidate);
     }
 
+    void readFormula(int page, int offset, const QString &line, float top)
+    {
+        const auto formula = formulaAtEnd(line);
+        if (!formula)
+            return;
+        const auto [id, at] = *formula;
+        const qsizetype close = line.size() - 1 - [&line] {
+            qsizetype trailing = 0;
+            while (trailing < line.size() && line.at(line.size() - 1 - trailing).isSpace())
+                ++trailing;
+            return trailing;
+        }();
+        PartCandidates &part = m_inCommentary ? m_commentary : m_main;
+        part.formulas.append({{id, page, offset + at, int(close - at + 1), top, m_inCommentary},
+                              clauseSortKey(id.number),
+                              1});
+    }
+
     QList<ClauseItem> itemsOf(const PartCandidates &part) const
     {
         // Tables and figures are numbered after their clauses, with gaps:
         // only the order counts.
         return orderedItems(part.numbered, 2, m_cancelled) +
                orderedItems(part.tables, 0, m_cancelled) +
-               orderedItems(part.figures, 0, m_cancelled);
+               orderedItems(part.figures, 0, m_cancelled) +
+               orderedItems(part.formulas, 0, m_cancelled);
     }
 
     const QList<ClausePage> &m_pages;
@@ -363,6 +398,16 @@ bool ClauseIndex::isRepeatedLine(int page, int line) const
     const ClausePage &source = m_pages.at(page);
     const bool atEnd = line == 0 || line + 1 == source.lineStarts.size();
     return atEnd && m_repeatedLines.contains(lineShape(lineText(source, line)));
+}
+
+bool ClauseIndex::isRunningLine(int page, int offset) const
+{
+    if (page < 0 || page >= m_pages.size())
+        return false;
+    const QList<int> &starts = m_pages.at(page).lineStarts;
+    const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
+    const int line = std::max(0, int(after - starts.begin()) - 1);
+    return isRepeatedLine(page, line);
 }
 
 // The page's text between two offsets, its running heads and page number

@@ -98,6 +98,10 @@ public:
     // The text of the items from `first` to `last`, as one.
     QString spanText(const ClauseItem &first, const ClauseItem &last) const;
 
+    // Whether that place of a page's text lies on a running head or page
+    // number: a first or last line that stands alike on most pages.
+    bool isRunningLine(int page, int offset) const;
+
     // Whether the announcement at the front names the item a mandatory
     // clause (强制性条文); commentary items never are.
     bool isMandatory(const ClauseItem &item) const

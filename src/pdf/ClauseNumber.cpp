@@ -101,6 +101,8 @@ QString citationName(const ClauseNumber &item)
         return QStringLiteral("表") + item.number;
     case ClauseKind::Figure:
         return QStringLiteral("图") + item.number;
+    case ClauseKind::Formula:
+        return QStringLiteral("式(%1)").arg(item.number);
     }
     return item.number;
 }

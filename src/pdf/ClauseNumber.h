@@ -1,6 +1,7 @@
 // The numbers by which engineers name the parts of a standard: clauses
 // ("4.1.3"), sections ("4.1"), chapters ("4"), appendices ("附录B") and
-// their clauses ("B.0.1"), tables ("表4.1.3") and figures ("图4.1.3"). What
+// their clauses ("B.0.1"), tables ("表4.1.3"), figures ("图4.1.3") and
+// formulas ("式(5.2.1)", numbered at the right of their line). What
 // a user types is read here, and a citation is written back in the form a
 // drawing review uses ("第4.1.3条"). No MuPDF, no widgets.
 #pragma once
@@ -9,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-enum class ClauseKind { Chapter, Section, Clause, Appendix, Table, Figure };
+enum class ClauseKind { Chapter, Section, Clause, Appendix, Table, Figure, Formula };
 
 struct ClauseNumber {
     ClauseKind kind = ClauseKind::Clause;
@@ -30,7 +31,7 @@ std::optional<ClauseNumber> parseClauseNumber(const QString &typed);
 ClauseKind kindOfNumber(const QString &number);
 
 // How a citation names the item: "第4.1.3条", "第4.1节", "第4章",
-// "附录B", "表4.1.3", "图4.1.3".
+// "附录B", "表4.1.3", "图4.1.3", "式(5.2.1)".
 QString citationName(const ClauseNumber &item);
 
 // The order of numbers through a standard: chapters, then appendices (a

@@ -112,6 +112,7 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     m_view->setObjectName(QStringLiteral("view"));
     connect(m_view, &PageView::keyPressed, this, &BookTab::viewerKeyPressed);
     connect(m_view, &PageView::documentOpened, this, &BookTab::documentShown);
+    connect(m_view, &PageView::linkActivated, this, &BookTab::followLink);
     connect(m_view, &PageView::pageChanged, this, [this] { emit pageShown(this); });
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);
@@ -119,6 +120,7 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     connect(m_standingBar, &StandingBar::openStandard, this, &BookTab::openStandardRequested);
     m_clauseBox = new ClauseBox(m_view, m_contentPage);
     connect(m_clauseBox, &ClauseBox::itemShown, this, [this] { emit pageChanged(this); });
+    connect(m_clauseBox, &ClauseBox::jumpStarting, this, &BookTab::recordJump);
     auto *viewColumn = new QVBoxLayout;
     viewColumn->setContentsMargins(0, 0, 0, 0);
     viewColumn->setSpacing(0);
@@ -229,6 +231,7 @@ QString BookTab::selectedText() const
 
 void BookTab::firstPage()
 {
+    recordJump();
     setPageNumber(1);
 }
 
@@ -244,6 +247,7 @@ void BookTab::nextPage()
 
 void BookTab::lastPage()
 {
+    recordJump();
     setPageNumber(m_view->pageCount());
 }
 
@@ -299,6 +303,7 @@ void BookTab::askForPage()
                 QStringLiteral("没有第%1页，请输入%2之间的页号！").arg(page).arg(range));
             offered = QString::number(pageNumber());
         } else {
+            recordJump();
             setPageNumber(page);
             return;
         }
@@ -450,6 +455,7 @@ void BookTab::showFindPanel()
 // hit is no page change for the main window.
 void BookTab::showFindHit(int page, const QString &keyword)
 {
+    recordJump();
     m_view->setPageNumber(page);
     markKeyword(keyword);
 }
@@ -457,6 +463,7 @@ void BookTab::showFindHit(int page, const QString &keyword)
 // The hit stepped to: every hit marked, this one more strongly and in view.
 void BookTab::showCurrentHit(int page, const PdfTextRange &range, const QString &keyword)
 {
+    recordJump();
     markKeyword(keyword);
     if (range.length > 0)
         m_view->showHit(page - 1, range);
@@ -536,10 +543,47 @@ void BookTab::documentShown()
     setPageNumber(1);
     if (m_pendingPage)
         setPageNumber(*std::exchange(m_pendingPage, std::nullopt));
+    if (m_pendingPlace) {
+        const auto [page, top] = *std::exchange(m_pendingPlace, std::nullopt);
+        showPlace(page, top);
+    }
     if (m_pendingKeyword)
         markKeyword(*std::exchange(m_pendingKeyword, std::nullopt));
     if (m_pendingHit) {
         const auto [page, keyword] = *std::exchange(m_pendingHit, std::nullopt);
         showKeywordHit(page, keyword);
     }
+}
+
+// ---- Jumps -----------------------------------------------------------------
+
+ViewPlace BookTab::place() const
+{
+    const auto [page, top] = m_view->topPoint();
+    return {m_bookData ? m_bookData->ID : 0, page, top};
+}
+
+// A view that shows nothing yet has no place to come back to.
+void BookTab::recordJump()
+{
+    if (m_opening || !m_view->hasDocument() || m_view->pageCount() == 0)
+        return;
+    emit jumpStarting(this, place());
+}
+
+void BookTab::jumpTo(int pageIndex, double topPoints)
+{
+    recordJump();
+    showPlace(pageIndex, topPoints);
+}
+
+void BookTab::showPlace(int pageIndex, double topPoints)
+{
+    if (m_opening) {
+        m_pendingPlace = {pageIndex, topPoints};
+        return;
+    }
+    m_pages->setCurrentWidget(m_contentPage);
+    m_view->showPagePoint(pageIndex, topPoints);
+    emit pageChanged(this);
 }

@@ -7,6 +7,7 @@
 #include "catalogue/BookProvider.h"
 #include "catalogue/StandardStatus.h"
 #include "pageview/PageView.h"
+#include "viewer/JumpHistory.h"
 
 #include <QList>
 #include <QString>
@@ -105,6 +106,19 @@ public:
     // What a copied citation adds about the standard's standing.
     void setCitationStanding(const QString &standing);
 
+    // Jumps. Every way the tab moves the view to another place (a link, the
+    // "转到条文" box, go to page, first and last page, a find hit) calls
+    // recordJump first, which tells where the view stood (jumpStarting);
+    // scrolling and paging record nothing. A jump made from outside the
+    // tab (an outline entry, a bookmark) calls jumpTo, or recordJump before
+    // it moves the view its own way.
+    ViewPlace place() const; // the standard's ID, the page at the top (from 0), the point
+    void recordJump();
+    void jumpTo(int pageIndex, double topPoints);
+    // Shows a place without recording it (going back and forward); asked
+    // while the document opens, once it is shown.
+    void showPlace(int pageIndex, double topPoints);
+
     // The page view; for the main window's tests and the benchmarks.
     PageView *pageView() const { return m_view; }
 
@@ -125,6 +139,8 @@ signals:
     void statusMessage(const QString &text);
     // "打开新标准" on the standing bar: the newer standard's key.
     void openStandardRequested(qint32 id);
+    // A jump leaves `from` (see recordJump).
+    void jumpStarting(BookTab *tab, const ViewPlace &from);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -166,6 +182,8 @@ private:
     void makeClauseIndex();
     QList<ClauseItem> clausesToCopy(std::optional<QPoint> clicked) const;
     void copyClausesAt(std::optional<QPoint> clicked);
+    void makeLinks(const ClauseIndex &index);
+    void followLink(const PageLink &link);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.
@@ -173,6 +191,7 @@ private:
     bool m_opening = false;
     // Requests made while a large document is still being deciphered.
     std::optional<int> m_pendingPage;
+    std::optional<std::pair<int, double>> m_pendingPlace;
     std::optional<std::pair<PageView::ZoomMode, double>> m_pendingZoom;
     std::optional<QString> m_pendingKeyword;
     std::optional<std::pair<int, QString>> m_pendingHit;

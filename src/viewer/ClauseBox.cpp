@@ -82,7 +82,7 @@ bool ClauseBox::goTo(const QString &typed, bool commentary)
         return false;
     }
     say(commentary && !item->commentary ? QStringLiteral("本条没有条文说明") : QString());
-    show(*item);
+    showItem(*item);
     return true;
 }
 
@@ -94,8 +94,9 @@ void ClauseBox::goToFromBox(const QString &typed, bool commentary)
         m_view->setFocus(Qt::OtherFocusReason);
 }
 
-void ClauseBox::show(const ClauseItem &item)
+void ClauseBox::showItem(const ClauseItem &item)
 {
+    emit jumpStarting();
     m_view->showPagePoint(item.page, item.top - kMarginPoints);
     m_view->selectText(item.page, {item.offset, item.length});
     emit itemShown(item.page + 1);

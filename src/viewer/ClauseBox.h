@@ -32,11 +32,17 @@ public:
     void focusBox();
     // Goes to the typed item; false (and the message) when there is none.
     bool goTo(const QString &typed, bool commentary = false);
+    // Shows the item as the box does (its number at the top of the view,
+    // marked): a jump, so jumpStarting comes first. For every other way to
+    // an item of the index (an outline entry, a link).
+    void showItem(const ClauseItem &item);
 
     QLineEdit *edit() const { return m_edit; }
     QString message() const;
 
 signals:
+    // The view is about to leave its place for an item.
+    void jumpStarting();
     // The view shows the item's page (from 1).
     void itemShown(int page);
 
@@ -45,7 +51,6 @@ protected:
 
 private:
     void goToFromBox(const QString &typed, bool commentary);
-    void show(const ClauseItem &item);
     void say(const QString &text);
 
     PageView *m_view;

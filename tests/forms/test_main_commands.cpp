@@ -45,7 +45,7 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
     EXPECT_EQ(menuTexts(part<QMenu>("mnuView")),
               (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-",
                            "第一页(&F)", "上一页(&P)", "下一页(&N)", "最后一页(&L)",
-                           "转到指定页(&T)", "-", "左侧面板(&B)"}));
+                           "转到指定页(&T)", "-", "后退(&K)", "前进(&J)", "-", "左侧面板(&B)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuHelpMenu")), (QStringList{"帮助(&H)", "-", "关于(&A)..."}));
     QStringList menus;
     for (const QAction *action : part<QMenuBar>("menuBar")->actions())
@@ -78,6 +78,8 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
          "跳转到最后一页(Ctrl+End)"},
         {action("toolToPage"), "到指定页", action("tbtnToPage"), "到指定页",
          "跳转到指定页(Ctrl+G)"},
+        {action("toolBack"), "后退", nullptr, nullptr, "回到跳转前的位置(Alt+Left)"},
+        {action("toolForward"), "前进", nullptr, nullptr, "再次前往后退前的位置(Alt+Right)"},
         {action("toolCloseAll"), "关闭所有窗口", nullptr, nullptr, "关闭所有窗口"},
         {action("toolHelp"), "帮助", action("tbtnHelp"), "帮助", "帮助(F1)"},
         {nullptr, nullptr, action("tbtnAbout"), "关于", "关于本软件"},
@@ -104,7 +106,7 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
     EXPECT_EQ(
         layout(part<QToolBar>("smallToolBar")),
         QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 缩放比例 整页显示 适合宽度 | "
-                       "第一页 上页 下页 最后一页 到指定页 | 关闭所有窗口 | 帮助"));
+                       "第一页 上页 下页 最后一页 到指定页 | 后退 前进 | 关闭所有窗口 | 帮助"));
     EXPECT_EQ(layout(part<QToolBar>("toolbar")),
               QStringLiteral("检索 | 打印 | 拖拽 选择 复制 | 查找 放大 缩小 整页显示 适合宽度 | "
                              "第一页 上页 下页 最后一页 到指定页 | 帮助 关于"));
@@ -121,13 +123,14 @@ TEST_F(MainCommands, MenuItemsShowTheirKeysAndTheModesInForce)
         const char *item;
         const char *keys; // as the menu shows them
     } items[] = {
-        {"mnuSearch", "Ctrl+S"},   {"mnuPrint", "Ctrl+P"},  {"mnuCloseTab", "Ctrl+W"},
-        {"actionExit", "Ctrl+Q"},  {"mnuHand", "Ctrl+H"},   {"mnuSelect", "Ctrl+T"},
-        {"mnuCopy", "Ctrl+C"},     {"mnuFind", "Ctrl+F"},   {"mnuZoomIn", "Ctrl++"},
-        {"mnuZoomOut", "Ctrl+-"},  {"mnuFitWindow", ""},    {"mnuFitWidth", ""},
-        {"mnuFirst", "Ctrl+Home"}, {"mnuPrev", "PgUp"},     {"mnuNext", "PgDown"},
-        {"mnuLast", "Ctrl+End"},   {"mnuToPage", "Ctrl+G"}, {"mnuLeftPanel", "F9"},
-        {"mnuHelp", "F1"},         {"mnuAbout", ""},
+        {"mnuSearch", "Ctrl+S"},     {"mnuPrint", "Ctrl+P"},  {"mnuCloseTab", "Ctrl+W"},
+        {"actionExit", "Ctrl+Q"},    {"mnuHand", "Ctrl+H"},   {"mnuSelect", "Ctrl+T"},
+        {"mnuCopy", "Ctrl+C"},       {"mnuFind", "Ctrl+F"},   {"mnuZoomIn", "Ctrl++"},
+        {"mnuZoomOut", "Ctrl+-"},    {"mnuFitWindow", ""},    {"mnuFitWidth", ""},
+        {"mnuFirst", "Ctrl+Home"},   {"mnuPrev", "PgUp"},     {"mnuNext", "PgDown"},
+        {"mnuLast", "Ctrl+End"},     {"mnuToPage", "Ctrl+G"}, {"mnuLeftPanel", "F9"},
+        {"mnuHelp", "F1"},           {"mnuAbout", ""},        {"mnuBack", "Alt+Left"},
+        {"mnuForward", "Alt+Right"},
     };
     for (const auto &item : items)
         EXPECT_EQ(action(item.item)->shortcut().toString(), QString::fromUtf8(item.keys))

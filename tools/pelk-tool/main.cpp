@@ -36,6 +36,10 @@ const Command commands[] = {
      "Prints the clause index of the standard NUMBER: item, page, 强制 for a mandatory "
      "clause, first words.",
      cmdClauses, true},
+    {"refs", "refs DIR NUMBER",
+     "Prints every reference of the standard NUMBER's text: page, text as printed, the item "
+     "and page it leads to (ITEM@PAGE).",
+     cmdRefs, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
      "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",
