@@ -153,17 +153,24 @@ void HelpWindow::fillContents()
         sitemap = m_archive->fileBytes(contents);
     if (!sitemap)
         return;
+    // Built apart from the view and added at once: a view told of each of
+    // a hundred thousand topics as it comes takes minutes.
+    QList<QTreeWidgetItem *> topLevel;
     QList<QTreeWidgetItem *> parents; // the last item of each depth
     for (const HelpTopic &topic : parseHelpContents(decodeHelpPage(*sitemap))) {
         const int depth = qMin(topic.depth, int(parents.size()));
-        QTreeWidgetItem *item = depth == 0 ? new QTreeWidgetItem(m_ui->treeContents)
-                                           : new QTreeWidgetItem(parents.at(depth - 1));
+        auto *item = new QTreeWidgetItem;
+        if (depth == 0)
+            topLevel.append(item);
+        else
+            parents.at(depth - 1)->addChild(item);
         item->setText(0, shownText(topic.name));
         if (!topic.local.isEmpty())
             item->setData(0, kTopicUrlRole, HelpBrowser::pageUrl(topic.local));
         parents.resize(depth);
         parents.append(item);
     }
+    m_ui->treeContents->addTopLevelItems(topLevel);
     m_ui->treeContents->expandAll();
 }
 
