@@ -26,7 +26,7 @@
 TreeTab::TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images)
     : QWidget(owner), m_treeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
 {
-    setWindowTitle(shownText(caption));
+    setWindowTitle(tabCaption(caption));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_treeView);
