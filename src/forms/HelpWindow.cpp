@@ -67,9 +67,12 @@ void HelpBrowser::followLink(const QUrl &link)
 QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 {
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
-    // Images written into the page itself are read by the document.
-    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return {};
+    // Images written into the page itself come from the page's own bounded
+    // text, and are checked as any other image.
+    if (type == QTextDocument::HtmlResource)
+        m_imageBudget.startPage();
+    if (const std::optional<QByteArray> data = dataUrlBytes(name))
+        return pageResource(type, data, &m_imageBudget);
     // Nothing outside the help file is read: an empty value of the kind
     // asked for, since a null one has the document read the file itself.
     std::optional<QByteArray> bytes;
@@ -83,7 +86,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     case QTextDocument::StyleSheetResource:
         return bytes ? decodeHelpText(*bytes) : QString();
     default:
-        return pageResource(type, bytes);
+        return pageResource(type, bytes, &m_imageBudget);
     }
 }
 
