@@ -3,6 +3,7 @@
 #include "forms/ChmArchive.h"
 #include "platform/Gbk.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -10,12 +11,24 @@ namespace
 {
 
 // The value of one attribute of a tag's attribute text, quoted or not.
+// Made once per name: a sitemap of a hundred thousand topics asks for
+// hundreds of thousands of attributes.
+const QRegularExpression &attributePattern(const QString &name)
+{
+    thread_local QHash<QString, QRegularExpression> patterns;
+    auto found = patterns.find(name);
+    if (found == patterns.end())
+        found = patterns.insert(
+            name, QRegularExpression(
+                      QStringLiteral(R"re((?:^|\s)%1\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re")
+                          .arg(name),
+                      QRegularExpression::CaseInsensitiveOption));
+    return *found;
+}
+
 QString attribute(const QString &attributes, const QString &name)
 {
-    const QRegularExpression pattern(
-        QStringLiteral(R"re((?:^|\s)%1\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re").arg(name),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(attributes);
+    const QRegularExpressionMatch match = attributePattern(name).match(attributes);
     if (!match.hasMatch())
         return {};
     for (int group = 1; group <= 3; ++group) {
@@ -87,7 +100,7 @@ QList<HelpTopic> parseHelpContents(const QString &sitemap)
         } else if (name == QLatin1String("object") && !closing) {
             inItem = attribute(attributes, QStringLiteral("type"))
                          .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
-            item = HelpTopic{qMax(listDepth - 1, 0), {}, {}};
+            item = HelpTopic{qBound(0, listDepth - 1, kMaxHelpDepth), {}, {}};
         } else if (name == QLatin1String("object") && closing) {
             if (inItem && !item.name.isEmpty())
                 topics.append(item);

@@ -7,6 +7,12 @@
 #include <QList>
 #include <QString>
 
+// The deepest level of the contents kept; deeper topics are shown at this
+// level. A tree view lays out and expands nested items recursively, so a
+// contents list nested a hundred thousand levels deep would overflow the
+// stack.
+constexpr int kMaxHelpDepth = 32;
+
 struct HelpTopic {
     int depth = 0; // 0 for the top level, 1 for its children, ...
     QString name;
@@ -14,7 +20,8 @@ struct HelpTopic {
 };
 
 // The topics in document order; a child follows its parent with a depth one
-// greater. Anything that is not a sitemap item is skipped.
+// greater, up to kMaxHelpDepth. Anything that is not a sitemap item is
+// skipped.
 QList<HelpTopic> parseHelpContents(const QString &sitemap);
 
 // An HTML page of the help file as text: the charset its <meta> declares,

@@ -67,9 +67,12 @@ void HelpBrowser::followLink(const QUrl &link)
 QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 {
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
-    // Images written into the page itself are read by the document.
-    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return {};
+    // Images written into the page itself come from the page's own bounded
+    // text, and are checked as any other image.
+    if (type == QTextDocument::HtmlResource)
+        m_imageBudget.startPage();
+    if (const std::optional<QByteArray> data = dataUrlBytes(name))
+        return pageResource(type, data, &m_imageBudget);
     // Nothing outside the help file is read: an empty value of the kind
     // asked for, since a null one has the document read the file itself.
     std::optional<QByteArray> bytes;
@@ -83,7 +86,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     case QTextDocument::StyleSheetResource:
         return bytes ? decodeHelpText(*bytes) : QString();
     default:
-        return pageResource(type, bytes);
+        return pageResource(type, bytes, &m_imageBudget);
     }
 }
 
@@ -153,17 +156,24 @@ void HelpWindow::fillContents()
         sitemap = m_archive->fileBytes(contents);
     if (!sitemap)
         return;
+    // Built apart from the view and added at once: a view told of each of
+    // a hundred thousand topics as it comes takes minutes.
+    QList<QTreeWidgetItem *> topLevel;
     QList<QTreeWidgetItem *> parents; // the last item of each depth
     for (const HelpTopic &topic : parseHelpContents(decodeHelpPage(*sitemap))) {
         const int depth = qMin(topic.depth, int(parents.size()));
-        QTreeWidgetItem *item = depth == 0 ? new QTreeWidgetItem(m_ui->treeContents)
-                                           : new QTreeWidgetItem(parents.at(depth - 1));
+        auto *item = new QTreeWidgetItem;
+        if (depth == 0)
+            topLevel.append(item);
+        else
+            parents.at(depth - 1)->addChild(item);
         item->setText(0, shownText(topic.name));
         if (!topic.local.isEmpty())
             item->setData(0, kTopicUrlRole, HelpBrowser::pageUrl(topic.local));
         parents.resize(depth);
         parents.append(item);
     }
+    m_ui->treeContents->addTopLevelItems(topLevel);
     m_ui->treeContents->expandAll();
 }
 

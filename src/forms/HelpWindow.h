@@ -4,6 +4,8 @@
 
 #include "forms/ChmArchive.h"
 
+#include "forms/PageLimits.h"
+
 #include <QTextBrowser>
 #include <QWidget>
 #include <memory>
@@ -36,6 +38,7 @@ private:
     void followLink(const QUrl &url);
 
     const ChmArchive *m_archive = nullptr;
+    ImageBudget m_imageBudget; // of the page shown
 };
 
 class HelpWindow : public QWidget

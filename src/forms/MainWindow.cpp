@@ -281,7 +281,10 @@ void MainWindow::showStartPage()
     if (!m_ui->startPageBrowser)
         return;
     const QString splashDir = m_installDir + QStringLiteral("/splash");
-    m_ui->startPageBrowser->setRootDir(splashDir);
+    // A splash folder that is a link out of the installation shows nothing
+    // of where it leads.
+    const bool inside = realPathInside(m_installDir, splashDir).has_value();
+    m_ui->startPageBrowser->setRootDir(inside ? splashDir : QString());
     if (!m_startPageWired) {
         // "最近阅读" links and the standards the page names open here.
         connect(m_ui->startPageBrowser, &StartPageBrowser::standardLinkClicked, this,
@@ -526,9 +529,17 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
             MessageBox::instance().showError(shownText(fileName) + QStringLiteral("不存在！"));
             return;
         }
+        // The catalogue names its documents inside the installation; the
+        // document, or a folder on its way, may still be a link out of it:
+        // only a file whose real place lies inside is read.
+        const std::optional<QString> real = realPathInside(m_installDir, document);
+        if (!real && isNamedInside(m_installDir, document)) {
+            MessageBox::instance().showError(shownText(outsideInstallationMessage(document)));
+            return;
+        }
         tab = newBookTab(book->Name);
         try {
-            tab->openFile(document);
+            tab->openFile(real.value_or(document));
         } catch (const std::exception &error) {
             // A document that cannot be read leaves no empty tab behind.
             delete tab;

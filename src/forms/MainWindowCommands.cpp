@@ -11,12 +11,15 @@
 #include "forms/SplashWindow.h"
 #include "forms/ToolBarImages.h"
 #include "forms/ZoomBox.h"
+#include "platform/Paths.h"
+#include "platform/ShownText.h"
 #include "tree/TreeCatalogue.h"
 #include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -358,8 +361,14 @@ void MainWindow::showHelp()
         owner = this;
     HelpWindow *help = findChild<HelpWindow *>();
     if (!help) {
+        const QString file = m_installDir + QStringLiteral("/pelk.chm");
+        const std::optional<QString> real = realPathInside(m_installDir, file);
+        if (!real && QFileInfo::exists(file)) {
+            MessageBox::instance().showError(shownText(outsideInstallationMessage(file)));
+            return;
+        }
         try {
-            help = new HelpWindow(m_installDir + QStringLiteral("/pelk.chm"), owner);
+            help = new HelpWindow(real.value_or(file), owner);
         } catch (const ChmError &) {
             MessageBox::instance().showError(kCannotOpenHelp);
             return;

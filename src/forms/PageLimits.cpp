@@ -1,5 +1,6 @@
 #include "forms/PageLimits.h"
 
+#include "forms/SafeSvg.h"
 #include "platform/ShownText.h"
 
 #include <QBuffer>
@@ -178,19 +179,46 @@ QImage missingImage()
     return image;
 }
 
-QImage decodeImage(const QByteArray &bytes)
+// The image, when its size as its header tells it fits the budget; the
+// decoded image is paid for as it is.
+QImage readImage(const QByteArray &bytes, const QByteArray &format, ImageBudget *budget)
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kMaxImageMegabytes);
+    const QSize size = reader.size();
+    const qint64 told = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+    if (budget && !budget->take(told))
+        return missingImage();
     const QImage image = reader.read();
+    if (budget && !image.isNull() && image.sizeInBytes() > told &&
+        !budget->take(image.sizeInBytes() - told))
+        return missingImage();
     return image.isNull() ? missingImage() : image;
+}
+
+// An SVG is drawn only without the files it names outside itself, which
+// Qt's reader would open on its own.
+QImage decodeImage(const QByteArray &bytes, ImageBudget *budget)
+{
+    if (!isSvgImage(bytes))
+        return readImage(bytes, {}, budget);
+    const std::optional<QByteArray> svg = svgWithoutExternalReferences(bytes);
+    return svg ? readImage(*svg, "svg", budget) : missingImage();
 }
 
 } // namespace
 
-QVariant pageResource(int type, const std::optional<QByteArray> &bytes)
+bool ImageBudget::take(qint64 bytes)
+{
+    if (bytes < 0 || bytes > kPageBytes - m_spent)
+        return false;
+    m_spent += bytes;
+    return true;
+}
+
+QVariant pageResource(int type, const std::optional<QByteArray> &bytes, ImageBudget *budget)
 {
     switch (type) {
     case QTextDocument::HtmlResource:
@@ -198,10 +226,24 @@ QVariant pageResource(int type, const std::optional<QByteArray> &bytes)
     case QTextDocument::StyleSheetResource:
         return bytes ? decodePage(*bytes) : QString();
     case QTextDocument::ImageResource:
-        return bytes ? decodeImage(*bytes) : missingImage();
+        return bytes ? decodeImage(*bytes, budget) : missingImage();
     default:
         return bytes ? *bytes : QByteArray();
     }
+}
+
+std::optional<QByteArray> dataUrlBytes(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QByteArray uri = url.toEncoded();
+    const qsizetype comma = uri.indexOf(',');
+    if (comma < 0)
+        return std::nullopt;
+    const QByteArray payload = QByteArray::fromPercentEncoding(uri.mid(comma + 1));
+    if (uri.left(comma).toLower().endsWith(";base64"))
+        return QByteArray::fromBase64(payload);
+    return payload;
 }
 
 bool showPlainToolTip(QTextEdit *page, QEvent *event)

@@ -35,12 +35,38 @@ QString htmlText(const QString &html);
 std::optional<QByteArray> readFileInside(const QString &root, const QString &path,
                                          qint64 maxBytes = kMaxPageResourceBytes);
 
+// The memory all decoded images of one page may take together: many
+// images each within the limit of one still add up to gigabytes. A browser
+// starts a new budget with each page; an image that no longer fits is a
+// grey frame.
+class ImageBudget
+{
+public:
+    static constexpr qint64 kPageBytes = qint64(256) * 1024 * 1024;
+
+    void startPage() { m_spent = 0; }
+    // Takes bytes from the budget when they fit; false (nothing taken) otherwise.
+    bool take(qint64 bytes);
+    qint64 spent() const { return m_spent; }
+
+private:
+    qint64 m_spent = 0;
+};
+
 // A loaded resource as a QTextDocument wants it (type is a
 // QTextDocument::ResourceType): pages decoded and limited, images decoded
-// within a bounded allocation. A value of the right kind when bytes is empty
+// within a bounded allocation, SVG images only without references outside
+// themselves. A value of the right kind when bytes is empty
 // (for an image a small grey frame), so that the document never goes and
 // reads the file itself.
-QVariant pageResource(int type, const std::optional<QByteArray> &bytes);
+// Images are paid from budget when one is given.
+QVariant pageResource(int type, const std::optional<QByteArray> &bytes,
+                      ImageBudget *budget = nullptr);
+
+// The bytes a data: URL carries (base64 or percent-encoded); nothing for any
+// other URL. The pages read their data: images through this and
+// pageResource, as Qt would decode an SVG in one and let it read files.
+std::optional<QByteArray> dataUrlBytes(const QUrl &url);
 
 // A page's title attributes become tool tips, which Qt reads as HTML: for
 // a tool tip event on the page's viewport, shows the tip as plain text and

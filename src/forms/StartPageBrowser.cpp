@@ -20,16 +20,18 @@ QString StartPageBrowser::localPath(const QUrl &url) const
 
 QVariant StartPageBrowser::loadResource(int type, const QUrl &name)
 {
-    // Images written into the page itself are read by the document, from
-    // the page's own bounded text.
-    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return {};
+    // Images written into the page itself come from the page's own bounded
+    // text, and are checked as any other image.
+    if (type == QTextDocument::HtmlResource)
+        m_imageBudget.startPage();
+    if (const std::optional<QByteArray> data = dataUrlBytes(name))
+        return pageResource(type, data, &m_imageBudget);
     const QString path = localPath(name);
     const std::optional<QByteArray> bytes =
         path.isEmpty() ? std::nullopt : readFileInside(m_rootDir, path);
     if (!bytes && type == QTextDocument::HtmlResource)
         return refusedPage(name);
-    return pageResource(type, bytes);
+    return pageResource(type, bytes, &m_imageBudget);
 }
 
 void StartPageBrowser::followLink(const QUrl &link)

@@ -4,6 +4,8 @@
 // and web links go to the desktop's browser.
 #pragma once
 
+#include "forms/PageLimits.h"
+
 #include <QTextBrowser>
 
 class StartPageBrowser : public QTextBrowser
@@ -31,4 +33,5 @@ private:
     QString localPath(const QUrl &url) const;
 
     QString m_rootDir;
+    ImageBudget m_imageBudget; // of the page shown
 };

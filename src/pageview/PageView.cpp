@@ -31,6 +31,15 @@ constexpr int textPagesKept = 6; // page texts kept beyond the visible pages, ea
 
 const QString kLastPdfFileKey = QStringLiteral("print/lastPdfFile");
 
+// The device pixels of a page's image: each side rounded up, as the image
+// is made, and never below one. A page a point high and miles wide still
+// makes a row of pixels as long as the page.
+double imagePixels(const QSizeF &points, double devicePixelsPerPoint)
+{
+    return std::max(1.0, std::ceil(points.width() * devicePixelsPerPoint)) *
+           std::max(1.0, std::ceil(points.height() * devicePixelsPerPoint));
+}
+
 } // namespace
 
 PageView::PageView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -424,9 +433,16 @@ PdfRenderParams PageView::renderParams(int pageIndex) const
     // Beyond this size a page is drawn from a smaller image, scaled up:
     // memory stays bounded at any zoom.
     const QSizeF &size = m_pageSizes.at(pageIndex);
-    const double pixels = size.width() * size.height() * std::pow(params.scale * params.dpr, 2);
-    if (pixels > maxImagePixels)
-        params.scale *= std::sqrt(maxImagePixels / pixels);
+    for (int step = 0; step < 4; ++step) {
+        const double device = params.scale * params.dpr;
+        const double pixels = imagePixels(size, device);
+        if (pixels <= maxImagePixels)
+            break;
+        // A side already at one pixel shrinks no more: the other takes all.
+        const bool thin = std::min(size.width(), size.height()) * device <= 1;
+        const double shrink = maxImagePixels / pixels;
+        params.scale *= 0.999 * (thin ? shrink : std::sqrt(shrink));
+    }
     return params;
 }
 
@@ -487,10 +503,16 @@ void PageView::requestWork()
         return;
     const QList<int> visible = visiblePages();
     QList<PdfJob> jobs;
+    double wantedBytes = 0;
     auto wantImage = [&](int page) {
         if (page < 0 || page >= pageCount() || m_unreadablePages.contains(page))
             return;
         const PdfRenderParams params = renderParams(page);
+        // Images the cache cannot hold together are not asked for: each
+        // would push out another the view wants, asked for again, without end.
+        wantedBytes += 4 * imagePixels(m_pageSizes.at(page), params.scale * params.dpr);
+        if (wantedBytes > double(PageImageCache::bound))
+            return;
         if (!hasPageImage(params))
             jobs.append({PdfJob::Render, params});
     };

@@ -1,6 +1,7 @@
 #include "pdf/PdfDocument.h"
 
 #include "pdf/PageBounds.h"
+#include "pdf/PageContent.h"
 #include "pdf/PageMemory.h"
 #include "pdf/SourceStream.h"
 #include "pdf/TextLayout.h"
@@ -159,6 +160,8 @@ bool drawPage(fz_context *ctx, fz_document *doc, int index, fz_matrix ctm, fz_ir
     fz_try(ctx)
     {
         page = fz_load_page(ctx, doc, index);
+        if (!pageContentWithinLimit(ctx, doc, index, cookie))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the page's content inflates past its limit");
         pixmap =
             fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), area, nullptr, 1, samples);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
@@ -193,6 +196,8 @@ fz_stext_page *extractText(fz_context *ctx, fz_document *doc, int index, fz_cook
     fz_try(ctx)
     {
         page = fz_load_page(ctx, doc, index);
+        if (!pageContentWithinLimit(ctx, doc, index, cookie))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the page's content inflates past its limit");
         text = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
         fz_stext_options options{};
         // Characters outside the page box are not part of what a reader sees.
@@ -390,6 +395,11 @@ qint64 PdfDocument::resourceStoreLimit()
 void PdfDocument::setPageMemoryLimit(qint64 bytes)
 {
     ::setPageMemoryLimit(size_t(std::max<qint64>(bytes, 0)));
+}
+
+void PdfDocument::setPageContentLimit(qint64 bytes)
+{
+    ::setPageContentLimit(size_t(std::max<qint64>(bytes, 0)));
 }
 
 PdfDocument PdfDocument::fromFile(const QString &path)

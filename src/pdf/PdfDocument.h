@@ -76,6 +76,11 @@ public:
     // no page takes gigabytes. Work whose cookie is aborted also fails at
     // its next allocation, so abandoned work gives its memory back soon.
     static void setPageMemoryLimit(qint64 bytes);
+    // The most bytes a page's content (and the forms it draws) may inflate
+    // to, 256 MiB unless set: beyond it the page's work fails with
+    // PdfError at once, since MuPDF reads such content without looking at
+    // an abort request.
+    static void setPageContentLimit(qint64 bytes);
 
     PdfDocument(PdfDocument &&) noexcept;
     PdfDocument &operator=(PdfDocument &&) noexcept;

@@ -69,3 +69,25 @@ std::optional<QString> findFileIgnoringCase(const QString &baseDir, const QStrin
         return std::nullopt;
     return found;
 }
+
+std::optional<QString> realPathInside(const QString &dir, const QString &path)
+{
+    const QString realDir = QFileInfo(dir).canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (realDir.isEmpty() || real.isEmpty())
+        return std::nullopt;
+    if (real != realDir && !real.startsWith(realDir + QLatin1Char('/')))
+        return std::nullopt;
+    return real;
+}
+
+bool isNamedInside(const QString &dir, const QString &path)
+{
+    const QString base = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(base + QLatin1Char('/'));
+}
+
+QString outsideInstallationMessage(const QString &path)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(" 位于安装文件夹之外，不能读取。");
+}

@@ -11,12 +11,14 @@
 #include "tree/TreeCatalogue.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,7 +28,7 @@
 TreeTab::TreeTab(QTabWidget *owner, const QString &caption, const ImageList *images)
     : QWidget(owner), m_treeView(new QTreeWidget(this)), m_caption(caption), m_images(images)
 {
-    setWindowTitle(shownText(caption));
+    setWindowTitle(tabCaption(caption));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_treeView);
@@ -81,6 +83,7 @@ void TreeTab::clearNodes()
     ++m_generation;
     forgetHitContexts();
     m_deferredChildren.clear();
+    m_levelFills.clear();
     m_treeView->clear();
     m_nodeList.clear();
 }
@@ -226,6 +229,8 @@ void TreeTab::showCutCaption(const QHelpEvent &help)
 void TreeTab::treeExpanding(QTreeWidgetItem *node)
 {
     makeDeferredChildren(node);
+    if (fillsInSlices(node))
+        return;
     const auto collapse = [node] { node->setExpanded(false); };
     reportErrors(
         [this, node] {
@@ -258,6 +263,58 @@ void TreeTab::treeExpanding(QTreeWidgetItem *node)
             data->Loaded = true;
         },
         collapse);
+}
+
+// A folder of 200,000 children read its grandchildren for seconds before
+// the window could repaint. Such a level is filled a slice at a time; a
+// failed slice closes the node, and the next expansion goes on from there.
+bool TreeTab::fillsInSlices(QTreeWidgetItem *node)
+{
+    const TreeNodeData *data = nodeData(node);
+    if (!data || data->Lazy || data->Loaded || node->childCount() <= kSliceChildren)
+        return false;
+    LevelFill &fill = m_levelFills[node];
+    if (!fill.queued) {
+        fill.queued = true;
+        QTimer::singleShot(
+            0, this, [this, node, generation = m_generation] { fillLevelSlice(node, generation); });
+    }
+    return true;
+}
+
+void TreeTab::fillLevelSlice(QTreeWidgetItem *node, quint64 generation)
+{
+    const auto found = m_levelFills.find(node);
+    if (generation != m_generation || found == m_levelFills.end())
+        return; // the tree was made anew
+    LevelFill &fill = found->second;
+    QElapsedTimer clock;
+    clock.start();
+    const int end = std::min(node->childCount(), fill.next + kSliceChildren);
+    bool failed = false;
+    reportErrors(
+        [&] {
+            TreeProvider &trees = *treeCatalogue().treeProvider();
+            for (; fill.next < end && !clock.hasExpired(50); ++fill.next) {
+                QTreeWidgetItem *child = node->child(fill.next);
+                if (const TreeNodeData *record = nodeData(child))
+                    addTreeNodes(m_treeView, child, m_nodeList,
+                                 trees.treeNodes(record->TreeID, record->ID), false);
+            }
+        },
+        [&] {
+            failed = true;
+            fill.queued = false;
+            node->setExpanded(false);
+        });
+    if (failed || generation != m_generation)
+        return;
+    if (fill.next < node->childCount()) {
+        QTimer::singleShot(0, this, [this, node, generation] { fillLevelSlice(node, generation); });
+        return;
+    }
+    nodeData(node)->Loaded = true;
+    m_levelFills.erase(node);
 }
 
 // Plain folders show an open folder while expanded; other nodes keep the

@@ -66,12 +66,22 @@ public:
         m_onError = std::move(onError);
     }
 
+    // A level of more children than this is filled in slices of at most
+    // this many, each also ended after 50 ms.
+    static constexpr int kSliceChildren = 500;
+    // Whether a large level is still being filled.
+    bool isFillingLevels() const { return !m_levelFills.empty(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showCutCaption(const QHelpEvent &help);
     void treeExpanding(QTreeWidgetItem *node);
+    // A level of many children gets its grandchildren a slice at a time,
+    // each slice a queued call, so that the window repaints between them.
+    bool fillsInSlices(QTreeWidgetItem *node);
+    void fillLevelSlice(QTreeWidgetItem *node, quint64 generation);
     void makeDeferredChildren(QTreeWidgetItem *node);
     void treeExpandedCollapsed(QTreeWidgetItem *node);
     // Runs the work; a failure is reported after onFailure has run.
@@ -90,6 +100,11 @@ private:
     quint64 m_generation = 0; // counts clearNodes
     std::unordered_map<const QTreeWidgetItem *, DeferredChildren> m_deferredChildren;
     HitContexts *m_hitContexts = nullptr; // owned (child), made for the first page hits
+    struct LevelFill {
+        int next = 0;        // the first child whose children are still to read
+        bool queued = false; // a slice is on its way; false after a failed one
+    };
+    std::unordered_map<const QTreeWidgetItem *, LevelFill> m_levelFills;
 };
 
 // The full path of a standard's document: the data directory of the

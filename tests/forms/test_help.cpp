@@ -86,6 +86,21 @@ QString compileSmallHelp(const QTemporaryDir &dir)
     return src + QStringLiteral("/small.chm");
 }
 
+// A help file whose contents list nests 100,000 levels deep, one topic a
+// level, each naming start.htm; kept with the fuzz seeds. Made with chmcmd
+// (which itself needs `ulimit -s unlimited` for it) from a toc.hhc of
+// 100,000 nested "<ul><li><object type="text/sitemap">...".
+const QString deepHelp =
+    QStringLiteral(PELK_SOURCE_DIR "/fuzz/corpus/help/crafted-contents-nested-100000-deep.chm");
+
+int depthOf(const QTreeWidgetItem *item)
+{
+    int depth = 0;
+    for (; item->parent(); item = item->parent())
+        ++depth;
+    return depth;
+}
+
 } // namespace
 
 TEST(HelpWindow, ShowsTheSampleHelpWithItsContents)
@@ -197,6 +212,26 @@ TEST(HelpWindow, DamagedAndCraftedHelpFilesOpenOrAreRefused)
         }
     }
     EXPECT_GT(opened, 0);
+}
+
+// A contents list nested a hundred thousand levels deep: the levels past
+// the bound are shown at the deepest one, every topic is there, and the
+// window opens, expands and paints (a tree that deep overflowed the stack).
+TEST(HelpWindow, ContentsNestedTooDeepAreFlattened)
+{
+    constexpr int depth = 100000;
+    HelpWindow help(deepHelp);
+    help.show();
+    QCoreApplication::processEvents();
+    int topics = 0;
+    int deepest = 0;
+    for (QTreeWidgetItemIterator it(contentsOf(help)); *it; ++it) {
+        ++topics;
+        deepest = std::max(deepest, depthOf(*it));
+    }
+    EXPECT_EQ(topics, depth);
+    EXPECT_EQ(deepest, kMaxHelpDepth);
+    EXPECT_TRUE(shownText(help).contains(QStringLiteral("start")));
 }
 
 TEST(HelpContents, ReadsTheSitemap)

@@ -11,6 +11,7 @@
 #include "forms/WebLinks.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
@@ -176,6 +177,100 @@ TEST_F(CraftedStartPage, ShowsOnlyItsTextWithANotice)
     EXPECT_GT(page->document()->size().height(), 0);
 }
 
+// A replacing standard named with 200,000 characters: its notice is cut,
+// whole in its tool tip, and neither the bar nor the window grows with it.
+TEST_F(CraftedTexts, AVeryLongNameInTheStandingBarDoesNotWidenTheWindow)
+{
+    form->openBook(nullptr, bookData(1, QStringLiteral("A")), sampleDocument(), 1);
+    waitForDocuments();
+    auto *tab = qobject_cast<BookTab *>(pageMain()->currentWidget());
+    ASSERT_NE(tab, nullptr);
+    const QString name = QString(200000, QChar(0x6C34));
+    const int widthBefore = form->width();
+    tab->setStandingNotices(
+        {{QStringLiteral("本标准已被《") + name + QStringLiteral("》替代"), 7}});
+    QApplication::processEvents();
+    auto *bar = tab->findChild<QFrame *>(QStringLiteral("standingBar"));
+    ASSERT_NE(bar, nullptr);
+    const QList<QLabel *> labels = bar->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_LE(labels.first()->text().size(), 200);
+    EXPECT_TRUE(labels.first()->text().startsWith(QStringLiteral("本标准已被《水水")));
+    EXPECT_TRUE(labels.first()->toolTip().contains(name.left(200)));
+    EXPECT_LT(bar->minimumSizeHint().width(), 1200);
+    EXPECT_LT(form->minimumSizeHint().width(), 1200);
+    EXPECT_EQ(form->width(), widthBefore);
+}
+
+// An installation whose splash folder, help file, a document and a folder
+// of documents are links to places outside it.
+class LinkedOutInstallation : public CraftedTexts
+{
+protected:
+    void SetUp() override
+    {
+        const QString out = outside.path();
+        ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/splash")));
+        ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/folder")));
+        writeFile(out + QStringLiteral("/splash/index.html"), "<p>别处的起始页</p>");
+        ASSERT_TRUE(QFile::copy(sampleDocument(), out + QStringLiteral("/b4.pdf")));
+        ASSERT_TRUE(QFile::copy(sampleDocument(), out + QStringLiteral("/folder/b4.pdf")));
+        ASSERT_TRUE(QFile::copy(sampleDir + QStringLiteral("/pelk.chm"),
+                                out + QStringLiteral("/pelk.chm")));
+        const QString in = install.path();
+        ASSERT_TRUE(QDir().mkpath(in + QStringLiteral("/data/s")));
+        ASSERT_TRUE(QFile::link(out + QStringLiteral("/splash"), in + QStringLiteral("/splash")));
+        ASSERT_TRUE(
+            QFile::link(out + QStringLiteral("/pelk.chm"), in + QStringLiteral("/pelk.chm")));
+        ASSERT_TRUE(
+            QFile::link(out + QStringLiteral("/b4.pdf"), in + QStringLiteral("/data/s/b4.pdf")));
+        ASSERT_TRUE(QFile::link(out + QStringLiteral("/folder"), in + QStringLiteral("/data/f")));
+        // A link that stays inside is followed.
+        ASSERT_TRUE(QFile::copy(sampleDocument(), in + QStringLiteral("/data/s/real.pdf")));
+        ASSERT_TRUE(QFile::link(in + QStringLiteral("/data/s/real.pdf"),
+                                in + QStringLiteral("/data/s/alias.pdf")));
+        CraftedTexts::SetUp();
+    }
+    QTemporaryDir outside;
+};
+
+TEST_F(LinkedOutInstallation, DocumentsAndHelpOutsideAreRefusedByName)
+{
+    for (const QString name : {QStringLiteral("s/b4.pdf"), QStringLiteral("f/b4.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        const QString path = dataDir() + QLatin1Char('/') + name;
+        form->openBook(nullptr, bookData(1, QStringLiteral("A")), path, 1);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().contains(path));
+        EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("安装文件夹之外")));
+        EXPECT_EQ(pageMain()->count(), 1) << "no tab is opened";
+    }
+
+    boxes.clear();
+    form->showHelp();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains(install.path() + QStringLiteral("/pelk.chm")));
+    EXPECT_EQ(form->findChild<HelpWindow *>(), nullptr);
+
+    boxes.clear();
+    form->openBook(nullptr, bookData(2, QStringLiteral("B")), dataDir() + "/s/alias.pdf", 1);
+    waitForDocuments();
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(pageMain()->count(), 2) << "a link inside the installation is followed";
+}
+
+TEST_F(LinkedOutInstallation, ASplashFolderOutsideShowsNothingOfIt)
+{
+    auto *page = part<StartPageBrowser>("startPageBrowser");
+    QApplication::processEvents();
+    EXPECT_FALSE(page->document()->toPlainText().contains(QStringLiteral("别处的起始页")));
+    EXPECT_TRUE(page->loadResource(QTextDocument::HtmlResource,
+                                   QUrl::fromLocalFile(install.path() + "/splash/index.html"))
+                    .toString()
+                    .contains(QStringLiteral("无法显示")));
+}
+
 // --------------------------------------------------------- the start page
 
 // A splash folder with an image inside, one beside it, links out of it, a
@@ -268,6 +363,113 @@ TEST_F(StartPage, ARefusedImageIsNotReadByItsNameEither)
         for (int x = 0; x < shown.width(); ++x)
             red += shown.pixelColor(x, y) == QColor(Qt::red);
     EXPECT_EQ(red, 0) << "the picture outside the folder is shown";
+}
+
+int redPixels(const QImage &image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixelColor(x, y) == QColor(Qt::red);
+    return red;
+}
+
+QByteArray svgShowing(const QByteArray &inside)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"16\">"
+           "<rect width=\"16\" height=\"16\" fill=\"#0000ff\"/>" +
+           inside + "</svg>";
+}
+
+QByteArray svgImageOf(const QByteArray &href)
+{
+    return svgShowing("<image width=\"16\" height=\"16\" xlink:href=\"" + href + "\"/>");
+}
+
+// Qt's SVG reader opens the files an SVG names by itself, whatever its
+// page's resources are allowed: an SVG on the page draws what it holds and
+// nothing that lies elsewhere, by any kind of reference.
+TEST_F(StartPage, AnSvgImageDrawsNoFileItNames)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QByteArray outside = dir.filePath(QStringLiteral("outside.png")).toUtf8();
+    const QByteArray nested = "data:image/svg+xml;base64," + svgImageOf(outside).toBase64();
+    struct Case {
+        const char *name;
+        QByteArray svg;
+        bool red; // the red picture drawn
+    };
+    const Case cases[] = {
+        {"absolute path", svgImageOf(outside), false},
+        {"file URL", svgImageOf("file://" + outside), false},
+        {"climbing path", svgImageOf("../../../../../../../.." + outside), false},
+        {"plain href", svgShowing("<image width=\"16\" height=\"16\" href=\"" + outside + "\"/>"),
+         false},
+        {"a device", svgImageOf("/dev/zero"), false},
+        {"an SVG written in as data", svgImageOf(nested), false},
+        {"a link inside the folder to a file outside", svgImageOf("out.png"), false},
+        {"a picture inside the folder", svgImageOf("inside.png"), false},
+        {"a style sheet imported", svgShowing("<style>@import url(\"" + outside + "\");</style>"),
+         false},
+        {"entities of the DTD",
+         "<!DOCTYPE svg [<!ENTITY o SYSTEM \"" + outside + "\">]>" + svgImageOf("&o;"), false},
+        {"a PNG written in as data", svgImageOf("data:image/png;base64," + png.toBase64()), true},
+        {"a part of itself",
+         svgShowing("<defs><rect id=\"r\" width=\"16\" height=\"16\" fill=\"#ff0000\"/></defs>"
+                    "<use xlink:href=\"#r\"/>"),
+         true},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = pageResource(QTextDocument::ImageResource, c.svg).value<QImage>();
+        EXPECT_EQ(redPixels(image) > 0, c.red);
+        // The same SVG as the page names it, and written into the page.
+        const QString name = QStringLiteral("ext%1.svg").arg(index++);
+        writeFile(splash() + QLatin1Char('/') + name, c.svg);
+        EXPECT_EQ(redPixels(this->image(name)) > 0, c.red);
+        const QString dataUrl =
+            QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(c.svg.toBase64());
+        EXPECT_EQ(redPixels(this->image(dataUrl)) > 0, c.red);
+    }
+}
+
+// Forty small files of large pictures, each within the limit of one image:
+// the page pays for all of them from one budget, and those past it are
+// grey frames. A new page has a budget of its own.
+TEST_F(StartPage, ThePicturesOfAPageShareOneBudget)
+{
+    QImage large(4000, 4000, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(splash() + QStringLiteral("/large0.png")));
+    QByteArray page = "<html><body>";
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("large%1.png").arg(i);
+        if (i > 0)
+            ASSERT_TRUE(QFile::copy(splash() + QStringLiteral("/large0.png"),
+                                    splash() + QLatin1Char('/') + name));
+        page += "<img src=\"" + name.toUtf8() + "\">";
+    }
+    writeFile(splash() + QStringLiteral("/large.html"), page + "</body></html>");
+    const qint64 each = qint64(4000) * 4000 * 4;
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        browser.setSource(QUrl::fromLocalFile(splash() + QStringLiteral("/index.html")));
+        browser.setSource(QUrl::fromLocalFile(splash() + QStringLiteral("/large.html")));
+        int decoded = 0;
+        for (int i = 0; i < 40; ++i) {
+            const QImage shown = image(QStringLiteral("large%1.png").arg(i));
+            decoded += shown.size() == QSize(4000, 4000);
+            EXPECT_TRUE(shown.size() == QSize(4000, 4000) || shown.size() == QSize(16, 16));
+        }
+        EXPECT_EQ(decoded, int(ImageBudget::kPageBytes / each));
+    }
 }
 
 TEST_F(StartPage, APageBeyondTheLimitsIsShownAsItsText)

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
-inline QByteArray makeManyPagesPdf(int pages)
+inline QByteArray makeManyPagesPdf(int pages, const QByteArray &mediaBox = "0 0 420 595")
 {
     QByteArray pdf("%PDF-1.4\n");
     QList<qsizetype> offsets{0};
@@ -20,7 +20,7 @@ inline QByteArray makeManyPagesPdf(int pages)
         kids += QByteArray::number(page + 3) + " 0 R ";
     object("<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>");
     for (int page = 0; page < pages; ++page)
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] >>");
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] >>");
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(offsets.size()) + "\n0000000000 65535 f \n";
     for (qsizetype i = 1; i < offsets.size(); ++i)

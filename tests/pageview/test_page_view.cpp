@@ -398,6 +398,35 @@ TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
     EXPECT_GT(background::runningCount(), 0) << "the viewer waited for its workers";
 }
 
+// Pages a point high and 4.5e9 points wide: the image bound holds for the
+// image as it is made, its sides rounded up (a fraction of a pixel high
+// still makes a row), and the view settles with what the image cache can
+// hold instead of rendering without end.
+TEST(PdfViewer, PagesAPointHighAndMilesWideStayWithinTheImageBound)
+{
+    const QByteArray pdf = makeManyPagesPdf(400, "0 0 4500000000 1");
+    const PdfDocument document = PdfDocument::fromData(pdf);
+    for (const double zoom : {1.0, 0.3, 4.0}) {
+        SCOPED_TRACE(zoom);
+        Viewer viewer(pdf);
+        ASSERT_EQ(viewer.opened, 1);
+        QSignalSpy settled(&viewer.widget, &PageView::visiblePagesRendered);
+        viewer.widget.setZoomScale(zoom);
+        ASSERT_TRUE(waitFor([&] { return settled.count() > 0; }, 60000))
+            << "the view never has every page it asks for";
+        qint64 cached = 0;
+        for (int page = 0; page < 400; ++page) {
+            const PdfRenderParams params = viewer.widget.renderParams(page);
+            const QSize size = document.renderSize(params);
+            EXPECT_LE(qint64(size.width()) * size.height(), 24'000'000) << page;
+            if (viewer.widget.hasPageImage(params))
+                cached += qint64(size.width()) * size.height() * 4;
+        }
+        EXPECT_GT(cached, 0);
+        EXPECT_LE(cached, PageView::imageCacheBound());
+    }
+}
+
 // Every key goes to the owner as Qt gives it, with its modifiers.
 TEST(PdfViewer, KeysArriveAsQtKeysWithTheirModifiers)
 {

@@ -1,3 +1,4 @@
+#include "pdf/MakeBombPdf.h"
 #include "pdf/MakeRawPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
@@ -163,6 +164,43 @@ TEST(PdfDocument, APageThatNeedsMoreMemoryThanTheBoundFails)
     EXPECT_EQ(plain.pageText(0), QStringLiteral("界限"));
     PdfDocument::setPageMemoryLimit(qint64(1) << 30);
     EXPECT_NO_THROW(crowded.textPage(0));
+}
+
+// A content stream of blanks, a megabyte on disk, that inflates to a
+// gigabyte: MuPDF reads it without a point where it would look at an abort
+// request, so a reader of the page could neither end nor be stopped. The
+// page's content is bounded as its memory is: past the limit the page's
+// text and drawing fail at once, and the next page reads as ever. A limit
+// above the inflated size lets it through.
+TEST(PdfDocument, APageWhoseContentInflatesPastTheLimitFails)
+{
+    const PdfDocument bomb = PdfDocument::fromData(makeBombPdf(1024, "page two"));
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn" : "text");
+        try {
+            if (drawn)
+                (void)bomb.render(PdfRenderParams{0, 0.1});
+            else
+                (void)bomb.textPage(0);
+            ADD_FAILURE() << "the page was read";
+        } catch (const PdfError &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("limit")))
+                << error.what();
+        }
+    }
+    EXPECT_EQ(bomb.pageText(1), QStringLiteral("page two"));
+
+    // An aborted read does not go through the content either.
+    PdfCookie cookie;
+    cookie.abort();
+    EXPECT_THROW(bomb.textPage(0, &cookie), PdfAborted);
+
+    const PdfDocument small = PdfDocument::fromData(makeBombPdf(2, "page two"));
+    EXPECT_NO_THROW(small.textPage(0));
+    PdfDocument::setPageContentLimit(qint64(1) << 20);
+    EXPECT_THROW(small.textPage(0), PdfError);
+    EXPECT_EQ(small.pageText(1), QStringLiteral("page two"));
+    PdfDocument::setPageContentLimit(qint64(256) << 20);
 }
 
 TEST(PdfDocument, AMissingFileIsAnErrorNamingIt)

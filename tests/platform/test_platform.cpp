@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,6 +152,55 @@ TEST(StoredPath, FindsAFileThatDiffersOnlyInLetterCase)
             EXPECT_FALSE(found.has_value()) << c.path << " -> " << found->toStdString();
         }
     }
+}
+
+// Links inside an installation may lead anywhere; a read is kept to the
+// installation's real folder, also when the installation is itself reached
+// through a link.
+TEST(StoredPath, TheRealPlaceOfAFileMustLieInsideTheInstallation)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + QStringLiteral("/install/data/s"));
+    QDir().mkpath(root + QStringLiteral("/elsewhere/folder"));
+    writeFile(root + QStringLiteral("/install/data/s/real.pdf"), "x");
+    writeFile(root + QStringLiteral("/elsewhere/b4.pdf"), "x");
+    writeFile(root + QStringLiteral("/elsewhere/folder/b4.pdf"), "x");
+    writeFile(root + QStringLiteral("/install-sibling.pdf"), "x");
+    QFile::link(root + QStringLiteral("/elsewhere/b4.pdf"),
+                root + QStringLiteral("/install/data/s/b4.pdf"));
+    QFile::link(root + QStringLiteral("/elsewhere/folder"),
+                root + QStringLiteral("/install/data/f"));
+    QFile::link(root + QStringLiteral("/install/data/s/real.pdf"),
+                root + QStringLiteral("/install/data/alias.pdf"));
+    QFile::link(root + QStringLiteral("/install"), root + QStringLiteral("/linked-install"));
+    const struct {
+        const char *install;
+        const char *path;
+        const char *real; // nullptr: refused
+    } cases[] = {
+        {"/install", "/install/data/s/real.pdf", "/install/data/s/real.pdf"},
+        {"/install", "/install/data/alias.pdf", "/install/data/s/real.pdf"},
+        {"/install", "/install/data/s/../s/real.pdf", "/install/data/s/real.pdf"},
+        {"/linked-install", "/linked-install/data/s/real.pdf", "/install/data/s/real.pdf"},
+        {"/install", "/install/data/s/b4.pdf", nullptr},
+        {"/install", "/install/data/f/b4.pdf", nullptr},
+        {"/install", "/install/data/../../elsewhere/b4.pdf", nullptr},
+        {"/install", "/install-sibling.pdf", nullptr},
+        {"/install", "/install/data/s/missing.pdf", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto real =
+            realPathInside(root + QString::fromUtf8(c.install), root + QString::fromUtf8(c.path));
+        if (c.real)
+            EXPECT_EQ(real.value_or(QString()),
+                      QFileInfo(root).canonicalFilePath() + QString::fromUtf8(c.real))
+                << c.path;
+        else
+            EXPECT_FALSE(real.has_value()) << c.path;
+    }
+    EXPECT_TRUE(outsideInstallationMessage(QStringLiteral("/i/data/s/b4.pdf"))
+                    .startsWith(QStringLiteral("/i/data/s/b4.pdf ")));
 }
 
 TEST(Gbk, RoundTripsChineseAndMarksBadBytes)

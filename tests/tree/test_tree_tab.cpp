@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "tree/TreeBuilder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,6 +407,70 @@ TEST_F(CraftedTree, CaptionsReadAsStoredOnOneLineAndTabsAreCut)
     EXPECT_EQ(outline(tab->treeView()),
               QStringList({QChar(0xFFFD) + QStringLiteral("fdp.exe"), "  ",
                            QStringLiteral("甲") + QChar(0x240D) + QChar(0x240A) + "乙", "  "}));
+}
+
+// A folder of 20,000 children (the reader met 200,000), each read for its
+// own children when the folder opens.
+void fillLargeLevel(sqlite3 *db)
+{
+    fillTreeCatalogue(db);
+    execSql(db, "insert into tree values(3, '大目录');"
+                "insert into treenode values(70,3,0,'外层',0,0,0,0,0),(71,3,70,'大',0,0,0,0,0);"
+                "with recursive n(i) as (select 0 union all select i + 1 from n where i < 19999)"
+                " insert into treenode select 100000 + i, 3, 71, 'n' || i, 0,0,0,0,0 from n;");
+}
+
+class LargeLevel : public TreeTest
+{
+protected:
+    LargeLevel() : TreeTest(fillLargeLevel) {}
+};
+
+// The folder's children get their own children a slice at a time, each
+// slice a turn of the event loop, so the window repaints between them; the
+// level ends loaded as a small one does, and a rebuilt tree stops the rest.
+TEST_F(LargeLevel, IsFilledInSlicesBetweenWhichTheWindowRepaints)
+{
+    buildTabs();
+    TreeTab *tab = tabCaptioned(QStringLiteral("大目录"));
+    ASSERT_NE(tab, nullptr);
+    node(tab, QStringLiteral("外层"))->setExpanded(true);
+    QTreeWidgetItem *large = node(tab, QStringLiteral("大"));
+    ASSERT_NE(large, nullptr);
+    ASSERT_EQ(large->childCount(), 20000);
+
+    QueryCounter queries(connection());
+    large->setExpanded(true);
+    EXPECT_EQ(queries.nodeQueries(), 0) << "the expansion returns before reading";
+    int turns = 0;
+    while (tab->isFillingLevels() && turns < 10000) {
+        const int before = queries.nodeQueries();
+        QCoreApplication::processEvents();
+        EXPECT_LE(queries.nodeQueries() - before, TreeTab::kSliceChildren);
+        ++turns;
+    }
+    EXPECT_EQ(queries.nodeQueries(), 20000);
+    EXPECT_GE(turns, 20000 / TreeTab::kSliceChildren);
+    EXPECT_TRUE(nodeData(large)->Loaded);
+    queries.reset();
+    large->setExpanded(false);
+    large->setExpanded(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queries.all(), 0) << "a second expansion reads nothing";
+
+    // Cleared while a level fills: the slices still queued do nothing.
+    tab->clearNodes();
+    buildTabs();
+    tab = tabCaptioned(QStringLiteral("大目录"));
+    node(tab, QStringLiteral("外层"))->setExpanded(true);
+    node(tab, QStringLiteral("大"))->setExpanded(true);
+    QCoreApplication::processEvents();
+    queries.reset();
+    tab->clearNodes();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(queries.nodeQueries(), 0);
+    EXPECT_FALSE(tab->isFillingLevels());
 }
 
 } // namespace
