@@ -5,6 +5,7 @@
 // the new one renders) and asks for the rest.
 #pragma once
 
+#include "pageview/MarginMark.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
@@ -66,6 +67,10 @@ public:
     // scrolls, and keeps that place through zooming.
     void showPagePoint(int pageIndex, double topPoints);
     int pageCount() const;
+    // The page (index from 0) at the view's top, and the point of it at the
+    // view's top edge in points (negative in the gap above the page); -1
+    // without pages.
+    std::pair<int, double> topOfView() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;
     void setZoomScale(double scale);
@@ -79,6 +84,15 @@ public:
     void setWorkMode(WorkMode mode);
     ZoomMode zoomMode() const;
     void setZoomMode(ZoomMode mode);
+
+    // The marks in the pages' left margins, replacing those set before.
+    void setMarginMarks(const QList<MarginMark> &marks);
+    const QList<MarginMark> &marginMarks() const { return m_marginMarks; }
+    // Where a mark is drawn now, in viewport coordinates (empty when its
+    // page is not laid out), and the mark under a point of the viewport,
+    // whose tool tip shows there.
+    QRect marginMarkRect(const MarginMark &mark) const;
+    std::optional<MarginMark> marginMarkAt(const QPoint &viewportPos) const;
 
     // The current hit of a find (page index from 0, range in its text):
     // marked more strongly than the search's marks and scrolled into view.
@@ -192,6 +206,7 @@ private:
     void drawPage(QPainter &painter, int pageIndex, const QRect &rect);
     void drawMarks(QPainter &painter, int pageIndex, const QRect &rect);
     void drawCurrentHit(QPainter &painter, int pageIndex, const QRect &rect);
+    void drawMarginMarks(QPainter &painter, int pageIndex, const QRect &rect);
     void scrollToHit();
     void acceptText(int pageIndex, const PdfTextPage &text);
 
@@ -229,6 +244,9 @@ private:
     bool m_workScheduled = false;
     QHash<int, PdfTextPage> m_texts;       // pages near the view
     QList<std::optional<QString>> m_index; // every page's text, filled by finds
+
+    QList<MarginMark> m_marginMarks;
+    QObject *m_marginTips = nullptr; // shows the marks' tool tips
 
     Selection m_selection;
     std::optional<Hit> m_hit;

@@ -23,7 +23,7 @@ void BookTab::makeClauseIndex()
         return;
     m_indexer = std::make_unique<PdfFinder>(m_document);
     connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
-            [this](const ClauseIndex &index) { m_clauseBox->setIndex(index); });
+            [this](const ClauseIndex &index) { clauseIndexMade(index); });
     m_indexer->buildClauseIndex();
 }
 

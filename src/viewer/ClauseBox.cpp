@@ -81,8 +81,12 @@ bool ClauseBox::goTo(const QString &typed, bool commentary)
         say(QStringLiteral("未找到条文 ") + number);
         return false;
     }
-    say(commentary && !item->commentary ? QStringLiteral("本条没有条文说明") : QString());
-    show(*item);
+    QString note = commentary && !item->commentary ? QStringLiteral("本条没有条文说明") : QString();
+    if (m_index->isMandatory(*item))
+        note = citationName(item->id) + QStringLiteral("为强制性条文") +
+               (note.isEmpty() ? QString() : QStringLiteral("；") + note);
+    say(note);
+    showItem(*item);
     return true;
 }
 
@@ -94,7 +98,7 @@ void ClauseBox::goToFromBox(const QString &typed, bool commentary)
         m_view->setFocus(Qt::OtherFocusReason);
 }
 
-void ClauseBox::show(const ClauseItem &item)
+void ClauseBox::showItem(const ClauseItem &item)
 {
     m_view->showPagePoint(item.page, item.top - kMarginPoints);
     m_view->selectText(item.page, {item.offset, item.length});
@@ -118,5 +122,6 @@ QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &item, con
                            const QString &number)
 {
     return index.itemText(item) + QLatin1Char('\n') +
-           QStringLiteral("《%1》%2 %3").arg(name, number.trimmed(), citationName(item.id));
+           QStringLiteral("《%1》%2 %3").arg(name, number.trimmed(), citationName(item.id)) +
+           (index.isMandatory(item) ? QStringLiteral("（强制性条文）") : QString());
 }

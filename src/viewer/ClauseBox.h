@@ -35,6 +35,9 @@ public:
     // The item the box reached last, if the view has not been moved since.
     std::optional<ClauseItem> reachedItem() const { return m_reached; }
     void forgetReachedItem() { m_reached.reset(); }
+    // Shows the item's page with its number at the top of the view and
+    // marked: the one way the tab goes to an item (the box, the outline).
+    void showItem(const ClauseItem &item);
 
     QLineEdit *edit() const { return m_edit; }
     QString message() const;
@@ -48,7 +51,6 @@ protected:
 
 private:
     void goToFromBox(const QString &typed, bool commentary);
-    void show(const ClauseItem &item);
     void say(const QString &text);
 
     PageView *m_view;
