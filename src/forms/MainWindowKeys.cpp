@@ -185,7 +185,7 @@ bool MainWindow::handleStandardKey(const QKeyEvent &key)
 }
 
 // Ctrl+L: the "转到条文" box of the standard shown; Ctrl+Shift+C: its item
-// copied with the citation.
+// copied with the citation; F4: its outline (目录) shown or hidden.
 bool MainWindow::handleClauseKey(const QKeyEvent &key)
 {
     BookTab *tab = activeBookTab();
@@ -199,6 +199,10 @@ bool MainWindow::handleClauseKey(const QKeyEvent &key)
     }
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_C) {
         tab->copyClauseWithCitation();
+        return true;
+    }
+    if (modifiers == Qt::NoModifier && key.key() == Qt::Key_F4) {
+        tab->toggleOutline();
         return true;
     }
     return false;

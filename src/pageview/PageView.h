@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pageview/PageLink.h"
+#include "pageview/MarginMark.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
@@ -77,6 +78,10 @@ public:
     // points from the page's top (negative in the gap above it).
     std::pair<int, double> topPoint() const;
     int pageCount() const;
+    // The page (index from 0) at the view's top, and the point of it at the
+    // view's top edge in points (negative in the gap above the page); -1
+    // without pages.
+    std::pair<int, double> topOfView() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;
     void setZoomScale(double scale);
@@ -108,6 +113,14 @@ public:
     PagePoint viewBottom() const;
     // Where a point of a page (in points) stands in the viewport.
     QPointF toViewport(int pageIndex, const QPointF &point) const;
+    // The marks in the pages' left margins, replacing those set before.
+    void setMarginMarks(const QList<MarginMark> &marks);
+    const QList<MarginMark> &marginMarks() const { return m_marginMarks; }
+    // Where a mark is drawn now, in viewport coordinates (empty when its
+    // page is not laid out), and the mark under a point of the viewport,
+    // whose tool tip shows there.
+    QRect marginMarkRect(const MarginMark &mark) const;
+    std::optional<MarginMark> marginMarkAt(const QPoint &viewportPos) const;
 
     // The current hit of a find (page index from 0, range in its text):
     // marked more strongly than the search's marks and scrolled into view.
@@ -234,6 +247,7 @@ private:
     void drawPage(QPainter &painter, int pageIndex, const QRect &rect);
     void drawMarks(QPainter &painter, int pageIndex, const QRect &rect);
     void drawCurrentHit(QPainter &painter, int pageIndex, const QRect &rect);
+    void drawMarginMarks(QPainter &painter, int pageIndex, const QRect &rect);
     void scrollToHit();
     void acceptText(int pageIndex, const PdfTextPage &text);
 
@@ -286,6 +300,8 @@ private:
     quint64 m_linkSerial = 0;            // of the document and finder the links were found for
     std::optional<PageLink> m_pressedLink;
     QPoint m_pressedAt;
+    QList<MarginMark> m_marginMarks;
+    QObject *m_marginTips = nullptr; // shows the marks' tool tips
 
     Selection m_selection;
     std::optional<Hit> m_hit;

@@ -33,6 +33,7 @@ void PageView::paintEvent(QPaintEvent *)
         drawPage(painter, page, rect);
         drawMarks(painter, page, rect);
         drawCurrentHit(painter, page, rect);
+        drawMarginMarks(painter, page, rect);
     }
 }
 

@@ -109,6 +109,8 @@ public:
         return !item.commentary && m_mandatory.contains(item.id);
     }
     const MandatoryClauses &mandatoryClauses() const { return m_mandatory; }
+    // The pages the index was made from.
+    const QList<ClausePage> &pages() const { return m_pages; }
 
 private:
     bool isRepeatedLine(int page, int line) const;

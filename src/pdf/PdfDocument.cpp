@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -337,6 +338,42 @@ struct TextPageDeleter {
     void operator()(fz_stext_page *page) const { fz_drop_stext_page(ctx, page); }
 };
 
+// The outline as MuPDF reads it; null on failure, *failed set.
+fz_outline *loadOutline(fz_context *ctx, fz_document *doc, bool *failed)
+{
+    fz_outline *outline = nullptr;
+    fz_var(outline);
+    fz_try(ctx)
+    {
+        outline = fz_load_outline(ctx, doc);
+    }
+    fz_catch(ctx)
+    {
+        *failed = true;
+    }
+    return outline;
+}
+
+// Bounded, so that a cyclic or huge outline costs no more than this.
+constexpr int outlineEntryLimit = 100000;
+constexpr int outlineDepthLimit = 32;
+
+void appendOutline(const fz_outline *entry, int depth, int pageCount, QList<PdfOutlineEntry> &out)
+{
+    for (; entry && out.size() < outlineEntryLimit; entry = entry->next) {
+        PdfOutlineEntry item;
+        item.title = QString::fromUtf8(entry->title ? entry->title : "").simplified();
+        // A PDF has one chapter: the location's page is the page index.
+        const int page = entry->page.chapter == 0 ? entry->page.page : -1;
+        item.page = page >= 0 && page < pageCount ? page : -1;
+        item.top = std::isfinite(entry->y) && entry->y > 0 ? entry->y : 0;
+        item.depth = depth;
+        out.append(item);
+        if (depth + 1 < outlineDepthLimit)
+            appendOutline(entry->down, depth + 1, pageCount, out);
+    }
+}
+
 } // namespace
 
 struct PdfDocument::State {
@@ -528,6 +565,20 @@ PdfTextPage PdfDocument::textPage(int pageIndex, PdfCookie *cookie) const
 QString PdfDocument::pageText(int pageIndex) const
 {
     return textPage(pageIndex).text;
+}
+
+QList<PdfOutlineEntry> PdfDocument::outline() const
+{
+    fz_context *ctx = m_state->ctx.get();
+    bool failed = false;
+    fz_outline *outline = loadOutline(ctx, m_state->doc, &failed);
+    if (failed)
+        throwCaught(ctx, QStringLiteral("cannot read the outline"));
+    QList<PdfOutlineEntry> entries;
+    appendOutline(outline, 0, m_state->pageCount, entries);
+    fz_drop_outline(ctx, outline);
+    checkSource(QStringLiteral("cannot read the outline"));
+    return entries;
 }
 
 QByteArray PdfDocument::copyPages(int first, int last) const

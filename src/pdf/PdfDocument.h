@@ -54,6 +54,15 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// One entry of a document's own outline (its bookmarks), in the order of
+// the outline, depth first: depth 0 at the top.
+struct PdfOutlineEntry {
+    QString title;
+    int page = -1; // from 0; -1 for an entry that leads nowhere in the document
+    float top = 0; // where it leads on the page, in points from the page's top
+    int depth = 0;
+};
+
 class PdfDocument
 {
 public:
@@ -109,6 +118,10 @@ public:
     // textPage(pageIndex).text: the page text that find, selection and the
     // catalogue all use.
     QString pageText(int pageIndex) const;
+
+    // The document's own outline; empty when it has none. Throws PdfError
+    // when it cannot be read.
+    QList<PdfOutlineEntry> outline() const;
 
     // A new PDF file holding the pages first..last (indexes from 0) as they
     // are in this document, text and fonts included: what printing to a

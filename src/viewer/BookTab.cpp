@@ -5,6 +5,7 @@
 #include "viewer/ClauseBox.h"
 #include "viewer/DocumentLoader.h"
 #include "viewer/FindPanel.h"
+#include "viewer/OutlinePanel.h"
 #include "viewer/StandingBar.h"
 #include "viewer/ViewerText.h"
 
@@ -25,7 +26,8 @@ namespace
 {
 
 // Up and Down pressed anywhere inside the tab also scroll its document by one
-// wheel step, on top of what the key does where the focus is. Keys go to the
+// wheel step, on top of what the key does where the focus is; not in the
+// outline, whose entries they step through while it follows the view. Keys go to the
 // focused control first, so the whole application is watched; a key counts
 // once, where it is first delivered (the focus widget).
 class ArrowKeyWatcher : public QObject
@@ -41,7 +43,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget() ||
-            !tab->isAncestorOf(static_cast<QWidget *>(watched)))
+            !tab->isAncestorOf(static_cast<QWidget *>(watched)) ||
+            tab->outlinePanel()->isAncestorOf(static_cast<QWidget *>(watched)))
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up)
@@ -131,6 +134,7 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addLayout(viewColumn, 1);
+    makeOutline(contentLayout, viewColumn);
 
     new ArrowKeyWatcher(this, [this](int delta) { scrollOneWheelStep(delta); });
 }
@@ -536,6 +540,7 @@ void BookTab::documentShown()
     if (!m_opening)
         return;
     m_opening = false;
+    m_outline->readDocumentOutline(m_document);
     if (m_pendingZoom) {
         const auto [mode, scale] = *std::exchange(m_pendingZoom, std::nullopt);
         setZoom(mode, scale);

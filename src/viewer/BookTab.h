@@ -22,6 +22,10 @@ class QTabWidget;
 class QWidget;
 class PdfFinder;
 class ClauseBox;
+class ClauseIndex;
+class OutlinePanel;
+class QBoxLayout;
+class QToolButton;
 class StandingBar;
 class FindPanel;
 struct ClauseItem;
@@ -100,6 +104,16 @@ public:
     bool goToClause(const QString &typed, bool commentary = false);
     void copyClauseWithCitation();
     ClauseBox *clauseBox() const { return m_clauseBox; }
+
+    // The outline panel (目录) beside the page: F4 and the tool button show
+    // and hide it; whether it is shown and its width are remembered.
+    void toggleOutline();
+    void setOutlineShown(bool shown);
+    bool isOutlineShown() const;
+    OutlinePanel *outlinePanel() const { return m_outline; }
+    // Goes to a point of a page (index from 0, points below its top), as an
+    // entry of the document's own outline does.
+    void showDocumentPoint(int pageIndex, double topPoints);
     // What the bar above the pages and the information page say of the
     // standard's standing (replaced, replacing, not yet in force).
     void setStandingNotices(const QList<StandingNotice> &notices);
@@ -157,6 +171,9 @@ private:
     QPlainTextEdit *m_infoText = nullptr;
     StandingBar *m_standingBar = nullptr;
     ClauseBox *m_clauseBox = nullptr;
+    QToolButton *m_outlineButton = nullptr;
+    OutlinePanel *m_outline = nullptr;
+    QWidget *m_outlineGrip = nullptr;
     QList<StandingNotice> m_notices;
     QString m_citationStanding;
     // Reads every page's text when the document is shown and makes the
@@ -184,6 +201,9 @@ private:
     void copyClausesAt(std::optional<QPoint> clicked);
     void makeLinks(const ClauseIndex &index);
     void followLink(const PageLink &link);
+    void makeOutline(QBoxLayout *contentLayout, QBoxLayout *viewColumn);
+    void clauseIndexMade(const ClauseIndex &index);
+    void followViewInOutline();
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.

@@ -22,10 +22,8 @@ void BookTab::makeClauseIndex()
     if (!m_document || m_document->byteCount() == 0)
         return;
     m_indexer = std::make_unique<PdfFinder>(m_document);
-    connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this, [this](const ClauseIndex &index) {
-        m_clauseBox->setIndex(index);
-        makeLinks(index);
-    });
+    connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
+            [this](const ClauseIndex &index) { clauseIndexMade(index); });
     m_indexer->buildClauseIndex();
 }
 

@@ -81,7 +81,11 @@ bool ClauseBox::goTo(const QString &typed, bool commentary)
         say(QStringLiteral("未找到条文 ") + number);
         return false;
     }
-    say(commentary && !item->commentary ? QStringLiteral("本条没有条文说明") : QString());
+    QString note = commentary && !item->commentary ? QStringLiteral("本条没有条文说明") : QString();
+    if (m_index->isMandatory(*item))
+        note = citationName(item->id) + QStringLiteral("为强制性条文") +
+               (note.isEmpty() ? QString() : QStringLiteral("；") + note);
+    say(note);
     showItem(*item);
     return true;
 }
@@ -99,6 +103,7 @@ void ClauseBox::showItem(const ClauseItem &item)
     emit jumpStarting();
     m_view->showPagePoint(item.page, item.top - kMarginPoints);
     m_view->selectText(item.page, {item.offset, item.length});
+    m_reached = item;
     emit itemShown(item.page + 1);
 }
 
@@ -130,7 +135,9 @@ QString clauseWithCitation(const ClauseIndex &index, const ClauseItem &first,
                            const ClauseItem &last, const QString &name, const QString &number,
                            const QString &standing)
 {
+    // A clause quoted alone says it is mandatory, as drawing reviews cite it.
+    const bool mandatory = first == last && index.isMandatory(first);
     return index.spanText(first, last) + QLatin1Char('\n') +
            QStringLiteral("《%1》%2 %3").arg(name, number.trimmed(), citedItems(first, last)) +
-           standing;
+           (mandatory ? QStringLiteral("（强制性条文）") : QString()) + standing;
 }

@@ -32,10 +32,12 @@ public:
     void focusBox();
     // Goes to the typed item; false (and the message) when there is none.
     bool goTo(const QString &typed, bool commentary = false);
-    // Shows the item as the box does (its number at the top of the view,
-    // marked): a jump, so jumpStarting comes first. For every other way to
-    // an item of the index (an outline entry, a link).
+    // Shows the item's page with its number at the top of the view and
+    // marked, a jump (jumpStarting comes first): the one way the tab goes
+    // to an item (the box, the outline, a link).
     void showItem(const ClauseItem &item);
+    // The item shown last through showItem (the outline selects its entry).
+    std::optional<ClauseItem> reachedItem() const { return m_reached; }
 
     QLineEdit *edit() const { return m_edit; }
     QString message() const;
@@ -57,6 +59,7 @@ private:
     QLineEdit *m_edit;
     QLabel *m_message;
     std::optional<ClauseIndex> m_index;
+    std::optional<ClauseItem> m_reached;
     std::optional<std::pair<QString, bool>> m_pending; // typed before the index was made
 };
 
