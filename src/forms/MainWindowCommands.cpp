@@ -389,9 +389,10 @@ namespace
 // source is.
 QStringList aboutNotice()
 {
-    return {QStringLiteral("本程序是自由软件，按 GNU Affero 通用公共许可证第 3 版或（由您选择）"
-                           "任何更高版本（AGPL-3.0-or-later）发布，不提供任何担保。"),
-            QStringLiteral("源代码：https://pelk.org/    许可证全文：/usr/share/doc/pelk/copyright")};
+    return {
+        QStringLiteral("本程序是自由软件，按 GNU Affero 通用公共许可证第 3 版或（由您选择）"
+                       "任何更高版本（AGPL-3.0-or-later）发布，不提供任何担保。"),
+        QStringLiteral("源代码：https://pelk.org/    许可证全文：/usr/share/doc/pelk/copyright")};
 }
 } // namespace
 

@@ -99,11 +99,12 @@ void SplashWindow::paintFoot(QPainter &painter)
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const int textWidth = std::max(1, width() - 16);
-    const QString versions = metrics.elidedText(m_versions.join(QStringLiteral("    ")),
-                                                Qt::ElideRight, textWidth);
+    const QString versions =
+        metrics.elidedText(m_versions.join(QStringLiteral("    ")), Qt::ElideRight, textWidth);
     const QString text = (QStringList{versions} + m_notice).join(QLatin1Char('\n')).trimmed();
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-    const int textHeight = metrics.boundingRect(QRect(0, 0, textWidth, 100000), flags, text).height();
+    const int textHeight =
+        metrics.boundingRect(QRect(0, 0, textWidth, 100000), flags, text).height();
     const int footHeight = std::min(height(), std::max(textHeight + 12, height() / 4));
     const QRect foot(0, height() - footHeight, width(), footHeight);
     painter.fillRect(foot, QColor(0, 0, 0, 230));

@@ -52,6 +52,32 @@ TEST(Splash, IsExactlyThePictureBorderlessOnTopAndCentred)
     }
 }
 
+// About's foot: the versions and the notice over a panel that hides the
+// picture's own foot line (the start-up's "loading" caption), on pictures
+// of the sample's size and smaller.
+TEST(Splash, AboutFootHidesThePicturesFootLine)
+{
+    for (const QSize size : {QSize(500, 320), QSize(200, 100)}) {
+        QImage red(size, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        SplashWindow about(nullptr, red);
+        about.setVersions(QStringLiteral("pelk 1.0"), QStringLiteral("数据版本：2026.11"));
+        about.setNotice({QStringLiteral("许可证 AGPL-3.0-or-later"), QStringLiteral("源代码")});
+        const QImage shown = about.grab().toImage().scaled(size);
+        // The sample's caption lies in the lowest 56 pixels of 320.
+        const int footTop = size.height() - size.height() * 56 / 320;
+        for (int y = footTop; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                ASSERT_FALSE(pixel.red() > 200 && pixel.green() < 100)
+                    << "the picture shows at " << x << "," << y << " of " << size.width() << "x"
+                    << size.height();
+            }
+        // Above the foot the picture is untouched.
+        EXPECT_EQ(shown.pixelColor(size.width() / 2, 2), QColor(Qt::red));
+    }
+}
+
 TEST(Splash, ClicksAreIgnoredUnlessItClosesOnClick)
 {
     SplashWindow splash(nullptr, picture(200, 100));

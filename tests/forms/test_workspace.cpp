@@ -119,11 +119,14 @@ TEST_F(Workspace, AboutShowsTheVersionsAndClosesOnEscapeOrAnyClick)
     };
     for (const auto &closing : closings) {
         QStringList versions;
+        QString notice;
         bool closed = false;
         EXPECT_TRUE(onModal([this] { action("mnuAbout")->trigger(); },
                             [&](QWidget *modal) {
-                                if (auto *about = dynamic_cast<SplashWindow *>(modal))
+                                if (auto *about = dynamic_cast<SplashWindow *>(modal)) {
                                     versions = about->versions();
+                                    notice = about->notice().join(QLatin1Char('\n'));
+                                }
                                 closing.close(modal);
                                 closed = !modal->isVisible();
                                 if (!closed)
@@ -131,7 +134,11 @@ TEST_F(Workspace, AboutShowsTheVersionsAndClosesOnEscapeOrAnyClick)
                             }))
             << closing.how;
         EXPECT_TRUE(closed) << closing.how;
-        EXPECT_EQ(versions, (QStringList{"主程序版本：2026.12", "数据版本：2026.11"}));
+        // The program's own version, as `pelk --version` prints it, not the
+        // one the installation names.
+        EXPECT_EQ(versions, (QStringList{"pelk " PELK_VERSION, "数据版本：2026.11"}));
+        EXPECT_TRUE(notice.contains(QStringLiteral("AGPL-3.0-or-later"))) << qPrintable(notice);
+        EXPECT_TRUE(notice.contains(QStringLiteral("源代码：https://"))) << qPrintable(notice);
     }
 }
 

@@ -2,11 +2,11 @@
 #include "pageview/PageView.h"
 #include "pageview/PdfFinder.h"
 #include "pdf/ClauseIndex.h"
-#include "platform/Background.h"
 #include "pdf/MakeBombPdf.h"
 #include "pdf/MakeRawPdf.h"
 #include "pdf/MakeTestPdf.h"
 #include "pdf/PdfDocument.h"
+#include "platform/Background.h"
 #include "support/GuiThreadWork.h"
 #include "support/WaitFor.h"
 
