@@ -233,10 +233,10 @@ TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
     TreeTab *resultTab = buildTabs();
     showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
-    EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[抗震设防]检索结果：共找到2本规范",
-                           "  GB 50011-2010 建筑抗震设计规范 (1页)", "    第1页",
-                           "  GB 8 目录外的规范 (1页)", "    第2页"}));
+    EXPECT_EQ(
+        outline(resultTab->treeView()),
+        QStringList({"[抗震设防]检索结果：共找到2本规范", "  GB 50011-2010 建筑抗震设计规范 (1页)",
+                     "    第1页", "  GB 8 目录外的规范 (1页)", "    第2页"}));
 
     // The replaced standard is greyed and says by what; the other is not.
     QTreeWidgetItem *replaced = root->child(1);
@@ -270,17 +270,42 @@ TEST_F(ReplacedBuilder, CatalogueTreesMarkTheReplacedStandard)
     EXPECT_EQ(marked, QStringList({"目录外的路径"}));
 }
 
+// The replacement named in AltNum takes effect only in the future: the
+// older standard is still in force, so it is not greyed, and says when it
+// will be replaced.
+void fillWithComingReplacement(sqlite3 *db)
+{
+    fillWithReplacedStandard(db);
+    execSql(db, "update books set StartDate='2999-01-01' where ID=5;");
+}
+
+class ComingReplacementBuilder : public TreeTest
+{
+protected:
+    ComingReplacementBuilder() : TreeTest(fillWithComingReplacement) {}
+};
+
+TEST_F(ComingReplacementBuilder, AStandardWhoseReplacementHasNotStartedIsNotGreyed)
+{
+    TreeTab *resultTab = buildTabs();
+    showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
+    QTreeWidgetItem *pending = resultTab->treeView()->topLevelItem(0)->child(1);
+    EXPECT_EQ(pending->toolTip(0),
+              QStringLiteral("将于 2999年1月1日 被《混凝土结构设计规范》GB 50010-2010 替代"));
+    EXPECT_NE(pending->foreground(0).color(), QColor(Qt::gray));
+}
+
 // --------------------------------------------------- searching the catalogue
 
 TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)
 {
     TreeTab *resultTab = buildTabs();
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"));
-    EXPECT_EQ(outline(resultTab->treeView()),
-              QStringList({"[混凝土]检索结果：共找到2本规范",
-                           "  GB 50010-2010 混凝土结构设计规范 (2页)", "    第1页", "    第2页",
-                           "  GB 50011-2010 建筑抗震设计规范 (1页)", "    第1页",
-                           "  GB 50010-2010 混凝土结构设计规范 (1页)", "    第12页"}));
+    EXPECT_EQ(
+        outline(resultTab->treeView()),
+        QStringList({"[混凝土]检索结果：共找到2本规范", "  GB 50010-2010 混凝土结构设计规范 (2页)",
+                     "    第1页", "    第2页", "  GB 50011-2010 建筑抗震设计规范 (1页)",
+                     "    第1页", "  GB 50010-2010 混凝土结构设计规范 (1页)", "    第12页"}));
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
 }
 

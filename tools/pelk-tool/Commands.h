@@ -16,3 +16,5 @@ int cmdDecryptCatalogue(const ToolContext &context, const QStringList &args);
 int cmdPack(const ToolContext &context, const QStringList &args);
 int cmdGenerateCatalogue(const ToolContext &context, const QStringList &args);
 int cmdClauses(const ToolContext &context, const QStringList &args);
+int cmdCitedBy(const ToolContext &context, const QStringList &args);
+int cmdCompare(const ToolContext &context, const QStringList &args);

@@ -36,6 +36,14 @@ const Command commands[] = {
      "Prints the clause index of the standard NUMBER: item, page, 强制 for a mandatory "
      "clause, first words.",
      cmdClauses, true},
+    {"cited-by", "cited-by DIR NUMBER",
+     "Prints the standards whose text cites the standard NUMBER: number, page of the first "
+     "citation.",
+     cmdCitedBy, true},
+    {"compare", "compare DIR OLDNUMBER NEWNUMBER",
+     "Compares two editions clause by clause: status, old number, new number; then the "
+     "summary.",
+     cmdCompare, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
      "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",
