@@ -342,7 +342,7 @@ QStringList lines(const QByteArray &out)
 
 // The two editions of JGJ 983 were written to differ as editions do: in
 // 2021 a clause went in at 3.0.2 (the two after it renumbered, the last
-// one reworded as well), 4.0.4 went out, 5.2.2 was reworded and 6.0.3 added.
+// one reworded as well), 4.0.4 went out, 5.2.2 was reworded and 5.2.4 added.
 TEST_F(SampleLibrary, PelkToolCompareFindsWhatChangedBetweenTheEditions)
 {
     const ToolResult result =
@@ -366,12 +366,12 @@ TEST_F(SampleLibrary, PelkToolCompareFindsWhatChangedBetweenTheEditions)
              << "same\t5.2.1\t5.2.1"
              << "changed\t5.2.2\t5.2.2"
              << "same\t5.2.3\t5.2.3"
-             << "same\t5.2.4\t5.2.4"
+             << "added\t-\t5.2.4"
              << "same\t5.3.1\t5.3.1"
              << "same\t5.3.2\t5.3.2"
              << "same\t6.0.1\t6.0.1"
              << "same\t6.0.2\t6.0.2"
-             << "added\t-\t6.0.3"
+             << "same\t6.0.3\t6.0.3"
              << "新增 2 条，删除 1 条，修改 2 条，未变 21 条";
     EXPECT_EQ(lines(result.out), expected);
 }
