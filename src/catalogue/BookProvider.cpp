@@ -53,6 +53,7 @@ QList<BookRecord> BookProvider::standardNumbers()
     const int name = table->fieldIndex(QStringLiteral("Name"));
     const int num = table->fieldIndex(QStringLiteral("Num"));
     const int altNum = table->fieldIndex(QStringLiteral("AltNum"));
+    const int startDate = table->fieldIndex(QStringLiteral("StartDate"));
     QList<BookRecord> books;
     if (id < 0 || num < 0 || altNum < 0)
         return books;
@@ -61,6 +62,7 @@ QList<BookRecord> BookProvider::standardNumbers()
         books.append(BookRecord{.ID = table->integer(id),
                                 .Name = name < 0 ? QString() : table->string(name),
                                 .Num = table->string(num),
-                                .AltNum = table->string(altNum)});
+                                .AltNum = table->string(altNum),
+                                .StartDate = startDate < 0 ? QString() : table->string(startDate)});
     return books;
 }

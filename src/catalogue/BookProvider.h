@@ -20,7 +20,7 @@ public:
     // Query failures throw DatabaseError.
     std::unique_ptr<BookRecord> bookRecord(qint32 id);
 
-    // Every standard's ID, Name, Num and AltNum (the rest left empty), for
+    // Every standard's ID, Name, Num, AltNum and StartDate (the rest left empty), for
     // telling which replaces which. Query failures throw DatabaseError.
     QList<BookRecord> standardNumbers();
 

@@ -81,6 +81,12 @@ QString replacedByText(const StandardLink &newer)
     return QStringLiteral("已被《%1》%2 替代").arg(newer.Name, newer.Num);
 }
 
+QString pendingReplacementText(const StandardLink &newer)
+{
+    return QStringLiteral("将于 %1 被《%2》%3 替代")
+        .arg(chineseDate(newer.Start), newer.Name, newer.Num);
+}
+
 Replacements::Replacements(const QList<BookRecord> &books)
 {
     QHash<QString, QList<const BookRecord *>> byNumber;
@@ -94,8 +100,12 @@ Replacements::Replacements(const QList<BookRecord> &books)
             for (const BookRecord *older : byNumber.value(comparableNumber(number))) {
                 if (older->ID == newer.ID || m_replacedBy.contains(older->ID))
                     continue;
-                m_replacedBy.insert(older->ID, {newer.ID, newer.Name, newer.Num});
-                m_replaces[newer.ID].append({older->ID, older->Name, older->Num});
+                m_replacedBy.insert(older->ID,
+                                    {newer.ID, newer.Name, newer.Num,
+                                     parseStandardDate(newer.StartDate).value_or(QDate())});
+                m_replaces[newer.ID].append(
+                    {older->ID, older->Name, older->Num,
+                     parseStandardDate(older->StartDate).value_or(QDate())});
             }
         }
     }
@@ -114,12 +124,31 @@ QList<StandardLink> Replacements::replaces(qint32 id) const
     return m_replaces.value(id);
 }
 
+std::optional<StandardLink> Replacements::replacedOn(qint32 id, const QDate &today) const
+{
+    std::optional<StandardLink> newer = replacedBy(id);
+    if (newer && !newer->startedBy(today))
+        return std::nullopt;
+    return newer;
+}
+
+std::optional<StandardLink> Replacements::pendingReplacement(qint32 id, const QDate &today) const
+{
+    std::optional<StandardLink> newer = replacedBy(id);
+    if (newer && newer->startedBy(today))
+        return std::nullopt;
+    return newer;
+}
+
 QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
                                       const QDate &today)
 {
     QList<StandingNotice> notices;
-    if (const std::optional<StandardLink> newer = replacements.replacedBy(book.ID))
+    if (const std::optional<StandardLink> newer = replacements.replacedOn(book.ID, today))
         notices.append({QStringLiteral("本标准") + replacedByText(*newer), newer->ID});
+    else if (const std::optional<StandardLink> coming =
+                 replacements.pendingReplacement(book.ID, today))
+        notices.append({QStringLiteral("本标准") + pendingReplacementText(*coming), coming->ID});
     QStringList older;
     for (const StandardLink &link : replacements.replaces(book.ID))
         older.append(link.Num);
@@ -134,7 +163,7 @@ QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements
 QString citationStanding(const BookRecord &book, const Replacements &replacements,
                          const QDate &today)
 {
-    if (const std::optional<StandardLink> newer = replacements.replacedBy(book.ID))
+    if (const std::optional<StandardLink> newer = replacements.replacedOn(book.ID, today))
         return QStringLiteral("（已被 %1 替代）").arg(newer->Num.trimmed());
     if (const std::optional<QDate> start = parseStandardDate(book.StartDate);
         start && *start > today)

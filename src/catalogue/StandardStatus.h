@@ -30,17 +30,25 @@ std::optional<QDate> parseStandardDate(const QString &text);
 // The standard's date as the reader writes it: "2021年4月1日".
 QString chineseDate(const QDate &date);
 
-// One end of a replacement: the other standard's key, name and number.
+// One end of a replacement: the other standard's key, name, number and
+// the day it takes effect (invalid when the catalogue gives none that
+// reads: such a standard counts as in force already).
 struct StandardLink {
     qint32 ID = 0;
     QString Name{};
     QString Num{};
+    QDate Start{};
+
+    // Whether the standard has taken effect by `today`.
+    bool startedBy(const QDate &today) const { return !Start.isValid() || Start <= today; }
 
     bool operator==(const StandardLink &) const = default;
 };
 
 // "本标准已被《Name》Num 替代" without its first words: "已被《Name》Num 替代".
 QString replacedByText(const StandardLink &newer);
+// The same for a replacement still to come: "将于 2027年3月1日 被《Name》Num 替代".
+QString pendingReplacementText(const StandardLink &newer);
 
 // What the reader says above a standard's pages about its standing: that
 // a newer standard of the catalogue replaces it (with that standard's key,
@@ -65,14 +73,24 @@ class Replacements
 {
 public:
     Replacements() = default;
-    // From every standard's ID, Name, Num and AltNum.
+    // From every standard's ID, Name, Num, AltNum and StartDate.
     explicit Replacements(const QList<BookRecord> &books);
 
-    // The standard that replaces this one, if the catalogue has it.
+    // The standard that names this one as replaced, if the catalogue has
+    // it, whether or not it has taken effect yet.
     std::optional<StandardLink> replacedBy(qint32 id) const;
     // The standards of the catalogue this one replaces.
     QList<StandardLink> replaces(qint32 id) const;
     bool isReplaced(qint32 id) const { return m_replacedBy.contains(id); }
+
+    // A standard is replaced from the day its replacement takes effect;
+    // until then it stays in force, its replacement pending.
+    std::optional<StandardLink> replacedOn(qint32 id, const QDate &today) const;
+    std::optional<StandardLink> pendingReplacement(qint32 id, const QDate &today) const;
+    bool isReplacedOn(qint32 id, const QDate &today) const
+    {
+        return replacedOn(id, today).has_value();
+    }
 
 private:
     QHash<qint32, StandardLink> m_replacedBy;

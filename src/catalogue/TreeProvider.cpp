@@ -15,6 +15,9 @@ namespace
 
 const QString kContentList = QStringLiteral("select a.BookID,b.Name,a.Page from BookContent a "
                                             "left join books b on a.bookid=b.id where ");
+const QString kContentTexts =
+    QStringLiteral("select a.BookID,b.Name,a.Page,a.Content from BookContent a "
+                   "left join books b on a.bookid=b.id where ");
 const QString kContentCount = QStringLiteral("select count(distinct a.bookid) from BookContent a "
                                              "left join books b on a.bookid=b.id where ");
 const QString kBooksList = QStringLiteral("select a.ID,a.Name from books a left join booktypedict b"
@@ -142,7 +145,7 @@ QList<TreeNodeRecord> TreeProvider::treeNodes(qint32 treeId, qint32 parentId)
 
 QList<ContentHit> TreeProvider::searchContent(const SqlCondition &condition)
 {
-    const std::unique_ptr<QueryResult> table = contentHitTable(condition);
+    const std::unique_ptr<QueryResult> table = contentHitTable(condition, kContentList);
     QList<ContentHit> hits;
     if (table->atEnd())
         return hits;
@@ -159,14 +162,32 @@ QList<ContentHit> TreeProvider::searchContent(const SqlCondition &condition)
     return hits;
 }
 
-std::unique_ptr<QueryResult> TreeProvider::contentHitTable(const SqlCondition &condition)
+QList<PageText> TreeProvider::searchContentTexts(const SqlCondition &condition)
+{
+    const std::unique_ptr<QueryResult> table = contentHitTable(condition, kContentTexts);
+    QList<PageText> pages;
+    if (table->atEnd())
+        return pages;
+    const int bookID = table->fieldIndex(QStringLiteral("BookID"));
+    const int page = table->fieldIndex(QStringLiteral("Page"));
+    const int content = table->fieldIndex(QStringLiteral("Content"));
+    pages.reserve(table->rowCount());
+    for (; !table->atEnd(); table->next())
+        pages.append(PageText{.BookID = table->integer(bookID),
+                              .Page = table->integer(page),
+                              .Content = table->string(content)});
+    return pages;
+}
+
+std::unique_ptr<QueryResult> TreeProvider::contentHitTable(const SqlCondition &condition,
+                                                           const QString &select)
 {
     assertConnection();
     m_lastHits.reset();
-    const QString sql = kContentList + kAll + condition.sql;
+    const QString sql = select + kAll + condition.sql;
     std::unique_ptr<QueryResult> hits;
     if (const auto cuts = contentCuts(sql, condition)) {
-        hits = searchContentInParts(condition, *cuts);
+        hits = searchContentInParts(condition, *cuts, select);
         ++m_fastPaths.searchesSplit;
     } else {
         hits = m_db->query(sql, condition.values);
@@ -302,7 +323,8 @@ std::optional<std::vector<qint64>> TreeProvider::contentCuts(const QString &list
 
 // Part 0 runs on the provider's own connection, part i on sibling i - 1.
 std::unique_ptr<QueryResult> TreeProvider::searchContentInParts(const SqlCondition &condition,
-                                                                const std::vector<qint64> &cuts)
+                                                                const std::vector<qint64> &cuts,
+                                                                const QString &select)
 {
     const QString restOfCondition =
         QStringLiteral(" and (") + kAll + condition.sql + QLatin1Char(')');
@@ -313,7 +335,7 @@ std::unique_ptr<QueryResult> TreeProvider::searchContentInParts(const SqlConditi
             bounds << QStringLiteral("a.rowid > ") + QString::number(cuts[size_t(part - 1)]);
         if (part < parts - 1)
             bounds << QStringLiteral("a.rowid <= ") + QString::number(cuts[size_t(part)]);
-        return kContentList + bounds.join(QStringLiteral(" and ")) + restOfCondition;
+        return select + bounds.join(QStringLiteral(" and ")) + restOfCondition;
     };
 
     std::vector<Database *> connections{m_db};

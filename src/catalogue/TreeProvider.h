@@ -15,6 +15,14 @@
 class Database;
 class QueryResult;
 
+// A page that a full-text search found, with its text: for the scans that
+// look further into the pages the search narrowed down.
+struct PageText {
+    qint32 BookID = 0;
+    qint32 Page = 0; // from 1
+    QString Content{};
+};
+
 class TreeProvider
 {
 public:
@@ -30,6 +38,8 @@ public:
     QList<TreeNodeRecord> treeNodes(qint32 treeId, qint32 parentId);
     // Full-text hits, one per matching page.
     QList<ContentHit> searchContent(const SqlCondition &condition);
+    // The same pages with their text, in the same order.
+    QList<PageText> searchContentTexts(const SqlCondition &condition);
     // The number of distinct standards among the pages that match.
     qint32 countContentBooks(const SqlCondition &condition);
     // Catalogue matches, one per matching standard.
@@ -69,12 +79,14 @@ public:
 
 private:
     void assertConnection() const;
-    std::unique_ptr<QueryResult> contentHitTable(const SqlCondition &condition);
+    std::unique_ptr<QueryResult> contentHitTable(const SqlCondition &condition,
+                                                 const QString &select);
     int contentParts() const;
     std::optional<std::vector<qint64>> contentCuts(const QString &listSql,
                                                    const SqlCondition &condition);
     std::unique_ptr<QueryResult> searchContentInParts(const SqlCondition &condition,
-                                                      const std::vector<qint64> &cuts);
+                                                      const std::vector<qint64> &cuts,
+                                                      const QString &select);
     // Opens siblings until there are `count`; false when one cannot be had.
     bool openSiblings(int count);
 

@@ -1,11 +1,12 @@
 #include "tree/TreeNodes.h"
 
-#include "platform/ShownText.h"
 #include "catalogue/StandardStatus.h"
+#include "platform/ShownText.h"
 #include "tree/ImageList.h"
 #include "tree/TreeCatalogue.h"
 
 #include <QBrush>
+#include <QDate>
 
 #include <QTreeWidget>
 
@@ -86,18 +87,27 @@ namespace
 {
 
 // A replaced standard's nodes are greyed and say by what, so that nobody
-// opens an old edition by mistake.
+// opens an old edition by mistake. One whose replacement has not taken
+// effect yet is still in force: it only says when it will be replaced.
 void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
 {
     if (record.BookID <= 0 || record.TreeNodeTypeID == NodeType::Folder ||
         record.TreeNodeTypeID == NodeType::PageHit)
         return;
-    const std::optional<StandardLink> newer = treeReplacements().replacedBy(record.BookID);
-    if (!newer)
+    const QDate today = QDate::currentDate();
+    const Replacements &replacements = treeReplacements();
+    QString standing;
+    if (const std::optional<StandardLink> newer = replacements.replacedOn(record.BookID, today)) {
+        node->setForeground(0, QBrush(Qt::gray));
+        standing = replacedByText(*newer);
+    } else if (const std::optional<StandardLink> coming =
+                   replacements.pendingReplacement(record.BookID, today)) {
+        standing = pendingReplacementText(*coming);
+    } else {
         return;
-    node->setForeground(0, QBrush(Qt::gray));
-    node->setToolTip(0, replacedByText(*newer));
-    node->setData(0, Qt::AccessibleDescriptionRole, replacedByText(*newer));
+    }
+    node->setToolTip(0, plainToolTip(standing));
+    node->setData(0, Qt::AccessibleDescriptionRole, standing);
 }
 
 } // namespace

@@ -151,4 +151,43 @@ TEST(StandardStatus, NoticesSayWhatReplacesAStandardAndWhenItTakesEffect)
     EXPECT_EQ(citationStanding(books.at(0), replacements, today), QString());
 }
 
+// An edition is replaced from the day its replacement takes effect; until
+// then it stays in force and only says when it will be replaced.
+TEST(StandardStatus, AReplacementCountsFromTheDayItTakesEffect)
+{
+    const QDate today(2026, 12, 13);
+    const struct {
+        const char *newerStart;
+        bool replaced;
+        const char *notice;
+        const char *citation;
+    } cases[] = {
+        {"2027-03-01", false, "本标准将于 2027年3月1日 被《标准1》GB 50010-2027 替代|1", ""},
+        {"2027年3月1日", false, "本标准将于 2027年3月1日 被《标准1》GB 50010-2027 替代|1", ""},
+        {"2026-12-14", false, "本标准将于 2026年12月14日 被《标准1》GB 50010-2027 替代|1", ""},
+        {"2026-12-13", true, "本标准已被《标准1》GB 50010-2027 替代|1",
+         "（已被 GB 50010-2027 替代）"},
+        {"2010-01-01", true, "本标准已被《标准1》GB 50010-2027 替代|1",
+         "（已被 GB 50010-2027 替代）"},
+        {"待定", true, "本标准已被《标准1》GB 50010-2027 替代|1", "（已被 GB 50010-2027 替代）"},
+        {"", true, "本标准已被《标准1》GB 50010-2027 替代|1", "（已被 GB 50010-2027 替代）"},
+    };
+    for (const auto &c : cases) {
+        BookRecord newer = book(1, "GB 50010-2027", "GB 50010-2010");
+        newer.StartDate = QString::fromUtf8(c.newerStart);
+        const BookRecord older = book(2, "GB 50010-2010", "");
+        const Replacements replacements({newer, older});
+        EXPECT_EQ(replacements.isReplacedOn(2, today), c.replaced) << c.newerStart;
+        EXPECT_EQ(replacements.pendingReplacement(2, today).has_value(), !c.replaced)
+            << c.newerStart;
+        EXPECT_TRUE(replacements.replacedBy(2)) << c.newerStart; // named either way
+        QStringList notices;
+        for (const StandingNotice &notice : standingNotices(older, replacements, today))
+            notices.append(notice.text + QStringLiteral("|%1").arg(notice.newerID));
+        EXPECT_EQ(notices, QStringList({QString::fromUtf8(c.notice)})) << c.newerStart;
+        EXPECT_EQ(citationStanding(older, replacements, today), QString::fromUtf8(c.citation))
+            << c.newerStart;
+    }
+}
+
 } // namespace

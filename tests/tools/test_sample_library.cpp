@@ -329,3 +329,77 @@ TEST_F(SampleLibrary, HasCommentaryTablesAppendicesAndAReplacedStandard)
 }
 
 } // namespace
+
+namespace
+{
+
+QStringList lines(const QByteArray &out)
+{
+    return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// The two editions of JGJ 983 were written to differ as editions do: in
+// 2021 a clause went in at 3.0.2 (the two after it renumbered, the last
+// one reworded as well), 4.0.4 went out, 5.2.2 was reworded and 5.2.4 added.
+TEST_F(SampleLibrary, PelkToolCompareFindsWhatChangedBetweenTheEditions)
+{
+    const ToolResult result =
+        runTool({QStringLiteral("compare"), binDir, QStringLiteral("JGJ 983-2012"),
+                 QStringLiteral("JGJ 983-2021")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    const QStringList same = {"1.0.1", "1.0.2", "1.0.3", "2.0.1", "2.0.2", "2.0.3", "2.0.4"};
+    QStringList expected;
+    for (const QString &number : same)
+        expected.append(QStringLiteral("same\t%1\t%1").arg(number));
+    expected << "same\t3.0.1\t3.0.1"
+             << "added\t-\t3.0.2"
+             << "same\t3.0.2\t3.0.3"
+             << "changed\t3.0.3\t3.0.4"
+             << "same\t4.0.1\t4.0.1"
+             << "same\t4.0.2\t4.0.2"
+             << "same\t4.0.3\t4.0.3"
+             << "removed\t4.0.4\t-"
+             << "same\t5.1.1\t5.1.1"
+             << "same\t5.1.2\t5.1.2"
+             << "same\t5.2.1\t5.2.1"
+             << "changed\t5.2.2\t5.2.2"
+             << "same\t5.2.3\t5.2.3"
+             << "added\t-\t5.2.4"
+             << "same\t5.3.1\t5.3.1"
+             << "same\t5.3.2\t5.3.2"
+             << "same\t6.0.1\t6.0.1"
+             << "same\t6.0.2\t6.0.2"
+             << "same\t6.0.3\t6.0.3"
+             << "新增 2 条，删除 1 条，修改 2 条，未变 21 条";
+    EXPECT_EQ(lines(result.out), expected);
+}
+
+// Who cites whom: without a year a citation means the edition in force;
+// with one, that edition, even a replaced one. A number the catalogue does
+// not hold fails.
+TEST_F(SampleLibrary, PelkToolCitedByFindsTheCitingStandards)
+{
+    const auto citing = [](const char *number) {
+        const ToolResult result =
+            runTool({QStringLiteral("cited-by"), binDir, QString::fromUtf8(number)});
+        EXPECT_EQ(result.exitCode, 0) << number << result.err.constData();
+        QStringList numbers;
+        for (const QString &line : lines(result.out)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            EXPECT_EQ(fields.size(), 2) << line.toStdString();
+            EXPECT_GT(fields.value(1).toInt(), 0) << line.toStdString();
+            numbers.append(fields.at(0));
+        }
+        numbers.sort();
+        return numbers;
+    };
+    EXPECT_EQ(citing("GB 59002"), QStringList({"GB 59001-2021", "GB 59003-2019"}));
+    EXPECT_EQ(citing("JGJ 983"), QStringList({"JGJ 981-2022", "JGJ 982-2020"}));
+    EXPECT_EQ(citing("JGJ 983-2012"), QStringList({"JGJ 982-2020"}));
+    const ToolResult missing =
+        runTool({QStringLiteral("cited-by"), binDir, QStringLiteral("JGJ 46-2005")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("JGJ 46-2005"));
+}

@@ -272,6 +272,31 @@ TEST_F(ReplacedBuilder, CatalogueTreesMarkTheReplacedStandard)
     EXPECT_EQ(marked, QStringList({"目录外的路径"}));
 }
 
+// The replacement named in AltNum takes effect only in the future: the
+// older standard is still in force, so it is not greyed, and says when it
+// will be replaced.
+void fillWithComingReplacement(sqlite3 *db)
+{
+    fillWithReplacedStandard(db);
+    execSql(db, "update books set StartDate='2999-01-01' where ID=5;");
+}
+
+class ComingReplacementBuilder : public TreeTest
+{
+protected:
+    ComingReplacementBuilder() : TreeTest(fillWithComingReplacement) {}
+};
+
+TEST_F(ComingReplacementBuilder, AStandardWhoseReplacementHasNotStartedIsNotGreyed)
+{
+    TreeTab *resultTab = buildTabs();
+    showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
+    QTreeWidgetItem *pending = resultTab->treeView()->topLevelItem(0)->child(1);
+    EXPECT_EQ(pending->toolTip(0),
+              QStringLiteral("将于 2999年1月1日 被《混凝土结构设计规范》GB 50010-2010 替代"));
+    EXPECT_NE(pending->foreground(0).color(), QColor(Qt::gray));
+}
+
 // --------------------------------------------------- searching the catalogue
 
 TEST_F(Builder, FullTextSearchCountsDistinctStandardsNotNodes)

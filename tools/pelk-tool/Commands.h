@@ -17,3 +17,5 @@ int cmdPack(const ToolContext &context, const QStringList &args);
 int cmdGenerateCatalogue(const ToolContext &context, const QStringList &args);
 int cmdClauses(const ToolContext &context, const QStringList &args);
 int cmdRefs(const ToolContext &context, const QStringList &args);
+int cmdCitedBy(const ToolContext &context, const QStringList &args);
+int cmdCompare(const ToolContext &context, const QStringList &args);

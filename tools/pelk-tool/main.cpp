@@ -40,6 +40,14 @@ const Command commands[] = {
      "Prints every reference of the standard NUMBER's text: page, text as printed, the item "
      "and page it leads to (ITEM@PAGE).",
      cmdRefs, true},
+    {"cited-by", "cited-by DIR NUMBER",
+     "Prints the standards whose text cites the standard NUMBER: number, page of the first "
+     "citation.",
+     cmdCitedBy, true},
+    {"compare", "compare DIR OLDNUMBER NEWNUMBER",
+     "Compares two editions clause by clause: status, old number, new number; then the "
+     "summary.",
+     cmdCompare, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
      "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",
