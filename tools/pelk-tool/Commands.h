@@ -16,3 +16,4 @@ int cmdDecryptCatalogue(const ToolContext &context, const QStringList &args);
 int cmdPack(const ToolContext &context, const QStringList &args);
 int cmdGenerateCatalogue(const ToolContext &context, const QStringList &args);
 int cmdClauses(const ToolContext &context, const QStringList &args);
+int cmdBookmarks(const ToolContext &context, const QStringList &args);

@@ -36,6 +36,10 @@ const Command commands[] = {
      "Prints the clause index of the standard NUMBER: item, page, 强制 for a mandatory "
      "clause, first words.",
      cmdClauses, true},
+    {"bookmarks", "bookmarks DIR",
+     "Prints the user's bookmarks of the installation DIR as Markdown: citation, page, the "
+     "clause's text and the note.",
+     cmdBookmarks, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
      "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",
