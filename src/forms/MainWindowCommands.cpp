@@ -77,6 +77,8 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuCopy,
          .small = {ui.toolCopy, 19},
          .large = {ui.tbtnCopy, 13}},
+        {.run = &MainWindow::toggleBookmark, .menuItem = ui.mnuBookmark},
+        {.run = &MainWindow::exportBookmarks, .menuItem = ui.mnuExportBookmarks},
         {.run = &MainWindow::showFindPanel,
          .menuItem = ui.mnuFind,
          .small = {ui.toolFind, 20},
@@ -185,6 +187,7 @@ void MainWindow::updateCommandStates()
         ui.mnuFirst,      ui.toolFirst,     ui.tbtnFirst,   ui.mnuPrev,      ui.toolPrev,
         ui.tbtnPrev,      ui.mnuNext,       ui.toolNext,    ui.tbtnNext,     ui.mnuLast,
         ui.toolLast,      ui.tbtnLast,      ui.mnuToPage,   ui.toolToPage,   ui.tbtnToPage,
+        ui.mnuBookmark,
     };
     for (const QAction *action : needStandard)
         const_cast<QAction *>(action)->setEnabled(standardShown);
@@ -378,9 +381,10 @@ namespace
 // source is.
 QStringList aboutNotice()
 {
-    return {QStringLiteral("本程序是自由软件，按 GNU Affero 通用公共许可证第 3 版或（由您选择）"
-                           "任何更高版本（AGPL-3.0-or-later）发布，不提供任何担保。"),
-            QStringLiteral("源代码：https://pelk.org/    许可证全文：/usr/share/doc/pelk/copyright")};
+    return {
+        QStringLiteral("本程序是自由软件，按 GNU Affero 通用公共许可证第 3 版或（由您选择）"
+                       "任何更高版本（AGPL-3.0-or-later）发布，不提供任何担保。"),
+        QStringLiteral("源代码：https://pelk.org/    许可证全文：/usr/share/doc/pelk/copyright")};
 }
 } // namespace
 

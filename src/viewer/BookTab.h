@@ -6,9 +6,11 @@
 
 #include "catalogue/BookProvider.h"
 #include "catalogue/StandardStatus.h"
+#include "marks/BookmarkStore.h"
 #include "pageview/PageView.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -23,6 +25,8 @@ class PdfFinder;
 class ClauseBox;
 class StandingBar;
 class FindPanel;
+class BookmarkStore;
+struct Bookmark;
 struct ClauseItem;
 
 class BookTab : public QWidget
@@ -102,6 +106,13 @@ public:
     // What a copied citation adds about the standard's standing.
     void setCitationStanding(const QString &standing);
 
+    // Bookmarks (BookTabMarks.cpp): the marks file the tab's clauses are
+    // bookmarked in (null: none). Ctrl+D bookmarks the clause that 复制条文及出处
+    // would copy, or takes the mark off a clause that has one; the status
+    // bar says which.
+    void setBookmarkStore(BookmarkStore *store);
+    void toggleBookmark();
+
     // The page view; for the main window's tests and the benchmarks.
     PageView *pageView() const { return m_view; }
 
@@ -140,6 +151,7 @@ private:
     ClauseBox *m_clauseBox = nullptr;
     QList<StandingNotice> m_notices;
     QString m_citationStanding;
+    QPointer<BookmarkStore> m_bookmarks;
     // Reads every page's text when the document is shown and makes the
     // clause index from it, beside the find panel's own finder.
     std::unique_ptr<PdfFinder> m_indexer;
@@ -161,6 +173,10 @@ private:
     void makeClauseIndex();
     QList<ClauseItem> clausesToCopy(std::optional<QPoint> clicked) const;
     void copyClausesAt(std::optional<QPoint> clicked);
+    void toggleBookmarkAt(std::optional<QPoint> clicked);
+    Bookmark bookmarkOf(const ClauseItem &item) const;
+    bool isBookmarked(const ClauseItem &item) const;
+    void showBookmarkMarks();
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.
