@@ -119,6 +119,7 @@ void MainWindow::makeTreeTabs()
         if (auto *tab = qobject_cast<TreeTab *>(m_ui->pageLeft->widget(index)))
             tab->setOnError(
                 [](const QString &message) { MessageBox::instance().showError(message); });
+    makeBookmarkTab();
 }
 
 void MainWindow::restoreLeftPanelWidth()
@@ -503,6 +504,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::statusMessage, this,
             [this](const QString &text) { m_ui->statusBar->showMessage(text, 5000); });
     watchJumps(tab);
+    tab->setBookmarkStore(bookmarks());
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
     return tab;

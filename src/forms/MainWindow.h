@@ -3,6 +3,7 @@
 // wires the parts; the tree tabs, viewer tabs and commands do the work.
 #pragma once
 
+#include "forms/BookmarkPanel.h"
 #include "forms/WindowBase.h"
 #include "tree/ImageList.h"
 #include "viewer/JumpHistory.h"
@@ -22,6 +23,10 @@ class ZoomBox;
 class SearchDialog;
 class TreeTab;
 class ReadingHistory;
+class BookmarkStore;
+class BookmarkPanel;
+class QFileSystemWatcher;
+struct Bookmark;
 class PageView;
 struct ReadingPlace;
 struct BookRecord;
@@ -105,6 +110,8 @@ public slots:
     void closeAllTabs();
     void closeActiveTab();
     void toggleLeftPanel();
+    void toggleBookmark();
+    void exportBookmarks();
     void showHelp();
     void showAbout();
 
@@ -149,6 +156,14 @@ private:
     QString documentToShow(const QString &fileName) const;
     BookTab *newBookTab(const QString &caption);
 
+    // The user's bookmarks of this installation (MainWindowBookmarks.cpp):
+    // the marks file, made at first use for m_installDir and given to the
+    // 书签 tab and every viewer tab; re-read when another reader changes it.
+    BookmarkStore *bookmarks();
+    void makeBookmarkTab();
+    void closeBookmarks();
+    void openBookmark(const Bookmark &mark);
+
     // The commands and their surfaces (MainWindowCommands.cpp).
     void connectCommands();
     void makeZoomBox();
@@ -183,9 +198,12 @@ private:
     bool m_startPageShown = false;
     bool m_startPageWired = false; // its links and clicks are connected
     int m_recentReadingAt = -1;    // where "最近阅读" starts on the start page; -1 none
-    std::unique_ptr<ReadingHistory> m_history; // made at first use, for m_installDir
-    JumpHistory m_jumps;
+        JumpHistory m_jumps;
     bool m_showingJumpPlace = false; // opening a standard for back or forward records nothing
+    std::unique_ptr<ReadingHistory> m_history;  // made at first use, for m_installDir
+    std::unique_ptr<BookmarkStore> m_bookmarks; // made at first use, for m_installDir
+    QPointer<BookmarkPanel> m_bookmarkPanel;    // the 书签 tab of the left panel
+    QFileSystemWatcher *m_bookmarkWatch = nullptr;
 
     // Status bar, from the left, then from the right.
     QLabel *m_statusAppVersion = nullptr;

@@ -80,6 +80,8 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuCopy,
          .small = {ui.toolCopy, 19},
          .large = {ui.tbtnCopy, 13}},
+        {.run = &MainWindow::toggleBookmark, .menuItem = ui.mnuBookmark},
+        {.run = &MainWindow::exportBookmarks, .menuItem = ui.mnuExportBookmarks},
         {.run = &MainWindow::showFindPanel,
          .menuItem = ui.mnuFind,
          .small = {ui.toolFind, 20},
@@ -190,6 +192,7 @@ void MainWindow::updateCommandStates()
         ui.mnuFirst,      ui.toolFirst,     ui.tbtnFirst,   ui.mnuPrev,      ui.toolPrev,
         ui.tbtnPrev,      ui.mnuNext,       ui.toolNext,    ui.tbtnNext,     ui.mnuLast,
         ui.toolLast,      ui.tbtnLast,      ui.mnuToPage,   ui.toolToPage,   ui.tbtnToPage,
+        ui.mnuBookmark,
     };
     for (const QAction *action : needStandard)
         const_cast<QAction *>(action)->setEnabled(standardShown);

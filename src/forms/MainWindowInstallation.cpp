@@ -41,6 +41,7 @@ bool MainWindow::reloadInstallation(const QString &dir)
     for (int i = m_ui->pageLeft->count() - 1; i >= 0; --i)
         delete m_ui->pageLeft->widget(i);
     m_searchResultTab = nullptr;
+    closeBookmarks(); // the new installation has bookmarks of its own
 
     makeInstallationCurrent(opened);
     m_installDir = opened.dir;

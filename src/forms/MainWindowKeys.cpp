@@ -73,6 +73,7 @@ void MainWindow::showKeysInMenus()
         {ui.mnuSelect, QKeySequence(Qt::CTRL | Qt::Key_T)},
         {ui.mnuCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
         {ui.mnuFind, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {ui.mnuBookmark, QKeySequence(Qt::CTRL | Qt::Key_D)},
         {ui.mnuZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
         {ui.mnuZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {ui.mnuFirst, QKeySequence(Qt::CTRL | Qt::Key_Home)},
@@ -174,6 +175,7 @@ bool MainWindow::handleStandardKey(const QKeyEvent &key)
         {Qt::Key_Plus, ui.mnuZoomIn},   {Qt::Key_Equal, ui.mnuZoomIn},
         {Qt::Key_Minus, ui.mnuZoomOut}, {Qt::Key_Underscore, ui.mnuZoomOut},
         {Qt::Key_Home, ui.mnuFirst},    {Qt::Key_End, ui.mnuLast},
+        {Qt::Key_D, ui.mnuBookmark},
     };
     for (const auto &entry : keys) {
         if (entry.key != key.key())

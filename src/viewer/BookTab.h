@@ -6,10 +6,12 @@
 
 #include "catalogue/BookProvider.h"
 #include "catalogue/StandardStatus.h"
+#include "marks/BookmarkStore.h"
 #include "pageview/PageView.h"
 #include "viewer/JumpHistory.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -28,6 +30,8 @@ class QBoxLayout;
 class QToolButton;
 class StandingBar;
 class FindPanel;
+class BookmarkStore;
+struct Bookmark;
 struct ClauseItem;
 
 class BookTab : public QWidget
@@ -132,6 +136,12 @@ public:
     // Shows a place without recording it (going back and forward); asked
     // while the document opens, once it is shown.
     void showPlace(int pageIndex, double topPoints);
+    // Bookmarks (BookTabMarks.cpp): the marks file the tab's clauses are
+    // bookmarked in (null: none). Ctrl+D bookmarks the clause that 复制条文及出处
+    // would copy, or takes the mark off a clause that has one; the status
+    // bar says which.
+    void setBookmarkStore(BookmarkStore *store);
+    void toggleBookmark();
 
     // The page view; for the main window's tests and the benchmarks.
     PageView *pageView() const { return m_view; }
@@ -176,6 +186,7 @@ private:
     QWidget *m_outlineGrip = nullptr;
     QList<StandingNotice> m_notices;
     QString m_citationStanding;
+    QPointer<BookmarkStore> m_bookmarks;
     // Reads every page's text when the document is shown and makes the
     // clause index from it, beside the find panel's own finder.
     std::unique_ptr<PdfFinder> m_indexer;
@@ -204,6 +215,10 @@ private:
     void makeOutline(QBoxLayout *contentLayout, QBoxLayout *viewColumn);
     void clauseIndexMade(const ClauseIndex &index);
     void followViewInOutline();
+    void toggleBookmarkAt(std::optional<QPoint> clicked);
+    Bookmark bookmarkOf(const ClauseItem &item) const;
+    bool isBookmarked(const ClauseItem &item) const;
+    void showBookmarkMarks();
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.

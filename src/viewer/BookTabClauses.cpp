@@ -124,6 +124,13 @@ void BookTab::showViewMenu(const QPoint &at)
         menu.addAction(QStringLiteral("复制条文及出处"), this, [this, at] { copyClausesAt(at); });
     clause->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     clause->setEnabled(m_bookData && !clausesToCopy(at).isEmpty());
+    const QList<ClauseItem> marked = m_bookmarks ? clausesToCopy(at) : QList<ClauseItem>{};
+    QAction *bookmark = menu.addAction(!marked.isEmpty() && isBookmarked(marked.first())
+                                           ? QStringLiteral("删除书签")
+                                           : QStringLiteral("添加书签"),
+                                       this, [this, at] { toggleBookmarkAt(at); });
+    bookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    bookmark->setEnabled(m_bookData && !marked.isEmpty());
     menu.exec(m_view->mapToGlobal(at));
 }
 

@@ -19,3 +19,4 @@ int cmdClauses(const ToolContext &context, const QStringList &args);
 int cmdRefs(const ToolContext &context, const QStringList &args);
 int cmdCitedBy(const ToolContext &context, const QStringList &args);
 int cmdCompare(const ToolContext &context, const QStringList &args);
+int cmdBookmarks(const ToolContext &context, const QStringList &args);

@@ -48,6 +48,10 @@ const Command commands[] = {
      "Compares two editions clause by clause: status, old number, new number; then the "
      "summary.",
      cmdCompare, true},
+    {"bookmarks", "bookmarks DIR",
+     "Prints the user's bookmarks of the installation DIR as Markdown: citation, page, the "
+     "clause's text and the note.",
+     cmdBookmarks, true},
     {"encrypt-catalogue", "encrypt-catalogue PLAIN OUT",
      "Turns a stock SQLite file into the encrypted catalogue format.", cmdEncryptCatalogue, false},
     {"decrypt-catalogue", "decrypt-catalogue IN OUT",

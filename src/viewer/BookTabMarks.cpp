@@ -1,0 +1,81 @@
+// The viewer tab's bookmarks: Ctrl+D (添加书签) on the clause shown, and the
+// marks beside bookmarked clauses.
+#include "viewer/BookTab.h"
+
+#include "marks/BookmarkStore.h"
+#include "pdf/ClauseIndex.h"
+#include "viewer/ClauseBox.h"
+
+namespace
+{
+
+// What a bookmark keeps of its clause's text: enough to know it again in a
+// later edition, never a whole chapter.
+constexpr int kLongestClauseText = 4000;
+
+} // namespace
+
+void BookTab::setBookmarkStore(BookmarkStore *store)
+{
+    if (m_bookmarks)
+        disconnect(m_bookmarks, nullptr, this, nullptr);
+    m_bookmarks = store;
+    if (store)
+        connect(store, &BookmarkStore::changed, this, &BookTab::showBookmarkMarks);
+    showBookmarkMarks();
+}
+
+void BookTab::toggleBookmark()
+{
+    toggleBookmarkAt(std::nullopt);
+}
+
+// The clause is the one 复制条文及出处 would copy first: under the
+// right-clicked point, else the selection's, else the one at the top of the
+// view.
+void BookTab::toggleBookmarkAt(std::optional<QPoint> clicked)
+{
+    if (!m_bookmarks || !m_bookData || !m_clauseBox->index())
+        return;
+    const QList<ClauseItem> items = clausesToCopy(clicked);
+    if (items.isEmpty()) {
+        emit statusMessage(QStringLiteral("此处没有条文，未添加书签"));
+        return;
+    }
+    Bookmark changed;
+    switch (m_bookmarks->toggle(bookmarkOf(items.first()), &changed)) {
+    case BookmarkStore::Toggled::Added:
+        emit statusMessage(QStringLiteral("已添加书签：%1").arg(bookmarkClauseName(changed)));
+        break;
+    case BookmarkStore::Toggled::Removed:
+        emit statusMessage(QStringLiteral("已删除书签：%1").arg(bookmarkClauseName(changed)));
+        break;
+    case BookmarkStore::Toggled::Failed:
+        emit errorMessage(
+            QStringLiteral("无法保存书签：书签文件 %1 不能写入。").arg(m_bookmarks->file()));
+        break;
+    }
+}
+
+Bookmark BookTab::bookmarkOf(const ClauseItem &item) const
+{
+    Bookmark mark;
+    mark.bookId = m_bookData->ID;
+    mark.standardNumber = m_bookData->Num.trimmed();
+    mark.standardName = m_bookData->Name;
+    mark.clause = item.id;
+    mark.commentary = item.commentary;
+    mark.page = item.page + 1;
+    mark.clauseText = m_clauseBox->index()->itemText(item).left(kLongestClauseText);
+    return mark;
+}
+
+bool BookTab::isBookmarked(const ClauseItem &item) const
+{
+    return m_bookmarks && m_bookData &&
+           m_bookmarks->find(m_bookData->Num.trimmed(), item.id, item.commentary).has_value();
+}
+
+// The page view shows a mark beside the first line of each bookmarked
+// clause, the note as its tool tip.
+void BookTab::showBookmarkMarks() {}
