@@ -88,7 +88,7 @@ void SplashWindow::setNotice(const QStringList &lines)
 // A dark panel along the foot, so the text reads on any picture: the
 // versions on one line, the notice wrapped below. It covers at least the
 // picture's lowest quarter, where the start-up's "loading" caption is, and
-// is nearly opaque, so that the caption does not show through.
+// is opaque: even a faint caption showing through reads as a second text.
 void SplashWindow::paintFoot(QPainter &painter)
 {
     if (m_versions.isEmpty() && m_notice.isEmpty())
@@ -107,7 +107,7 @@ void SplashWindow::paintFoot(QPainter &painter)
         metrics.boundingRect(QRect(0, 0, textWidth, 100000), flags, text).height();
     const int footHeight = std::min(height(), std::max(textHeight + 12, height() / 4));
     const QRect foot(0, height() - footHeight, width(), footHeight);
-    painter.fillRect(foot, QColor(0, 0, 0, 230));
+    painter.fillRect(foot, QColor(20, 24, 32));
     painter.setPen(Qt::white);
     painter.drawText(foot.adjusted(8, 0, -8, 0), flags, text);
 }

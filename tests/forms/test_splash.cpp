@@ -69,7 +69,7 @@ TEST(Splash, AboutFootHidesThePicturesFootLine)
         for (int y = footTop; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) {
                 const QColor pixel = shown.pixelColor(x, y);
-                ASSERT_FALSE(pixel.red() > 200 && pixel.green() < 100)
+                ASSERT_LE(pixel.red() - pixel.green(), 10)
                     << "the picture shows at " << x << "," << y << " of " << size.width() << "x"
                     << size.height();
             }
