@@ -106,7 +106,7 @@ void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
     } else {
         return;
     }
-    node->setToolTip(0, plainToolTip(standing));
+    node->setToolTip(0, standing);
     node->setData(0, Qt::AccessibleDescriptionRole, standing);
 }
 
