@@ -41,7 +41,8 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
     EXPECT_EQ(menuTexts(part<QMenu>("mnuStandard")),
               (QStringList{"搜索(&S)", "打印(&P)", "关闭标签页", "-", "打开标准库…", "退出(&X)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuEdit")),
-              (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "-", "查找(&F)"}));
+              (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "-", "查找(&F)", "-",
+                           "添加书签(&D)", "导出书签(&E)…"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuView")),
               (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-",
                            "第一页(&F)", "上一页(&P)", "下一页(&N)", "最后一页(&L)",

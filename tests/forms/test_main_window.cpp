@@ -72,10 +72,11 @@ TEST_F(MainForm, StartsWithTheStartPageAndTheCatalogueTrees)
     ASSERT_EQ(pageMain()->count(), 1);
     EXPECT_EQ(pageMain()->tabText(0), QStringLiteral("起始页"));
     EXPECT_EQ(pageMain()->widget(0), part<QWidget>("tabStart"));
-    ASSERT_GE(pageLeft()->count(), 2);
-    EXPECT_EQ(pageLeft()->widget(pageLeft()->count() - 1),
+    ASSERT_GE(pageLeft()->count(), 3);
+    EXPECT_EQ(pageLeft()->widget(pageLeft()->count() - 2),
               static_cast<QWidget *>(form->searchResultTab()));
-    EXPECT_EQ(pageLeft()->tabText(pageLeft()->count() - 1), QStringLiteral("检索结果"));
+    EXPECT_EQ(pageLeft()->tabText(pageLeft()->count() - 2), QStringLiteral("检索结果"));
+    EXPECT_EQ(pageLeft()->tabText(pageLeft()->count() - 1), QStringLiteral("书签"));
     EXPECT_EQ(part<QWidget>("panelLeft")->width(), 269);
     EXPECT_TRUE(part<QToolBar>("smallToolBar")->isVisible());
     EXPECT_FALSE(part<QToolBar>("toolbar")->isVisible());
@@ -92,13 +93,15 @@ TEST_F(MainForm, MenusHoldEveryCommandInOrder)
             items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
         menus.append(menu->text() + QStringLiteral(": ") + items.join(QLatin1Char(',')));
     }
-    EXPECT_EQ(menus, QStringList({
-                         "标准(&S): 搜索(&S),打印(&P),关闭标签页,-,打开标准库…,退出(&X)",
-                         "编辑(&E): 拖拽模式,文本选择模式,-,复制文本(&C),-,查找(&F)",
-                         "查看(&V): 放大(&I),缩小(&O),-,整页显示(&H),适合宽度(&W),-,第一页(&F),"
-                         "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T),-,左侧面板(&B)",
-                         "帮助(&H): 帮助(&H),-,关于(&A)...",
-                     }));
+    EXPECT_EQ(menus,
+              QStringList({
+                  "标准(&S): 搜索(&S),打印(&P),关闭标签页,-,打开标准库…,退出(&X)",
+                  "编辑(&E): "
+                  "拖拽模式,文本选择模式,-,复制文本(&C),-,查找(&F),-,添加书签(&D),导出书签(&E)…",
+                  "查看(&V): 放大(&I),缩小(&O),-,整页显示(&H),适合宽度(&W),-,第一页(&F),"
+                  "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T),-,左侧面板(&B)",
+                  "帮助(&H): 帮助(&H),-,关于(&A)...",
+              }));
 }
 
 TEST_F(MainForm, EveryToolButtonHasItsCaptionHintAndImage)
