@@ -93,7 +93,11 @@ public slots:
     void useDragMode();
     void useSelectMode();
     void copySelection();
+    void copyClause();
     void showFindPanel();
+    void findNext();
+    void findPrevious();
+    void goToClause();
     void zoomIn();
     void zoomOut();
     void fitWindow();
@@ -198,7 +202,7 @@ private:
     bool m_startPageShown = false;
     bool m_startPageWired = false; // its links and clicks are connected
     int m_recentReadingAt = -1;    // where "最近阅读" starts on the start page; -1 none
-        JumpHistory m_jumps;
+    JumpHistory m_jumps;
     bool m_showingJumpPlace = false; // opening a standard for back or forward records nothing
     std::unique_ptr<ReadingHistory> m_history;  // made at first use, for m_installDir
     std::unique_ptr<BookmarkStore> m_bookmarks; // made at first use, for m_installDir

@@ -80,6 +80,10 @@ void MainWindow::connectCommands()
          .menuItem = ui.mnuCopy,
          .small = {ui.toolCopy, 19},
          .large = {ui.tbtnCopy, 13}},
+        {.run = &MainWindow::copyClause, .menuItem = ui.mnuCopyClause},
+        {.run = &MainWindow::findNext, .menuItem = ui.mnuFindNext},
+        {.run = &MainWindow::findPrevious, .menuItem = ui.mnuFindPrevious},
+        {.run = &MainWindow::goToClause, .menuItem = ui.mnuGoToClause},
         {.run = &MainWindow::toggleBookmark, .menuItem = ui.mnuBookmark},
         {.run = &MainWindow::exportBookmarks, .menuItem = ui.mnuExportBookmarks},
         {.run = &MainWindow::showFindPanel,
@@ -184,15 +188,15 @@ void MainWindow::updateCommandStates()
     const Ui::MainWindow &ui = *m_ui;
     const bool standardShown = activeBookTab() != nullptr;
     const QAction *const needStandard[] = {
-        ui.mnuPrint,      ui.toolPrint,     ui.tbtnPrint,   ui.mnuCloseTab,  ui.mnuHand,
-        ui.toolHand,      ui.tbtnHand,      ui.mnuSelect,   ui.toolSelect,   ui.tbtnSelect,
-        ui.mnuCopy,       ui.toolCopy,      ui.tbtnCopy,    ui.mnuZoomIn,    ui.toolZoomIn,
-        ui.tbtnZoomIn,    ui.mnuZoomOut,    ui.toolZoomOut, ui.tbtnZoomOut,  ui.mnuFitWindow,
-        ui.toolFitWindow, ui.tbtnFitWindow, ui.mnuFitWidth, ui.toolFitWidth, ui.tbtnFitWidth,
-        ui.mnuFirst,      ui.toolFirst,     ui.tbtnFirst,   ui.mnuPrev,      ui.toolPrev,
-        ui.tbtnPrev,      ui.mnuNext,       ui.toolNext,    ui.tbtnNext,     ui.mnuLast,
-        ui.toolLast,      ui.tbtnLast,      ui.mnuToPage,   ui.toolToPage,   ui.tbtnToPage,
-        ui.mnuBookmark,
+        ui.mnuPrint,      ui.toolPrint,     ui.tbtnPrint,   ui.mnuCloseTab,     ui.mnuHand,
+        ui.toolHand,      ui.tbtnHand,      ui.mnuSelect,   ui.toolSelect,      ui.tbtnSelect,
+        ui.mnuCopy,       ui.toolCopy,      ui.tbtnCopy,    ui.mnuZoomIn,       ui.toolZoomIn,
+        ui.tbtnZoomIn,    ui.mnuZoomOut,    ui.toolZoomOut, ui.tbtnZoomOut,     ui.mnuFitWindow,
+        ui.toolFitWindow, ui.tbtnFitWindow, ui.mnuFitWidth, ui.toolFitWidth,    ui.tbtnFitWidth,
+        ui.mnuFirst,      ui.toolFirst,     ui.tbtnFirst,   ui.mnuPrev,         ui.toolPrev,
+        ui.tbtnPrev,      ui.mnuNext,       ui.toolNext,    ui.tbtnNext,        ui.mnuLast,
+        ui.toolLast,      ui.tbtnLast,      ui.mnuToPage,   ui.toolToPage,      ui.tbtnToPage,
+        ui.mnuBookmark,   ui.mnuCopyClause, ui.mnuFindNext, ui.mnuFindPrevious, ui.mnuGoToClause,
     };
     for (const QAction *action : needStandard)
         const_cast<QAction *>(action)->setEnabled(standardShown);
@@ -282,6 +286,30 @@ void MainWindow::copySelection()
 {
     if (BookTab *tab = activeBookTab())
         tab->copyText();
+}
+
+void MainWindow::copyClause()
+{
+    if (BookTab *tab = activeBookTab())
+        tab->copyClauseWithCitation();
+}
+
+void MainWindow::findNext()
+{
+    if (BookTab *tab = activeBookTab())
+        tab->viewerKeyPressed(Qt::Key_F3, Qt::NoModifier);
+}
+
+void MainWindow::findPrevious()
+{
+    if (BookTab *tab = activeBookTab())
+        tab->viewerKeyPressed(Qt::Key_F3, Qt::ShiftModifier);
+}
+
+void MainWindow::goToClause()
+{
+    if (BookTab *tab = activeBookTab())
+        tab->focusClauseBox();
 }
 
 void MainWindow::showFindPanel()

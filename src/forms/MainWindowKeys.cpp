@@ -74,6 +74,12 @@ void MainWindow::showKeysInMenus()
         {ui.mnuCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
         {ui.mnuFind, QKeySequence(Qt::CTRL | Qt::Key_F)},
         {ui.mnuBookmark, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {ui.mnuCopyClause, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {ui.mnuFindNext, QKeySequence(Qt::Key_F3)},
+        {ui.mnuFindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {ui.mnuGoToClause, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {ui.mnuFitWindow, QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {ui.mnuFitWidth, QKeySequence(Qt::CTRL | Qt::Key_2)},
         {ui.mnuZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)},
         {ui.mnuZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {ui.mnuFirst, QKeySequence(Qt::CTRL | Qt::Key_Home)},
@@ -175,7 +181,8 @@ bool MainWindow::handleStandardKey(const QKeyEvent &key)
         {Qt::Key_Plus, ui.mnuZoomIn},   {Qt::Key_Equal, ui.mnuZoomIn},
         {Qt::Key_Minus, ui.mnuZoomOut}, {Qt::Key_Underscore, ui.mnuZoomOut},
         {Qt::Key_Home, ui.mnuFirst},    {Qt::Key_End, ui.mnuLast},
-        {Qt::Key_D, ui.mnuBookmark},
+        {Qt::Key_D, ui.mnuBookmark},    {Qt::Key_0, ui.mnuFitWindow},
+        {Qt::Key_2, ui.mnuFitWidth},
     };
     for (const auto &entry : keys) {
         if (entry.key != key.key())

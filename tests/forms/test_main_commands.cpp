@@ -41,12 +41,14 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
     EXPECT_EQ(menuTexts(part<QMenu>("mnuStandard")),
               (QStringList{"搜索(&S)", "打印(&P)", "关闭标签页", "-", "打开标准库…", "退出(&X)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuEdit")),
-              (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "-", "查找(&F)", "-",
-                           "添加书签(&D)", "导出书签(&E)…"}));
-    EXPECT_EQ(menuTexts(part<QMenu>("mnuView")),
-              (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-",
-                           "第一页(&F)", "上一页(&P)", "下一页(&N)", "最后一页(&L)",
-                           "转到指定页(&T)", "-", "后退(&K)", "前进(&J)", "-", "左侧面板(&B)"}));
+              (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "复制条文及出处(&L)",
+                           "-", "查找(&F)", "查找下一个(&N)", "查找上一个(&V)", "-", "添加书签(&D)",
+                           "导出书签(&E)…"}));
+    EXPECT_EQ(
+        menuTexts(part<QMenu>("mnuView")),
+        (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-", "第一页(&F)",
+                     "上一页(&P)", "下一页(&N)", "最后一页(&L)", "转到指定页(&T)", "转到条文(&C)…",
+                     "-", "后退(&K)", "前进(&J)", "-", "左侧面板(&B)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuHelpMenu")), (QStringList{"帮助(&H)", "-", "关于(&A)..."}));
     QStringList menus;
     for (const QAction *action : part<QMenuBar>("menuBar")->actions())
@@ -124,14 +126,32 @@ TEST_F(MainCommands, MenuItemsShowTheirKeysAndTheModesInForce)
         const char *item;
         const char *keys; // as the menu shows them
     } items[] = {
-        {"mnuSearch", "Ctrl+S"},     {"mnuPrint", "Ctrl+P"},  {"mnuCloseTab", "Ctrl+W"},
-        {"actionExit", "Ctrl+Q"},    {"mnuHand", "Ctrl+H"},   {"mnuSelect", "Ctrl+T"},
-        {"mnuCopy", "Ctrl+C"},       {"mnuFind", "Ctrl+F"},   {"mnuZoomIn", "Ctrl++"},
-        {"mnuZoomOut", "Ctrl+-"},    {"mnuFitWindow", ""},    {"mnuFitWidth", ""},
-        {"mnuFirst", "Ctrl+Home"},   {"mnuPrev", "PgUp"},     {"mnuNext", "PgDown"},
-        {"mnuLast", "Ctrl+End"},     {"mnuToPage", "Ctrl+G"}, {"mnuLeftPanel", "F9"},
-        {"mnuHelp", "F1"},           {"mnuAbout", ""},        {"mnuBack", "Alt+Left"},
+        {"mnuSearch", "Ctrl+S"},
+        {"mnuPrint", "Ctrl+P"},
+        {"mnuCloseTab", "Ctrl+W"},
+        {"actionExit", "Ctrl+Q"},
+        {"mnuHand", "Ctrl+H"},
+        {"mnuSelect", "Ctrl+T"},
+        {"mnuCopy", "Ctrl+C"},
+        {"mnuFind", "Ctrl+F"},
+        {"mnuZoomIn", "Ctrl++"},
+        {"mnuZoomOut", "Ctrl+-"},
+        {"mnuFitWindow", "Ctrl+0"},
+        {"mnuFitWidth", "Ctrl+2"},
+        {"mnuFirst", "Ctrl+Home"},
+        {"mnuPrev", "PgUp"},
+        {"mnuNext", "PgDown"},
+        {"mnuLast", "Ctrl+End"},
+        {"mnuToPage", "Ctrl+G"},
+        {"mnuLeftPanel", "F9"},
+        {"mnuHelp", "F1"},
+        {"mnuAbout", ""},
+        {"mnuBack", "Alt+Left"},
         {"mnuForward", "Alt+Right"},
+        {"mnuCopyClause", "Ctrl+Shift+C"},
+        {"mnuFindNext", "F3"},
+        {"mnuFindPrevious", "Shift+F3"},
+        {"mnuGoToClause", "Ctrl+L"},
     };
     for (const auto &item : items)
         EXPECT_EQ(action(item.item)->shortcut().toString(), QString::fromUtf8(item.keys))
