@@ -403,3 +403,55 @@ TEST_F(SampleLibrary, PelkToolCitedByFindsTheCitingStandards)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("JGJ 46-2005"));
 }
+
+// The references the typesetter wrote into each standard's running text,
+// where it printed them: pelk-tool refs finds every one whose item the
+// standard prints, on the page where it begins, leading to that item's
+// page, and nothing else (no running head, no page number, no caption).
+TEST_F(SampleLibrary, PelkToolRefsAgreesWithTheTypesettersReferences)
+{
+    const QJsonObject printed =
+        QJsonDocument::fromJson(
+            readFile(QStringLiteral(PELK_SAMPLE_WORK_DIR) + QStringLiteral("/refs.json")))
+            .object();
+    ASSERT_FALSE(printed.isEmpty());
+    const QJsonObject items = printedItems();
+    int split = 0;
+    for (auto book = printed.constBegin(); book != printed.constEnd(); ++book) {
+        SCOPED_TRACE(book.key().toStdString());
+        QHash<QString, int> itemPages; // the main text's items by label
+        for (const QJsonValue &value : items.value(book.key()).toArray()) {
+            const QJsonArray item = value.toArray();
+            if (!item.at(2).toBool())
+                itemPages.insert(item.at(0).toString().remove(QLatin1Char(' ')),
+                                 item.at(1).toInt());
+        }
+        QStringList expected;
+        for (const QJsonValue &value : book.value().toArray()) {
+            const QJsonArray reference = value.toArray();
+            const QString target = reference.at(2).toString().remove(QLatin1Char(' '));
+            split += reference.at(3).toBool() ? 1 : 0;
+            if (itemPages.contains(target))
+                expected << QStringLiteral("%1\t%2\t%3@%4")
+                                .arg(reference.at(0).toInt())
+                                .arg(reference.at(1).toString().remove(QLatin1Char(' ')), target)
+                                .arg(itemPages.value(target));
+        }
+        const ToolResult refs = runTool({QStringLiteral("refs"), binDir, book.key()});
+        ASSERT_EQ(refs.exitCode, 0) << refs.err.constData();
+        QStringList found =
+            QString::fromUtf8(refs.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &line : found)
+            line = line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') +
+                   line.section(QLatin1Char('\t'), 1, 1).remove(QLatin1Char(' ')) +
+                   QLatin1Char('\t') + line.section(QLatin1Char('\t'), 2);
+        EXPECT_TRUE(found == expected) << "not found: " << missing(expected, found)
+                                       << "\nnot written: " << missing(found, expected);
+    }
+    EXPECT_GT(split, 0) << "no reference of the sample is broken at a line's end";
+
+    const ToolResult unknown =
+        runTool({QStringLiteral("refs"), binDir, QStringLiteral("GB 1-2000")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains("GB 1-2000")) << unknown.err.constData();
+}

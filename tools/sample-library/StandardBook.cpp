@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -59,6 +60,29 @@ QString itemLabel(const TextBlock &block)
         (label.size() > 1 && label.at(1) == QLatin1Char('.')))
         return label;
     return QString();
+}
+
+// The references the sample's authors write in running text: 第4.1.3条
+// (第2款), 第4.1节, 第4章, 表4.1.3, 附录A, after 本规范 or not. Numbers in a
+// list ("第3.0.1、4.1.2条") are not written as references.
+QList<std::pair<qsizetype, QString>> writtenReferences(const QString &text, QList<QString> *targets)
+{
+    static const QRegularExpression written(QStringLiteral(
+        "(?:本(?:规范|标准|规程))?(?:第([0-9A-Z]+(?:\\.[0-9]+)*)([条节章])(?:第[0-9]+款)?"
+        "|表\\s?([0-9A-Z]+(?:\\.[0-9]+)+)|附录([A-Z]))"));
+    QList<std::pair<qsizetype, QString>> found;
+    auto matches = written.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        found.append({match.capturedStart(), match.captured(0)});
+        if (match.hasCaptured(1))
+            targets->append(match.captured(1));
+        else if (match.hasCaptured(3))
+            targets->append(QStringLiteral("表 ") + match.captured(3));
+        else
+            targets->append(QStringLiteral("附录") + match.captured(4));
+    }
+    return found;
 }
 
 struct Heading {
@@ -186,13 +210,13 @@ private:
             headings.append({block.text, false, m_pages.pageNumber()});
             return m_pages.addText(block.text, sectionStyle);
         case TextBlock::Clause:
-            return m_pages.addText(block.text, clauseStyle);
+            return addRunningText(block.text, clauseStyle);
         case TextBlock::Item:
-            return m_pages.addText(block.text, itemStyle);
+            return addRunningText(block.text, itemStyle);
         case TextBlock::Paragraph:
-            return m_pages.addText(block.text, paragraphStyle);
+            return addRunningText(block.text, paragraphStyle);
         case TextBlock::Note:
-            return m_pages.addText(block.text, noteStyle);
+            return addRunningText(block.text, noteStyle);
         case TextBlock::Table:
             return m_pages.addTable(block.table);
         }
@@ -205,11 +229,35 @@ private:
                (m_text->allMandatory || m_text->mandatory.contains(label));
     }
 
+    // Running text, with the references written in it recorded where they
+    // were printed.
+    int addRunningText(const QString &text, const TextStyle &style)
+    {
+        QList<std::pair<int, int>> lines;
+        const int page = m_pages.addText(text, style, &lines);
+        QList<QString> targets;
+        const auto found = writtenReferences(text, &targets);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const auto &[start, written] = found.at(i);
+            int line = 0;
+            while (line + 1 < lines.size() && lines.at(line + 1).first <= start)
+                ++line;
+            const bool split =
+                line + 1 < lines.size() && lines.at(line + 1).first < start + written.size();
+            m_references.append({lines.at(line).second, written, targets.at(i), split});
+        }
+        return page;
+    }
+
     Typesetter &m_pages;
     const StandardTitle &m_title;
     const StandardText *m_text = nullptr;
     bool m_inCommentary = false;
     QList<PrintedItem> m_items;
+    QList<PrintedReference> m_references;
+
+public:
+    const QList<PrintedReference> &references() const { return m_references; }
 };
 
 // The headings of the table of contents: every chapter and section after
@@ -284,7 +332,8 @@ TypesetResult typesetStandard(const StandardTitle &title, const StandardText &te
             throw std::runtime_error("the table of contents moved the headings");
     checkMandatoryPrinted(text, composer.items());
     pages.render();
-    return {pages.pageNumber(), chapterPages(placed, pages.pageNumber()), composer.items()};
+    return {pages.pageNumber(), chapterPages(placed, pages.pageNumber()), composer.items(),
+            composer.references()};
 }
 
 void typesetMissingDocument(const QString &fontFamily, const QString &pdfPath)

@@ -39,10 +39,22 @@ struct PrintedItem {
     bool mandatory = false;
 };
 
+// A reference the text makes to a numbered item, where it was printed: the
+// page of its first character, the text as written, the label of the item
+// it names as PrintedItem has it ("4.1.3", "表 4.1.3", "附录A"), and whether
+// a line break falls inside it.
+struct PrintedReference {
+    int page = 0;
+    QString text;
+    QString target;
+    bool split = false;
+};
+
 struct TypesetResult {
     int pageCount = 0;
     QList<ChapterPages> chapters;
     QList<PrintedItem> items;
+    QList<PrintedReference> references;
 };
 
 // Writes the PDF; throws std::runtime_error when it cannot be written.

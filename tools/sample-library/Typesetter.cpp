@@ -111,7 +111,8 @@ void Typesetter::placeLine(const std::shared_ptr<QTextLayout> &layout, int line,
     m_pages.back().texts.push_back({layout, line, QPointF(x, y)});
 }
 
-int Typesetter::addText(const QString &text, const TextStyle &style)
+int Typesetter::addText(const QString &text, const TextStyle &style,
+                        QList<std::pair<int, int>> *linePages)
 {
     int firstPage = 0;
     if (m_pages.empty())
@@ -129,6 +130,8 @@ int Typesetter::addText(const QString &text, const TextStyle &style)
         if (i == 0)
             firstPage = pageNumber();
         const QTextLine line = layout->lineAt(i);
+        if (linePages)
+            linePages->append({line.textStart(), pageNumber()});
         qreal x = m_left + indents[size_t(i)];
         if (style.alignment & Qt::AlignHCenter)
             x = m_left + (width - line.naturalTextWidth()) / 2;

@@ -44,7 +44,10 @@ public:
     bool pageIsEmpty() const;
 
     // Both return the page (from 1) of the first line they place.
-    int addText(const QString &text, const TextStyle &style);
+    // linePages, when given, receives where each printed line of the text
+    // starts in it and the page it went on.
+    int addText(const QString &text, const TextStyle &style,
+                QList<std::pair<int, int>> *linePages = nullptr);
     int addTable(const TextTable &table);
     void addSpace(qreal mm);
     // A horizontal rule across the text width.

@@ -184,6 +184,22 @@ QJsonObject printedItems(const std::map<int, TypesetBook> &books)
     return all;
 }
 
+// The references each standard's text makes to its items, where they were
+// printed, for the tests of pelk-tool refs and the reader's links:
+// {"GB 59001-2021": [[13, "表3.2.3", "表 3.2.3", false], ...]}.
+QJsonObject printedReferences(const std::map<int, TypesetBook> &books)
+{
+    QJsonObject all;
+    for (const auto &[id, book] : books) {
+        QJsonArray references;
+        for (const PrintedReference &reference : book.pages.references)
+            references.append(
+                QJsonArray{reference.page, reference.text, reference.target, reference.split});
+        all.insert(book.record.value("Num").toString(), references);
+    }
+    return all;
+}
+
 void build(const QString &libraryPath, const QString &outPath, const QString &fontPath)
 {
     const QString fontFamily = registerFont(fontPath);
@@ -217,6 +233,9 @@ void build(const QString &libraryPath, const QString &outPath, const QString &fo
 
     writeFile(outDir.filePath(QStringLiteral("items.json")),
               QJsonDocument(printedItems(books)).toJson(QJsonDocument::Indented));
+
+    writeFile(outDir.filePath(QStringLiteral("refs.json")),
+              QJsonDocument(printedReferences(books)).toJson(QJsonDocument::Indented));
 
     QJsonObject manifest = library;
     manifest.insert("Books", records);
