@@ -102,10 +102,10 @@ void reportWindow(MainWindow &window)
            QString::number(window.frameGeometry().contains(window.screen()->availableGeometry())));
     QTabWidget *trees = pageLeft(window);
     for (int i = 0; i < trees->count(); ++i) {
-        auto *tab = qobject_cast<TreeTab *>(trees->widget(i));
-        report(QStringLiteral("TREE"),
-               trees->tabText(i) + QLatin1Char('|') +
-                   QString::number(tab ? tab->treeView()->topLevelItemCount() : -1));
+        // The trees; the user's 书签 tab beside them is none.
+        if (auto *tab = qobject_cast<TreeTab *>(trees->widget(i)))
+            report(QStringLiteral("TREE"), trees->tabText(i) + QLatin1Char('|') +
+                                               QString::number(tab->treeView()->topLevelItemCount()));
     }
     report(QStringLiteral("PAGE"), pageMain(window)->tabText(0));
     const auto *startPage = part<QTextBrowser>(window, "startPageBrowser");

@@ -366,7 +366,8 @@ TEST_F(SearchDialogTest, CatalogueSearchOfRowsOneAndThreeListsTheStandards)
     valueBox(2)->setText(QStringLiteral(" GB "));
     const auto searched = std::get<CatalogueSearch>(search());
     EXPECT_EQ(searched.condition.sql,
-              QStringLiteral(" and a.name like ? escape '\\' and a.num like ? escape '\\'"));
+              QStringLiteral(" and a.name like ? escape '\\' and replace(replace(a.num, ' ', ''), "
+                             "'\u3000', '') like ? escape '\\'"));
     EXPECT_EQ(searched.caption, QStringLiteral("混凝土 AND GB"));
     EXPECT_EQ(resultRoot(), QStringLiteral("[混凝土 AND GB]检索结果：共找到2本规范"));
     QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);

@@ -371,19 +371,19 @@ TEST(PdfViewer, ReportsThePageAtTheTopWhateverMovedIt)
 
 TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
 {
-    // Two gigabytes of blanks on page 1: MuPDF reads them for seconds and
-    // looks at no abort request meanwhile.
+    // Two gigabytes of blanks on page 1: MuPDF would read them for seconds,
+    // looking at no abort request meanwhile; the page's content bound now
+    // gives the page up as soon as it has counted past it.
     const QByteArray pdf = makeBombPdf(2048, "page two");
     auto viewer = std::make_unique<Viewer>(pdf);
     PageView &w = viewer->widget;
     ASSERT_EQ(viewer->opened, 1);
     QApplication::processEvents(); // page 1 goes to the renderer
 
-    // Turning to page 2 gets it drawn while page 1 is still being read.
+    // Turning to page 2 gets it drawn; page 1 cannot be shown.
     w.setPageNumber(2);
     EXPECT_TRUE(waitFor([&] { return w.hasPageImage(w.renderParams(1)); }));
-    EXPECT_FALSE(w.hasPageImage(w.renderParams(0))) << "page 2 waited for page 1";
-    EXPECT_GT(background::runningCount(), 0) << "page 1 is read no more";
+    EXPECT_TRUE(waitFor([&] { return !w.isPageReadable(0); }));
 
     // A find gives the page up and goes on.
     QSignalSpy found(&w, &PageView::findFinished);
