@@ -26,6 +26,12 @@ protected:
                    {"4.1.3 混凝土强度设计值可按表4.1.3采用。", "表 4.1.3 混凝土强度设计值"},
                    {"条文说明", "4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"}});
         ASSERT_TRUE(waitFor([this] { return box()->hasIndex(); }));
+        setRecord();
+    }
+
+    // The catalogue record every standard of these tests has.
+    void setRecord()
+    {
         auto record = std::make_unique<BookRecord>();
         record->ID = 1;
         record->Name = QStringLiteral("混凝土结构构件设计规范");
@@ -158,11 +164,7 @@ protected:
                     "1 为便于在执行本规范条文时区别对待，对要求严格程度不同的用词说明如下。"},
                    {"条文说明", "4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"}});
         ASSERT_TRUE(waitFor([this] { return box()->hasIndex(); }));
-        auto record = std::make_unique<BookRecord>();
-        record->ID = 1;
-        record->Name = QStringLiteral("混凝土结构构件设计规范");
-        record->Num = QStringLiteral("GB 59001-2021");
-        tab->setBookData(std::move(record));
+        setRecord();
         QObject::connect(tab, &BookTab::statusMessage,
                          [this](const QString &text) { status = text; });
     }
