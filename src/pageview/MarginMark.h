@@ -12,4 +12,5 @@ struct MarginMark {
     QString label;   // one or two characters drawn in the mark ("强")
     QString toolTip; // plain text
     QColor color = QColor(0xc0, 0x10, 0x10);
+    int slot = 0; // 0 nearest the page's edge; a line with two marks puts the second in slot 1
 };

@@ -15,6 +15,7 @@ namespace
 // The mark's square and where it stands left of the page's text, in points.
 constexpr double markSize = 11;
 constexpr double markLeft = 8;
+constexpr double markGap = 2;
 // Below this many pixels a mark is too small to draw.
 constexpr double smallestMark = 4;
 
@@ -71,7 +72,8 @@ QRect PageView::marginMarkRect(const MarginMark &mark) const
     const double scale = currentScale();
     const QRect page = pageRect(mark.page);
     const double size = markSize * scale;
-    return QRectF(page.left() + markLeft * scale, page.top() + mark.top * scale, size, size)
+    const double left = markLeft + mark.slot * (markSize + markGap);
+    return QRectF(page.left() + left * scale, page.top() + mark.top * scale, size, size)
         .toAlignedRect();
 }
 

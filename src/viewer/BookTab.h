@@ -218,7 +218,9 @@ private:
     void toggleBookmarkAt(std::optional<QPoint> clicked);
     Bookmark bookmarkOf(const ClauseItem &item) const;
     bool isBookmarked(const ClauseItem &item) const;
-    void showBookmarkMarks();
+    void showMarginMarks();
+    QList<Bookmark> bookmarksHere() const;
+    static QString bookmarkMarkTip(const Bookmark &mark);
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.

@@ -6,6 +6,8 @@
 #include "pdf/ClauseIndex.h"
 #include "viewer/ClauseBox.h"
 
+#include <set>
+
 namespace
 {
 
@@ -21,8 +23,8 @@ void BookTab::setBookmarkStore(BookmarkStore *store)
         disconnect(m_bookmarks, nullptr, this, nullptr);
     m_bookmarks = store;
     if (store)
-        connect(store, &BookmarkStore::changed, this, &BookTab::showBookmarkMarks);
-    showBookmarkMarks();
+        connect(store, &BookmarkStore::changed, this, &BookTab::showMarginMarks);
+    showMarginMarks();
 }
 
 void BookTab::toggleBookmark()
@@ -76,6 +78,50 @@ bool BookTab::isBookmarked(const ClauseItem &item) const
            m_bookmarks->find(m_bookData->Num.trimmed(), item.id, item.commentary).has_value();
 }
 
-// The page view shows a mark beside the first line of each bookmarked
-// clause, the note as its tool tip.
-void BookTab::showBookmarkMarks() {}
+// Beside the first line of a mandatory clause, a red 强; beside a bookmarked
+// clause, a blue 签 whose tool tip is the note. A clause that is both shows
+// the two side by side. The view's list is replaced as a whole, so both
+// kinds are made here, from the index and the marks file as they are now.
+void BookTab::showMarginMarks()
+{
+    const ClauseIndex *index = m_clauseBox->index();
+    if (!index)
+        return;
+    QList<MarginMark> marks;
+    std::set<TextPlace> mandatory;
+    for (const ClauseItem &item : index->items()) {
+        if (item.top <= 0 || !index->isMandatory(item))
+            continue;
+        mandatory.insert(item.place());
+        marks.append({item.page, item.top, QStringLiteral("强"),
+                      citationName(item.id) + QStringLiteral("为强制性条文"),
+                      QColor(0xc0, 0x10, 0x10)});
+    }
+    for (const Bookmark &mark : bookmarksHere()) {
+        const std::optional<ClauseItem> item = index->find(mark.clause, mark.commentary);
+        if (!item || item->top <= 0)
+            continue;
+        marks.append({item->page, item->top, QStringLiteral("签"), bookmarkMarkTip(mark),
+                      QColor(0x20, 0x60, 0xb0), mandatory.count(item->place()) ? 1 : 0});
+    }
+    m_view->setMarginMarks(marks);
+}
+
+QList<Bookmark> BookTab::bookmarksHere() const
+{
+    QList<Bookmark> here;
+    if (!m_bookmarks || !m_bookData)
+        return here;
+    const QString number = m_bookData->Num.trimmed();
+    for (const Bookmark &mark : m_bookmarks->all())
+        if (mark.standardNumber == number)
+            here.append(mark);
+    return here;
+}
+
+// The note, or what the mark is when there is none.
+QString BookTab::bookmarkMarkTip(const Bookmark &mark)
+{
+    const QString name = QStringLiteral("书签：") + bookmarkClauseName(mark);
+    return mark.note.trimmed().isEmpty() ? name : name + QLatin1Char('\n') + mark.note;
+}

@@ -125,20 +125,14 @@ bool BookTab::isOutlineShown() const
     return !m_outline->isHidden();
 }
 
-// The clause index is made: the box, the outline and the margin marks of
-// the mandatory clauses take it.
+// The clause index is made: the box, the outline, the links and the margin
+// marks take it.
 void BookTab::clauseIndexMade(const ClauseIndex &index)
 {
     m_clauseBox->setIndex(index);
     m_outline->setIndex(index);
     makeLinks(index);
-    QList<MarginMark> marks;
-    for (const ClauseItem &item : index.items())
-        if (index.isMandatory(item) && item.top > 0)
-            marks.append({item.page, item.top, QStringLiteral("强"),
-                          citationName(item.id) + QStringLiteral("为强制性条文"),
-                          QColor(0xc0, 0x10, 0x10)});
-    m_view->setMarginMarks(marks);
+    showMarginMarks();
 }
 
 void BookTab::followViewInOutline()

@@ -86,3 +86,51 @@ TEST_F(BookTabMarksTest, TheSelectionsClauseIsMarked)
 }
 
 } // namespace
+
+// A bookmarked clause has a mark beside its first line whose tool tip is the
+// note; on a mandatory clause it stands beside the 强 mark, not over it.
+TEST_F(BookTabMarksTest, BookmarkedClausesAreMarkedInTheMarginBesideTheMandatoryMarks)
+{
+    showWindow();
+    openPages({{"公告", "其中，第4.1.2条为强制性条文，必须严格执行。"},
+               {"4 材料", "4.1 混凝土", "4.1.1 混凝土强度等级应按立方体抗压强度标准值确定。",
+                "4.1.2 预应力混凝土构件宜选用较高强度等级的混凝土。"}});
+    ASSERT_TRUE(waitFor([this] { return tab->clauseBox()->hasIndex(); }));
+    auto record = std::make_unique<BookRecord>();
+    record->Num = QStringLiteral("GB 59001-2021");
+    tab->setBookData(std::move(record));
+    tab->setBookmarkStore(&store);
+
+    for (const char *clause : {"4.1.1", "4.1.2"}) {
+        ASSERT_TRUE(tab->goToClause(QString::fromLatin1(clause)));
+        tab->toggleBookmark();
+    }
+    const std::optional<Bookmark> noted = store.find(
+        QStringLiteral("GB 59001-2021"), *parseClauseNumber(QStringLiteral("4.1.2")), false);
+    ASSERT_TRUE(noted);
+    ASSERT_TRUE(store.setNote(noted->id, QStringLiteral("核对图S-12的保护层厚度")));
+
+    PageView *view = tab->pageView();
+    auto marksOf = [view](const QString &label) {
+        QList<MarginMark> found;
+        for (const MarginMark &mark : view->marginMarks())
+            if (mark.label == label)
+                found.append(mark);
+        return found;
+    };
+    const QList<MarginMark> mandatory = marksOf(QStringLiteral("强"));
+    const QList<MarginMark> bookmarks = marksOf(QStringLiteral("签"));
+    ASSERT_EQ(mandatory.size(), 1);
+    ASSERT_EQ(bookmarks.size(), 2);
+    EXPECT_EQ(bookmarks[0].toolTip, QStringLiteral("书签：第4.1.1条"));
+    EXPECT_EQ(bookmarks[0].slot, 0);
+    EXPECT_EQ(bookmarks[1].toolTip, QStringLiteral("书签：第4.1.2条\n核对图S-12的保护层厚度"));
+    EXPECT_EQ(bookmarks[1].top, mandatory[0].top);
+    EXPECT_FALSE(view->marginMarkRect(bookmarks[1]).intersects(view->marginMarkRect(mandatory[0])));
+    EXPECT_EQ(view->marginMarkAt(view->marginMarkRect(bookmarks[1]).center())->label,
+              QStringLiteral("签"));
+
+    tab->toggleBookmark(); // the view still shows 4.1.2: its mark goes
+    EXPECT_EQ(marksOf(QStringLiteral("签")).size(), 1);
+    EXPECT_EQ(marksOf(QStringLiteral("强")).size(), 1);
+}
