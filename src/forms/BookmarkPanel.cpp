@@ -19,6 +19,8 @@ namespace
 // The data roles of a row: the bookmark's id, and whether it is the note.
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kNoteRole = Qt::UserRole + 1;
+// The row that says where the clause stands in the newer edition.
+constexpr int kNewerRole = Qt::UserRole + 2;
 constexpr int kFirstWordsLength = 20;
 
 // The clause's text after its number, on one line, cut short.
@@ -113,6 +115,14 @@ void BookmarkPanel::reload()
             note->setForeground(0, palette().brush(QPalette::PlaceholderText));
             note->setToolTip(0, plainToolTip(mark.note));
         }
+        if (const auto newer = m_newer.constFind(mark.id); newer != m_newer.cend()) {
+            auto *place = new QTreeWidgetItem(row, {newer->text});
+            place->setData(0, kIdRole, mark.id);
+            place->setData(0, kNewerRole, true);
+            place->setForeground(0, palette().brush(QPalette::Link));
+            place->setToolTip(
+                0, plainToolTip(QStringLiteral("双击打开新版：") + bookmarkCitation(newer->newer)));
+        }
         if (current && current->id == mark.id)
             m_tree->setCurrentItem(onNote && row->childCount() ? row->child(0) : row);
     }
@@ -149,16 +159,28 @@ std::optional<Bookmark> BookmarkPanel::bookmarkOf(const QTreeWidgetItem *item) c
     return std::nullopt;
 }
 
+void BookmarkPanel::setNewerEditions(const QHash<qint64, NewerEditionRow> &rows)
+{
+    if (rows == m_newer)
+        return;
+    m_newer = rows;
+    reload();
+}
+
 QTreeWidgetItem *BookmarkPanel::clauseRow(QTreeWidgetItem *item) const
 {
-    if (item && item->data(0, kNoteRole).toBool())
+    if (item && (item->data(0, kNoteRole).toBool() || item->data(0, kNewerRole).toBool()))
         return item->parent();
     return item && item->data(0, kIdRole).isValid() ? item : nullptr;
 }
 
 void BookmarkPanel::openCurrent()
 {
-    if (const std::optional<Bookmark> mark = bookmarkOf(m_tree->currentItem()))
+    const QTreeWidgetItem *item = m_tree->currentItem();
+    const std::optional<Bookmark> mark = bookmarkOf(item);
+    if (mark && item->data(0, kNewerRole).toBool() && m_newer.contains(mark->id))
+        emit openRequested(m_newer.value(mark->id).newer);
+    else if (mark)
         emit openRequested(*mark);
 }
 

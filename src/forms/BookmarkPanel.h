@@ -8,6 +8,7 @@
 
 #include "marks/Bookmark.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,16 @@ class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class BookmarkStore;
+
+// Where a bookmarked clause of a replaced edition stands in the newer
+// edition: the text of its row ("新版第4.2.4条，未变") and the place that
+// row opens.
+struct NewerEditionRow {
+    QString text;
+    Bookmark newer; // the newer edition and its clause; no id, no note
+
+    friend bool operator==(const NewerEditionRow &, const NewerEditionRow &) = default;
+};
 
 class BookmarkPanel : public QWidget
 {
@@ -33,6 +44,9 @@ public:
     QLineEdit *filterBox() const { return m_filter; }
     // The bookmark of a row (its clause row or its note row), if any.
     std::optional<Bookmark> bookmarkOf(const QTreeWidgetItem *item) const;
+
+    // The rows under the bookmarks of replaced editions, by bookmark id.
+    void setNewerEditions(const QHash<qint64, NewerEditionRow> &rows);
 
     // The commands of the tab, on the current row.
     void openCurrent();
@@ -68,4 +82,5 @@ private:
     QPointer<BookmarkStore> m_store;
     QList<Bookmark> m_marks;
     QList<Bookmark> m_removed; // what Ctrl+Z brings back, last first
+    QHash<qint64, NewerEditionRow> m_newer;
 };

@@ -5,6 +5,7 @@
 
 #include "forms/BookmarkPanel.h"
 #include "forms/WindowBase.h"
+#include "platform/DocumentSource.h"
 #include "tree/ImageList.h"
 #include "viewer/JumpHistory.h"
 
@@ -25,6 +26,7 @@ class TreeTab;
 class ReadingHistory;
 class BookmarkStore;
 class BookmarkPanel;
+class BookmarkEditions;
 class QFileSystemWatcher;
 struct Bookmark;
 class PageView;
@@ -167,6 +169,8 @@ private:
     void makeBookmarkTab();
     void closeBookmarks();
     void openBookmark(const Bookmark &mark);
+    void followBookmarksIntoNewerEditions(BookmarkStore *store);
+    SharedDocumentSource readableDocumentOf(const BookRecord &book) const;
 
     // The commands and their surfaces (MainWindowCommands.cpp).
     void connectCommands();
@@ -208,6 +212,7 @@ private:
     std::unique_ptr<BookmarkStore> m_bookmarks; // made at first use, for m_installDir
     QPointer<BookmarkPanel> m_bookmarkPanel;    // the 书签 tab of the left panel
     QFileSystemWatcher *m_bookmarkWatch = nullptr;
+    BookmarkEditions *m_bookmarkEditions = nullptr; // for m_bookmarks
 
     // Status bar, from the left, then from the right.
     QLabel *m_statusAppVersion = nullptr;

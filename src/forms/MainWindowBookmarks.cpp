@@ -6,13 +6,17 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/Database.h"
 #include "catalogue/StandardStatus.h"
+#include "forms/BookmarkEditions.h"
 #include "forms/BookmarkPanel.h"
 #include "forms/MessageBox.h"
 #include "marks/BookmarkExport.h"
 #include "marks/BookmarkStore.h"
+#include "platform/Paths.h"
 #include "tree/TreeCatalogue.h"
+#include "tree/TreeTab.h"
 #include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
+#include "viewer/DocumentLoader.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -71,6 +75,7 @@ BookmarkStore *MainWindow::bookmarks()
             });
     if (m_bookmarkPanel)
         m_bookmarkPanel->setStore(store);
+    followBookmarksIntoNewerEditions(store);
     for (BookTab *tab : m_ui->pageMain->findChildren<BookTab *>())
         tab->setBookmarkStore(store);
     return store;
@@ -80,6 +85,8 @@ void MainWindow::closeBookmarks()
 {
     delete m_bookmarkWatch;
     m_bookmarkWatch = nullptr;
+    delete m_bookmarkEditions;
+    m_bookmarkEditions = nullptr;
     m_bookmarks.reset();
 }
 
@@ -136,6 +143,69 @@ void MainWindow::openBookmark(const Bookmark &mark)
     }
     tab->setPageNumber(mark.page);
     tab->goToClause(citationName(mark.clause), mark.commentary);
+}
+
+// Bookmarks on a replaced edition say where their clause stands in the
+// edition that replaces it, whether or not that one has taken effect.
+void MainWindow::followBookmarksIntoNewerEditions(BookmarkStore *store)
+{
+    auto finder = [this](const Bookmark &mark) -> std::optional<BookmarkEditions::Editions> {
+        const std::optional<StandardLink> newer = treeReplacements().replacedBy(mark.bookId);
+        if (!newer || !treeCatalogue().connection())
+            return std::nullopt;
+        try {
+            BookProvider books(treeCatalogue().connection());
+            const std::unique_ptr<BookRecord> older = books.bookRecord(mark.bookId);
+            const std::unique_ptr<BookRecord> newerBook = books.bookRecord(newer->ID);
+            // A mark made under another catalogue may name another standard.
+            if (!older || !newerBook ||
+                comparableNumber(older->Num) != comparableNumber(mark.standardNumber))
+                return std::nullopt;
+            Bookmark newerStandard;
+            newerStandard.bookId = newerBook->ID;
+            newerStandard.standardNumber = newerBook->Num.trimmed();
+            newerStandard.standardName = newerBook->Name;
+            BookmarkEditions::Editions editions{newerStandard, readableDocumentOf(*older),
+                                                readableDocumentOf(*newerBook)};
+            if (!editions.older || !editions.newer)
+                return std::nullopt;
+            return editions;
+        } catch (const DatabaseError &) {
+            return std::nullopt;
+        }
+    };
+    m_bookmarkEditions = new BookmarkEditions(finder, this);
+    connect(m_bookmarkEditions, &BookmarkEditions::rowsChanged, this,
+            [this](const QHash<qint64, NewerEditionRow> &rows) {
+                if (m_bookmarkPanel)
+                    m_bookmarkPanel->setNewerEditions(rows);
+            });
+    auto follow = [this, store] {
+        if (m_bookmarkEditions)
+            m_bookmarkEditions->follow(store->all());
+    };
+    connect(store, &BookmarkStore::changed, m_bookmarkEditions, follow);
+    follow();
+}
+
+// The standard's document when it can be read from inside the
+// installation; else none (the reader says why when it is opened).
+SharedDocumentSource MainWindow::readableDocumentOf(const BookRecord &book) const
+{
+    const QString dataDir = m_installDir + QStringLiteral("/data");
+    QString document = documentPathIn(dataDir, book.Path);
+    if (!QFileInfo(document).isFile())
+        document = findFileIgnoringCase(dataDir, document).value_or(QString());
+    if (document.isEmpty())
+        return {};
+    const std::optional<QString> real = realPathInside(m_installDir, document);
+    if (!real && isNamedInside(m_installDir, document))
+        return {};
+    try {
+        return DocumentLoader::sourceFor(real.value_or(document));
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 void MainWindow::exportBookmarks()
