@@ -113,7 +113,7 @@ void BookmarkPanel::reload()
             note->setData(0, kIdRole, mark.id);
             note->setData(0, kNoteRole, true);
             note->setForeground(0, palette().brush(QPalette::PlaceholderText));
-            note->setToolTip(0, plainToolTip(mark.note));
+            note->setToolTip(0, plainToolTipLines(mark.note));
         }
         if (const auto newer = m_newer.constFind(mark.id); newer != m_newer.cend()) {
             auto *place = new QTreeWidgetItem(row, {newer->text});

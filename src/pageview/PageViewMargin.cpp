@@ -38,7 +38,7 @@ protected:
         const std::optional<MarginMark> mark = m_view->marginMarkAt(help->pos());
         if (!mark || mark->toolTip.isEmpty())
             return false;
-        QToolTip::showText(help->globalPos(), plainToolTip(mark->toolTip), m_view->viewport(),
+        QToolTip::showText(help->globalPos(), plainToolTipLines(mark->toolTip), m_view->viewport(),
                            m_view->marginMarkRect(*mark));
         return true;
     }

@@ -1,5 +1,7 @@
 #include "platform/ShownText.h"
 
+#include <QStringList>
+
 namespace
 {
 
@@ -70,4 +72,19 @@ QString plainToolTip(const QString &text)
     // The paragraph keeps the text's spaces and wraps a long name.
     return QStringLiteral("<p style='white-space:pre-wrap'>") +
            shortenedText(text, kMaxToolTipChars).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString plainToolTipLines(const QString &text)
+{
+    constexpr qsizetype maxLines = 30;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool cut = lines.size() > maxLines;
+    lines = lines.mid(0, maxLines);
+    for (QString &line : lines)
+        line = shortenedText(line, kMaxToolTipChars).toHtmlEscaped();
+    if (cut)
+        lines.append(QStringLiteral("…"));
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<p style='white-space:pre-wrap'>") +
+                                lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }

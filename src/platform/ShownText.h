@@ -23,3 +23,6 @@ QString tabCaption(const QString &text);
 // A text for a tool tip, which Qt reads as HTML whenever it looks like it:
 // shown, shortened and escaped, so that it always reads literally.
 QString plainToolTip(const QString &text);
+// The same for a text of several lines (a user's note): each line shown,
+// shortened and escaped, the lines kept; at most a screenful of them.
+QString plainToolTipLines(const QString &text);

@@ -298,6 +298,12 @@ TEST(ShownText, AToolTipReadsLiterally)
     EXPECT_TRUE(tip.contains(QChar(0x240D)));
     EXPECT_LE(plainToolTip(QString(100000, QLatin1Char('<'))).size(), 5000);
     EXPECT_EQ(plainToolTip(QString()), QString());
+
+    // A note keeps its lines, each read literally, and stays bounded.
+    const QString note = plainToolTipLines(QStringLiteral("核对 <b>S-12</b>\n第二行"));
+    EXPECT_TRUE(note.contains(QStringLiteral("核对 &lt;b&gt;S-12&lt;/b&gt;<br>第二行")))
+        << note.toStdString();
+    EXPECT_LE(plainToolTipLines(QString(100000, QLatin1Char('\n'))).size(), 5000);
 }
 
 } // namespace
