@@ -280,11 +280,8 @@ PageView::PagePoint PageView::pagePointAt(const QPoint &viewportPos) const
 
 PageView::PagePoint PageView::viewTop() const
 {
-    if (m_pinnedPage >= 0)
-        return {m_pinnedPage, QPointF(0, m_pinnedTop)};
-    PagePoint top = pagePointAt(QPoint(0, 0));
-    top.point.setY(std::max(0.0, top.point.y())); // in the gap above a page
-    return top;
+    const auto [page, top] = topPoint();
+    return {page, QPointF(0, std::max(0.0, top))}; // in the gap above a page: its top
 }
 
 PageView::PagePoint PageView::viewBottom() const
@@ -516,12 +513,20 @@ void PageView::requestWork()
         if (!hasPageImage(params))
             jobs.append({PdfJob::Render, params});
     };
-    for (int page : visible)
-        wantImage(page);
-    const bool allDrawn = jobs.isEmpty();
+    // With links to find, the text of the pages shown is read before their
+    // images are drawn: the links are then found beside the drawing and are
+    // ready when the page shows. Text reading costs a fraction of drawing.
+    QList<PdfJob> textJobs;
     for (int page : visible)
         if (!m_texts.contains(page))
-            jobs.append({PdfJob::Text, renderParams(page)});
+            textJobs.append({PdfJob::Text, renderParams(page)});
+    if (m_linkFinder)
+        jobs = textJobs;
+    for (int page : visible)
+        wantImage(page);
+    const bool allDrawn = jobs.size() == (m_linkFinder ? textJobs.size() : 0);
+    if (!m_linkFinder)
+        jobs.append(textJobs);
     if (!visible.isEmpty()) {
         // The neighbours, so that turning a page shows it at once.
         wantImage(visible.back() + 1);
@@ -561,15 +566,10 @@ void PageView::acceptRenderedPage(const PdfRenderParams &params, const QImage &i
     scheduleWork();
 }
 
-void PageView::acceptText(int pageIndex, const PdfTextPage &text)
+const PdfTextPage *PageView::textOf(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return;
-    m_texts.insert(pageIndex, text);
-    if (!m_index.at(pageIndex))
-        m_index[pageIndex] = text.text;
-    findLinks(pageIndex);
-    viewport()->update();
+    const auto it = m_texts.constFind(pageIndex);
+    return it == m_texts.constEnd() ? nullptr : &*it;
 }
 
 // ------------------------------------------------------------------- modes

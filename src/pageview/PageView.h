@@ -78,10 +78,6 @@ public:
     // points from the page's top (negative in the gap above it).
     std::pair<int, double> topPoint() const;
     int pageCount() const;
-    // The page (index from 0) at the view's top, and the point of it at the
-    // view's top edge in points (negative in the gap above the page); -1
-    // without pages.
-    std::pair<int, double> topOfView() const;
     // 1.0 = actual size; in a fit mode, the fitted scale. Setting it switches to ZoomMode::Custom.
     double zoomScale() const;
     void setZoomScale(double scale);
@@ -149,11 +145,6 @@ public:
     void setLinkFinder(LinkFinder finder);
     // The links found on a page (index from 0), or null while unknown.
     const QList<PageLink> *linksOf(int pageIndex) const;
-    // Where a point of a page (in points from its top-left) shows in the viewport.
-    QPointF mapFromPage(int pageIndex, const QPointF &point) const
-    {
-        return toViewport(pageIndex, point);
-    }
 
     // For tests and the benchmark: what the view asks the renderer for now,
     // whether that image is ready, and the way rendered images come back.

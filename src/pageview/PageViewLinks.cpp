@@ -48,13 +48,13 @@ void PageView::startFindingLinks()
     m_findingLinks = true;
     const quint64 serial = m_linkSerial;
     background::run(
-        [finder = m_linkFinder, pages, serial, sender = m_mailbox.sender(),
+        [findOnPage = m_linkFinder, pages, serial, sender = m_mailbox.sender(),
          this](const background::CancelFlag &cancel) {
             QHash<int, QList<PageLink>> found;
             for (const auto &[page, text] : pages) {
                 if (cancel.isCancelled())
                     break;
-                QList<PageLink> links = finder(page, text);
+                QList<PageLink> links = findOnPage(page, text);
                 for (PageLink &link : links)
                     link.boxes = text.highlight(link.range);
                 found.insert(page, links);

@@ -1,5 +1,4 @@
-// The page view's margin marks (drawn beside a line, with a tool tip) and
-// where the view's top stands in the document.
+// The page view's margin marks: drawn beside a line, with a tool tip.
 #include "pageview/PageView.h"
 
 #include "platform/ShownText.h"
@@ -48,14 +47,6 @@ private:
 };
 
 } // namespace
-
-std::pair<int, double> PageView::topOfView() const
-{
-    const int page = pageAtTop();
-    if (page < 0)
-        return {-1, 0};
-    return {page, -pageRect(page).top() / currentScale()};
-}
 
 void PageView::setMarginMarks(const QList<MarginMark> &marks)
 {

@@ -8,10 +8,17 @@
 #include <QStringList>
 #include <QTimer>
 
-const PdfTextPage *PageView::textOf(int pageIndex) const
+// A page's text, read by the render queue's worker: kept for the selection
+// and the finds, and handed on for its links.
+void PageView::acceptText(int pageIndex, const PdfTextPage &text)
 {
-    const auto it = m_texts.constFind(pageIndex);
-    return it == m_texts.constEnd() ? nullptr : &*it;
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_texts.insert(pageIndex, text);
+    if (!m_index.at(pageIndex))
+        m_index[pageIndex] = text.text;
+    findLinks(pageIndex);
+    viewport()->update();
 }
 
 std::optional<std::pair<int, int>> PageView::selectionStart() const

@@ -162,3 +162,19 @@ bool isNextClause(const QList<int> &previous, const QList<int> &next)
     }
     return false;
 }
+
+QString itemLabel(const ClauseNumber &item)
+{
+    switch (item.kind) {
+    case ClauseKind::Appendix:
+        return QStringLiteral("附录") + item.number;
+    case ClauseKind::Table:
+        return QStringLiteral("表") + item.number;
+    case ClauseKind::Figure:
+        return QStringLiteral("图") + item.number;
+    case ClauseKind::Formula:
+        return QStringLiteral("式") + item.number;
+    default:
+        return item.number;
+    }
+}

@@ -33,6 +33,9 @@ ClauseKind kindOfNumber(const QString &number);
 // How a citation names the item: "第4.1.3条", "第4.1节", "第4章",
 // "附录B", "表4.1.3", "图4.1.3", "式(5.2.1)".
 QString citationName(const ClauseNumber &item);
+// How a list names the item, with its kind and without 第…条: "4.1.3",
+// "附录B", "表4.1.3", "图4.1.3", "式5.2.1".
+QString itemLabel(const ClauseNumber &item);
 
 // The order of numbers through a standard: chapters, then appendices (a
 // letter counts after every digit), each part before its subparts.

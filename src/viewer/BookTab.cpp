@@ -18,12 +18,17 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <functional>
 
 namespace
 {
+
+// How long after its document opens a tab whose pages are not shown starts
+// reading the whole document for its clause index and outline.
+constexpr int wholeDocumentDelay = 500;
 
 // Up and Down pressed anywhere inside the tab also scroll its document by one
 // wheel step, on top of what the key does where the focus is; not in the
@@ -540,7 +545,7 @@ void BookTab::documentShown()
     if (!m_opening)
         return;
     m_opening = false;
-    m_outline->readDocumentOutline(m_document);
+    QTimer::singleShot(wholeDocumentDelay, this, &BookTab::readWholeDocument);
     if (m_pendingZoom) {
         const auto [mode, scale] = *std::exchange(m_pendingZoom, std::nullopt);
         setZoom(mode, scale);

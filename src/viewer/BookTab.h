@@ -26,6 +26,7 @@ class PdfFinder;
 class ClauseBox;
 class ClauseIndex;
 class OutlinePanel;
+class QTimer;
 class QBoxLayout;
 class QToolButton;
 class StandingBar;
@@ -115,9 +116,6 @@ public:
     void setOutlineShown(bool shown);
     bool isOutlineShown() const;
     OutlinePanel *outlinePanel() const { return m_outline; }
-    // Goes to a point of a page (index from 0, points below its top), as an
-    // entry of the document's own outline does.
-    void showDocumentPoint(int pageIndex, double topPoints);
     // What the bar above the pages and the information page say of the
     // standard's standing (replaced, replacing, not yet in force).
     void setStandingNotices(const QList<StandingNotice> &notices);
@@ -183,6 +181,7 @@ private:
     ClauseBox *m_clauseBox = nullptr;
     QToolButton *m_outlineButton = nullptr;
     OutlinePanel *m_outline = nullptr;
+    QTimer *m_outlineFollow = nullptr; // follows the view after the paint
     QWidget *m_outlineGrip = nullptr;
     QList<StandingNotice> m_notices;
     QString m_citationStanding;
@@ -208,6 +207,7 @@ private:
     void writeInfoPage(const BookRecord &data);
     void showViewMenu(const QPoint &at);
     void makeClauseIndex();
+    void readWholeDocument();
     QList<ClauseItem> clausesToCopy(std::optional<QPoint> clicked) const;
     void copyClausesAt(std::optional<QPoint> clicked);
     void makeLinks(const ClauseIndex &index);
@@ -226,6 +226,7 @@ private:
     // the find panel so that it needs no second read.
     SharedDocumentSource m_document; // what the tab's readers all read through
     bool m_opening = false;
+    bool m_wholeDocumentRead = false; // the index and the outline are being read
     // Requests made while a large document is still being deciphered.
     std::optional<int> m_pendingPage;
     std::optional<std::pair<int, double>> m_pendingPlace;

@@ -5,6 +5,7 @@
 #include "pageview/PdfFinder.h"
 #include "pdf/ClauseIndex.h"
 #include "viewer/ClauseBox.h"
+#include "viewer/OutlinePanel.h"
 #include "viewer/StandingBar.h"
 
 #include <QClipboard>
@@ -19,12 +20,27 @@
 void BookTab::makeClauseIndex()
 {
     m_indexer.reset();
+    m_wholeDocumentRead = false;
     if (!m_document || m_document->byteCount() == 0)
         return;
     m_indexer = std::make_unique<PdfFinder>(m_document);
     connect(m_indexer.get(), &PdfFinder::clauseIndexReady, this,
             [this](const ClauseIndex &index) { clauseIndexMade(index); });
+    connect(m_view, &PageView::visiblePagesRendered, this, &BookTab::readWholeDocument,
+            Qt::SingleShotConnection);
+}
+
+// The clause index and the document's outline read the whole document on
+// workers: they start once the first page shows, so as not to take the
+// processor from it; a tab whose pages are not shown starts them soon
+// after the document opens.
+void BookTab::readWholeDocument()
+{
+    if (m_wholeDocumentRead || !m_indexer)
+        return;
+    m_wholeDocumentRead = true;
     m_indexer->buildClauseIndex();
+    m_outline->readDocumentOutline(m_document);
 }
 
 void BookTab::focusClauseBox()

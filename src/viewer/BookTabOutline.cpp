@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -90,16 +91,23 @@ void BookTab::makeOutline(QBoxLayout *contentLayout, QBoxLayout *viewColumn)
         setUserSetting(outlineShownKey, shown);
     });
     connect(m_outline, &OutlinePanel::itemChosen, m_clauseBox, &ClauseBox::showItem);
-    connect(m_outline, &OutlinePanel::documentEntryChosen, this, &BookTab::showDocumentPoint);
+    connect(m_outline, &OutlinePanel::documentEntryChosen, this, &BookTab::jumpTo);
     connect(m_outline, &OutlinePanel::treeReady, this, &BookTab::followViewInOutline);
+    // The outline follows the view once the page is drawn, not before: a
+    // page turn does not wait for the tree's layout.
+    m_outlineFollow = new QTimer(this);
+    m_outlineFollow->setSingleShot(true);
+    m_outlineFollow->setInterval(0);
+    connect(m_outlineFollow, &QTimer::timeout, this, &BookTab::followViewInOutline);
     // After a jump to an item, its entry, whatever else the view's top shows.
     connect(m_clauseBox, &ClauseBox::itemShown, this, [this] {
+        m_outlineFollow->stop();
         if (const auto reached = m_clauseBox->reachedItem(); reached && !m_outline->isHidden())
             m_outline->selectItem(*reached);
     });
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &BookTab::followViewInOutline);
-    connect(m_view, &PageView::pageChanged, this, &BookTab::followViewInOutline);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_outlineFollow,
+            qOverload<>(&QTimer::start));
+    connect(m_view, &PageView::pageChanged, m_outlineFollow, qOverload<>(&QTimer::start));
     setOutlineShown(userSetting(outlineShownKey, true).toBool());
 }
 
@@ -139,13 +147,7 @@ void BookTab::followViewInOutline()
 {
     if (m_outline->isHidden())
         return;
-    const auto [page, top] = m_view->topOfView();
+    const auto [page, top] = m_view->topPoint();
     if (page >= 0)
         m_outline->followView(page, top);
-}
-
-void BookTab::showDocumentPoint(int pageIndex, double topPoints)
-{
-    m_view->showPagePoint(pageIndex, topPoints);
-    emit pageChanged(this);
 }

@@ -15,21 +15,6 @@ namespace
 constexpr int titleLength = 28;
 const QString mandatoryText = QStringLiteral("强制性条文");
 
-// "4.1.3", "附录B", "表4.1.3", "图4.1.3".
-QString itemLabel(const ClauseNumber &id)
-{
-    switch (id.kind) {
-    case ClauseKind::Appendix:
-        return QStringLiteral("附录") + id.number;
-    case ClauseKind::Table:
-        return QStringLiteral("表") + id.number;
-    case ClauseKind::Figure:
-        return QStringLiteral("图") + id.number;
-    default:
-        return id.number;
-    }
-}
-
 // The keys an item may hang under, nearest first: a clause under its
 // section, else its chapter or appendix; a table or figure likewise, by the
 // number it carries ("4.1.3-2" → 4.1, then 4).

@@ -66,7 +66,7 @@ OutlinePanel::OutlinePanel(QWidget *parent)
     clauseLayout->addWidget(m_clauseTree, 1);
 
     m_documentTree->setObjectName(QStringLiteral("documentTree"));
-    m_documentTree->setAccessibleName(QStringLiteral("文档书签"));
+    m_documentTree->setAccessibleName(QStringLiteral("文档目录"));
     m_documentTree->setHeaderHidden(true);
     auto *documentLayout = new QVBoxLayout(m_documentPage);
     documentLayout->setContentsMargins(2, 2, 2, 2);
@@ -170,7 +170,7 @@ void OutlinePanel::setDocumentOutline(const QList<PdfOutlineEntry> &entries)
         return;
     }
     if (at < 0)
-        m_tabs->insertTab(0, m_documentPage, QStringLiteral("书签"));
+        m_tabs->insertTab(0, m_documentPage, QStringLiteral("文档目录"));
     m_tabs->setCurrentWidget(m_documentPage);
     for (int row = 0; row < m_documentTree->topLevelItemCount(); ++row)
         m_documentTree->topLevelItem(row)->setExpanded(true);

@@ -5,6 +5,7 @@
 // panel shown and hidden.
 #include "BookTabFixture.h"
 
+#include "pdf/MakeRawPdf.h"
 #include "viewer/ClauseBox.h"
 #include "viewer/OutlineModel.h"
 #include "viewer/OutlinePanel.h"
@@ -12,8 +13,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace
 {
@@ -131,14 +134,13 @@ TEST_F(OutlinePanelTest, AClickGoesToTheItemAndTheEntryFollowsTheView)
 
     // The view moved by other means: the entry at its top is selected, and
     // nothing moves the view back.
+    // (It follows once the page is drawn.)
     tab->setPageNumber(3);
-    EXPECT_EQ(model()->nodeOf(tree->currentIndex()), model()->nodeOf(entry(QStringLiteral("4"))));
+    EXPECT_TRUE(waitFor([&] {
+        return model()->nodeOf(tree->currentIndex()) == model()->nodeOf(entry(QStringLiteral("4")));
+    }));
     tab->goToClause(QStringLiteral("4.2.1"));
-    {
-        const auto [p, t] = tab->pageView()->topOfView();
-        const ClauseItem item = *tab->clauseBox()->reachedItem();
-        std::printf("DEBUG top %d %f item %d %f zoom %f\n", p, t, item.page, item.top, tab->pageView()->zoomScale());
-    }
+    QCoreApplication::processEvents();
     EXPECT_EQ(tree->currentIndex(), entry(QStringLiteral("4.2.1")));
     EXPECT_EQ(tab->pageNumber(), 3);
 }
@@ -196,3 +198,36 @@ TEST_F(OutlinePanelTest, MandatoryClausesAreMarkedWhereverTheyAreShown)
 }
 
 } // namespace
+
+// A document with an outline of its own shows it in a tab of its own, chosen
+// first; an entry is a jump that Back returns from.
+TEST_F(OutlinePanelTest, TheDocumentsOwnOutlineIsATabAndItsEntriesAreJumps)
+{
+    showWindow();
+    tab->openFile(storeDocument(makeRawPdf({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        rawPage(200, 300),
+        rawPage(200, 300),
+        "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+        "<< /Title (1.1 Scope) /Parent 5 0 R /Dest [4 0 R /XYZ 0 200 0] >>",
+    })));
+    waitForOpen();
+    auto *tree = child<QTreeWidget>("documentTree");
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(waitFor([tree] { return tree->topLevelItemCount() == 1; }));
+    auto *tabs = child<QTabWidget>("outlineTabs");
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("文档目录"));
+
+    QList<ViewPlace> jumpedFrom;
+    QObject::connect(tab, &BookTab::jumpStarting,
+                     [&](BookTab *, const ViewPlace &from) { jumpedFrom.append(from); });
+    const ViewPlace start = tab->place();
+    QTreeWidgetItem *entry = tree->topLevelItem(0);
+    tree->scrollToItem(entry);
+    click(tree->viewport(), tree->visualItemRect(entry).center());
+    EXPECT_EQ(tab->pageNumber(), 2);
+    ASSERT_EQ(jumpedFrom.size(), 1);
+    EXPECT_EQ(jumpedFrom.first(), start);
+}

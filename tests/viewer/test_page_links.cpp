@@ -46,7 +46,7 @@ protected:
 
     QPoint centreOf(const PageLink &link) const
     {
-        return tab->pageView()->mapFromPage(1, link.boxes.first().center()).toPoint();
+        return tab->pageView()->toViewport(1, link.boxes.first().center()).toPoint();
     }
 
     void mouse(QEvent::Type type, const QPoint &at, Qt::MouseButtons held)

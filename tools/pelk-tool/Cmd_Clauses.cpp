@@ -14,21 +14,7 @@ constexpr int firstWordsLength = 24;
 // items as "条文说明 4.1.3".
 QString itemName(const ClauseItem &item)
 {
-    QString name;
-    switch (item.id.kind) {
-    case ClauseKind::Appendix:
-        name = QStringLiteral("附录") + item.id.number;
-        break;
-    case ClauseKind::Table:
-        name = QStringLiteral("表") + item.id.number;
-        break;
-    case ClauseKind::Figure:
-        name = QStringLiteral("图") + item.id.number;
-        break;
-    default:
-        name = item.id.number;
-        break;
-    }
+    const QString name = itemLabel(item.id);
     return item.commentary ? QStringLiteral("条文说明 ") + name : name;
 }
 

@@ -10,27 +10,6 @@
 
 #include "pdf/References.h"
 
-namespace
-{
-
-QString targetName(const ClauseNumber &id)
-{
-    switch (id.kind) {
-    case ClauseKind::Appendix:
-        return QStringLiteral("附录") + id.number;
-    case ClauseKind::Table:
-        return QStringLiteral("表") + id.number;
-    case ClauseKind::Figure:
-        return QStringLiteral("图") + id.number;
-    case ClauseKind::Formula:
-        return QStringLiteral("式") + id.number;
-    default:
-        return id.number;
-    }
-}
-
-} // namespace
-
 int cmdRefs(const ToolContext &context, const QStringList &args)
 {
     if (args.size() != 2)
@@ -40,7 +19,7 @@ int cmdRefs(const ToolContext &context, const QStringList &args)
         for (const ResolvedReference &resolved :
              resolveReferences(standard.index, page, standard.pages.at(page))) {
             const QString target = QStringLiteral("%1@%2")
-                                       .arg(targetName(resolved.target.id))
+                                       .arg(itemLabel(resolved.target.id))
                                        .arg(resolved.target.page + 1);
             printLine(QStringList{QString::number(page + 1), resolved.reference.text, target}.join(
                 QLatin1Char('\t')));
