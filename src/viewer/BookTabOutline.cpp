@@ -139,6 +139,7 @@ void BookTab::clauseIndexMade(const ClauseIndex &index)
                           citationName(item.id) + QStringLiteral("为强制性条文"),
                           QColor(0xc0, 0x10, 0x10)});
     m_view->setMarginMarks(marks);
+    matchEditionClause();
 }
 
 void BookTab::followViewInOutline()
