@@ -90,9 +90,12 @@ QString pendingReplacementText(const StandardLink &newer)
 Replacements::Replacements(const QList<BookRecord> &books)
 {
     QHash<QString, QList<const BookRecord *>> byNumber;
-    for (const BookRecord &book : books)
+    for (const BookRecord &book : books) {
         if (!book.Num.trimmed().isEmpty())
             byNumber[comparableNumber(book.Num)].append(&book);
+        if (const std::optional<QDate> start = parseStandardDate(book.StartDate))
+            m_starts.insert(book.ID, *start);
+    }
     for (const BookRecord &newer : books) {
         if (newer.Num.trimmed().isEmpty())
             continue; // a record without a number of its own is no newer edition
@@ -140,6 +143,25 @@ std::optional<StandardLink> Replacements::pendingReplacement(qint32 id, const QD
     return newer;
 }
 
+std::optional<QDate> Replacements::startOf(qint32 id) const
+{
+    const auto found = m_starts.constFind(id);
+    if (found == m_starts.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+Standing Replacements::standingOn(qint32 id, const QDate &today) const
+{
+    if (const std::optional<StandardLink> newer = replacedOn(id, today))
+        return {false, replacedByText(*newer)};
+    if (const std::optional<QDate> start = startOf(id); start && *start > today)
+        return {false, QStringLiteral("将于 %1 施行，尚未生效").arg(chineseDate(*start))};
+    if (const std::optional<StandardLink> coming = pendingReplacement(id, today))
+        return {true, pendingReplacementText(*coming)};
+    return {};
+}
+
 QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
                                       const QDate &today)
 {
@@ -150,10 +172,11 @@ QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements
                  replacements.pendingReplacement(book.ID, today))
         notices.append({QStringLiteral("本标准") + pendingReplacementText(*coming), coming->ID});
     QStringList older;
-    for (const StandardLink &link : replacements.replaces(book.ID))
+    const QList<StandardLink> replaced = replacements.replaces(book.ID);
+    for (const StandardLink &link : replaced)
         older.append(link.Num);
     if (!older.isEmpty())
-        notices.append({QStringLiteral("替代 ") + older.join(QStringLiteral("、")), 0});
+        notices.append({QStringLiteral("替代 ") + older.join(QStringLiteral("、")), 0, replaced});
     if (const std::optional<QDate> start = parseStandardDate(book.StartDate);
         start && *start > today)
         notices.append({QStringLiteral("本标准将于 %1 施行").arg(chineseDate(*start)), 0});

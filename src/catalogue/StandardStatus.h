@@ -57,6 +57,9 @@ QString pendingReplacementText(const StandardLink &newer);
 struct StandingNotice {
     QString text;
     qint32 newerID = 0; // the standard that replaces this one; 0 for the other notices
+    // The standards of the catalogue this one replaces ("替代 Num"), each a
+    // link to open; empty for the other notices.
+    QList<StandardLink> older{};
 };
 class Replacements;
 QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements &replacements,
@@ -67,6 +70,16 @@ QList<StandingNotice> standingNotices(const BookRecord &book, const Replacements
 // "（2028年7月1日起施行）", or nothing for a standard in force.
 QString citationStanding(const BookRecord &book, const Replacements &replacements,
                          const QDate &today);
+
+// A standard's standing on a day, as every list of standards marks it: in
+// force or not (replaced, or not yet in force), and why, for a tool tip.
+// A standard in force whose replacement is still to come says when.
+struct Standing {
+    bool inForce = true;
+    QString reason{}; // empty for a standard in force with nothing to come
+
+    bool operator==(const Standing &) const = default;
+};
 
 // Who replaces whom among the standards of one catalogue.
 class Replacements
@@ -91,8 +104,12 @@ public:
     {
         return replacedOn(id, today).has_value();
     }
+    // The day the standard takes effect, when the catalogue gives one that reads.
+    std::optional<QDate> startOf(qint32 id) const;
+    Standing standingOn(qint32 id, const QDate &today) const;
 
 private:
     QHash<qint32, StandardLink> m_replacedBy;
     QHash<qint32, QList<StandardLink>> m_replaces;
+    QHash<qint32, QDate> m_starts;
 };

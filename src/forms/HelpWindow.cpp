@@ -7,6 +7,7 @@
 #include "ui_HelpWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
@@ -195,4 +196,15 @@ void HelpWindow::selectTopicOf(const QUrl &url)
             return;
         }
     }
+}
+
+// Escape closes the help, as it closes the reader's other windows; the
+// contents and the page leave the key to the window.
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -55,6 +55,9 @@ public:
     // The page shown at the start and by the home button.
     QUrl homeUrl() const { return m_home; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void fillContents();
     void showTopic(QTreeWidgetItem *item);

@@ -53,12 +53,6 @@ constexpr qsizetype kMaxStatusChars = 64;
 constexpr int kLeftPanelWidth = 269;
 const QString kLeftPanelWidthKey = QStringLiteral("window/leftPanelWidth");
 
-// The tab of a standard names it in full: its number, then its name.
-QString bookToolTip(const BookRecord &book)
-{
-    return book.Num.isEmpty() ? book.Name : book.Num + QLatin1Char(' ') + book.Name;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *owner)
@@ -71,6 +65,7 @@ MainWindow::MainWindow(QWidget *owner)
     makeTabMenu();
     connectCommands();
     showKeysInMenus();
+    makeSessionOption();
     shortcutFilter()->onShortcut = [this](QKeyEvent *key, bool &handled) {
         handleShortcut(key, handled);
     };
@@ -228,8 +223,8 @@ void MainWindow::updateTitle()
 {
     const BookTab *tab = activeBookTab();
     if (tab && tab->bookData() && !tab->bookData()->Name.isEmpty())
-        setWindowTitle(shortenedText(tab->bookData()->Name, kMaxTitleChars) +
-                       QStringLiteral(" — ") + m_appTitle);
+        setWindowTitle(shortenedText(captionOf(*tab), kMaxTitleChars) + QStringLiteral(" — ") +
+                       m_appTitle);
     else
         setWindowTitle(m_appTitle);
 }
@@ -240,6 +235,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (!m_startPageShown) {
         m_startPageShown = true;
         showStartPage();
+        QMetaObject::invokeMethod(this, &MainWindow::restoreSession, Qt::QueuedConnection);
     }
 }
 
@@ -353,10 +349,16 @@ QStringList MainWindow::recentReadingLinks()
         try {
             const std::unique_ptr<BookRecord> book =
                 BookProvider(treeCatalogue().connection()).bookRecord(id);
-            if (book)
-                links << QStringLiteral("<a href=\"pelk-book:%1\">%2 %3</a>")
-                             .arg(id)
-                             .arg(book->Num.toHtmlEscaped(), book->Name.toHtmlEscaped());
+            if (!book)
+                continue;
+            // A standard out of force says so after its link, as in the trees.
+            const QString standing =
+                citationStanding(*book, treeReplacements(), QDate::currentDate());
+            links << QStringLiteral("<a href=\"pelk-book:%1\">%2 %3</a>"
+                                    "<font color=\"#808080\">%4</font>")
+                         .arg(id)
+                         .arg(book->Num.toHtmlEscaped(), book->Name.toHtmlEscaped(),
+                              standing.toHtmlEscaped());
         } catch (const DatabaseError &) {
             return {}; // no catalogue: no list
         }
@@ -384,30 +386,13 @@ void MainWindow::rememberPlace(const BookTab *tab)
     history().remember(tab->bookData()->ID, placeShownBy(*tab->pageView()));
 }
 
-// Where the view stands: its page, its zoom mode and, zoomed by hand, the
-// factor.
-ReadingPlace MainWindow::placeShownBy(const PageView &view)
-{
-    const bool custom = view.zoomMode() == PageView::ZoomMode::Custom;
-    return {view.pageNumber(), int(view.zoomMode()), custom ? view.zoomScale() : 0};
-}
-
-// The zoom the standard was left at; a mode the file should not hold is the
-// view's own.
-void MainWindow::restoreZoom(BookTab &tab, const ReadingPlace &place)
-{
-    if (place.zoomMode == int(PageView::ZoomMode::FitWidth))
-        tab.setZoom(PageView::ZoomMode::FitWidth, 0);
-    else if (place.zoomMode == int(PageView::ZoomMode::Custom) && place.scale > 0)
-        tab.setZoom(PageView::ZoomMode::Custom, place.scale);
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     for (int i = 0; i < m_ui->pageMain->count(); ++i)
         rememberPlace(qobject_cast<BookTab *>(m_ui->pageMain->widget(i)));
     if (m_history)
         m_history->save();
+    saveSession();
     freePages();
     WindowBase::closeEvent(event);
 }
@@ -483,7 +468,12 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     auto *tab = new BookTab(this);
     // The catalogue's name, cut to a tab's width; all of it in the tool tip.
     tab->setWindowTitle(tabCaption(caption));
-    connect(tab, &BookTab::pageChanged, this, [this](BookTab *sender) { updatePageInfo(sender); });
+    // Only the tab shown speaks in the status bar: a tab opening behind it
+    // reports its first page too.
+    connect(tab, &BookTab::pageChanged, this, [this](BookTab *sender) {
+        if (sender == activeBookTab())
+            updatePageInfo(sender);
+    });
     connect(tab, &BookTab::workModeChanged, this, [this] { updateToolButtons(); });
     // Scrolling to another page shows it in the status bar too.
     connect(tab, &BookTab::pageShown, this, [this](BookTab *sender) {
@@ -500,10 +490,12 @@ BookTab *MainWindow::newBookTab(const QString &caption)
             [](const QString &text) { MessageBox::instance().showInfo(text); });
     connect(tab, &BookTab::errorMessage, this,
             [](const QString &text) { MessageBox::instance().showError(text); });
-    connect(tab, &BookTab::openStandardRequested, this, &MainWindow::openStandardByID);
+    connect(tab, &BookTab::openStandardRequested, this,
+            [this, tab](qint32 id) { openEditionOf(tab, id); });
     connect(tab, &BookTab::statusMessage, this,
             [this](const QString &text) { m_ui->statusBar->showMessage(text, 5000); });
     watchJumps(tab);
+    watchTabCaptions(tab);
     tab->setBookmarkStore(bookmarks());
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));
@@ -551,7 +543,6 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         tab->setStandingNotices(standingNotices(*book, treeReplacements(), QDate::currentDate()));
         tab->setCitationStanding(citationStanding(*book, treeReplacements(), QDate::currentDate()));
     }
-    m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(bookToolTip(*book)));
     // A standard opened from its catalogue node (not a chapter, not a hit)
     // opens where the user left it.
     // (A standard opened by its number or name, node-less, does too.)
@@ -566,7 +557,7 @@ void MainWindow::openBook(QTreeWidgetItem *node, std::unique_ptr<BookRecord> boo
         restoreZoom(*tab, *left);
     }
     tab->setBookData(std::move(book));
-    updateTitle();
+    updateTabCaptions();
     tab->setPageNumber(page);
     // The view may still be reading the document: what it will show.
     ReadingPlace place = left ? *left : placeShownBy(*tab->pageView());

@@ -162,6 +162,23 @@ private:
     QString documentToShow(const QString &fileName) const;
     BookTab *newBookTab(const QString &caption);
 
+    // The tabs' captions and tool tips, and the window's title
+    // (MainWindowTabs.cpp): editions of one name tell their years apart, a
+    // standard out of force is marked.
+    QString captionOf(const BookTab &tab) const;
+    void updateTabCaptions();
+    void watchTabCaptions(BookTab *tab);
+
+    // The tabs of the last session (MainWindowSession.cpp): saved on close,
+    // opened again when the window first shows, unless the user said no.
+    static bool restoresSession();
+    void makeSessionOption();
+    void saveSession();
+    void restoreSession();
+    // Another edition of the standard in `from`, opened at the clause `from`
+    // shows (MainWindowEditions.cpp); any other standard simply opens.
+    void openEditionOf(BookTab *from, qint32 id);
+
     // The user's bookmarks of this installation (MainWindowBookmarks.cpp):
     // the marks file, made at first use for m_installDir and given to the
     // 书签 tab and every viewer tab; re-read when another reader changes it.

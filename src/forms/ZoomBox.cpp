@@ -33,7 +33,9 @@ ZoomBox::ZoomBox(QWidget *parent) : QComboBox(parent)
 void ZoomBox::showScale(double scale)
 {
     m_shownScale = scale;
-    if (!lineEdit()->hasFocus())
+    // Only what the user is typing is left alone: a box merely holding the
+    // focus still follows a fit that re-fits.
+    if (!lineEdit()->hasFocus() || !lineEdit()->isModified())
         setEditText(percentText(scale));
 }
 

@@ -298,7 +298,6 @@ QPointF PageView::toViewport(int pageIndex, const QPointF &point) const
 void PageView::setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor)
 {
     const PagePoint kept = pagePointAt(anchor);
-    const double scaleBefore = zoomScale();
     const ZoomMode modeBefore = m_zoomMode;
     m_zoomMode = mode;
     if (mode == ZoomMode::Custom)
@@ -318,8 +317,12 @@ void PageView::setZoomKeeping(double zoom, ZoomMode mode, const QPoint &anchor)
     viewport()->update();
     scheduleWork();
     emitPageChangeIfMoved();
-    if (m_zoomMode != modeBefore || zoomScale() != scaleBefore)
+    // Compared with the scale last reported, not with the one before this
+    // call: on a resize a fit's scale has already followed the new width.
+    if (m_zoomMode != modeBefore || zoomScale() != m_reportedScale) {
+        m_reportedScale = zoomScale();
         emit zoomChanged();
+    }
 }
 
 void PageView::setZoomScale(double scale)

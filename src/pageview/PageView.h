@@ -5,8 +5,8 @@
 // the new one renders) and asks for the rest.
 #pragma once
 
-#include "pageview/PageLink.h"
 #include "pageview/MarginMark.h"
+#include "pageview/PageLink.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
@@ -272,6 +272,7 @@ private:
     int m_pinnedPage = -1;  // the page setPageNumber asked for, until the user scrolls
     double m_pinnedTop = 0; // and the point of it at the view's top, in points
     int m_reportedPage = -1;
+    double m_reportedScale = 0; // the scale zoomChanged last reported
     bool m_scrollingByProgram = false;
 
     ZoomMode m_zoomMode = ZoomMode::WholePage;

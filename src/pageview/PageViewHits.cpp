@@ -2,6 +2,8 @@
 // scrolled into view, once its page's text is known.
 #include "pageview/PageView.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QScrollBar>
 
@@ -79,9 +81,14 @@ void PageView::scrollToHit()
     const QPointF top = toViewport(m_hit->page, area.topLeft());
     const QPointF bottom = toViewport(m_hit->page, area.bottomRight());
     const int height = viewport()->height();
-    // A hit out of sight comes to a third of the way down the view.
-    if (top.y() < 0 || bottom.y() > height)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(top.y()) - height / 3);
+    // A hit out of sight comes to a third of the way down the view, but no
+    // lower than its page's top: the page at the top of the view, which the
+    // counter shows, is then the hit's own.
+    if (top.y() < 0 || bottom.y() > height) {
+        const int value = verticalScrollBar()->value();
+        const int third = value + int(top.y()) - height / 3;
+        verticalScrollBar()->setValue(std::max(third, value + pageRect(m_hit->page).top()));
+    }
     const int width = viewport()->width();
     if (top.x() < 0 || bottom.x() > width)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + int(top.x()) - width / 3);

@@ -86,28 +86,22 @@ TreeNodeData *appendNodeRecord(std::vector<std::unique_ptr<TreeNodeData>> &nodeL
 namespace
 {
 
-// A replaced standard's nodes are greyed and say by what, so that nobody
-// opens an old edition by mistake. One whose replacement has not taken
-// effect yet is still in force: it only says when it will be replaced.
-void markIfReplaced(QTreeWidgetItem *node, const TreeNodeData &record)
+// A standard out of force (replaced, or not yet in force) is greyed and its
+// tool tip says why, so that nobody takes an old edition, or one that does
+// not apply yet, by mistake. One whose replacement has not taken effect is
+// still in force: it only says when it will be replaced.
+void markStanding(QTreeWidgetItem *node, const TreeNodeData &record)
 {
     if (record.BookID <= 0 || record.TreeNodeTypeID == NodeType::Folder ||
         record.TreeNodeTypeID == NodeType::PageHit)
         return;
-    const QDate today = QDate::currentDate();
-    const Replacements &replacements = treeReplacements();
-    QString standing;
-    if (const std::optional<StandardLink> newer = replacements.replacedOn(record.BookID, today)) {
-        node->setForeground(0, QBrush(Qt::gray));
-        standing = replacedByText(*newer);
-    } else if (const std::optional<StandardLink> coming =
-                   replacements.pendingReplacement(record.BookID, today)) {
-        standing = pendingReplacementText(*coming);
-    } else {
+    const Standing standing = treeReplacements().standingOn(record.BookID, QDate::currentDate());
+    if (standing.reason.isEmpty())
         return;
-    }
-    node->setToolTip(0, standing);
-    node->setData(0, Qt::AccessibleDescriptionRole, standing);
+    if (!standing.inForce)
+        node->setForeground(0, QBrush(Qt::gray));
+    node->setToolTip(0, plainToolTip(standing.reason));
+    node->setData(0, Qt::AccessibleDescriptionRole, standing.reason);
 }
 
 } // namespace
@@ -119,7 +113,7 @@ QTreeWidgetItem *makeTreeNode(TreeNodeData *record, const QString &caption, int 
     auto *node = new QTreeWidgetItem(QStringList{shownText(caption)});
     setNodeData(node, record);
     setNodeImage(node, image, images);
-    markIfReplaced(node, *record);
+    markStanding(node, *record);
     return node;
 }
 

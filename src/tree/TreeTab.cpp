@@ -198,8 +198,9 @@ bool TreeTab::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// A caption that the panel's width cuts off shows in full under the
-// pointer, as plain text: it comes from the catalogue.
+// Under the pointer, as plain text (both come from the catalogue): a caption
+// that the panel's width cuts off, in full, and what the node says of
+// itself (why a standard is greyed, the words around a hit).
 void TreeTab::showCutCaption(const QHelpEvent &help)
 {
     const QModelIndex index = m_treeView->indexAt(help.pos());
@@ -207,17 +208,22 @@ void TreeTab::showCutCaption(const QHelpEvent &help)
     const bool cut = index.isValid() &&
                      (rect.left() < 0 || rect.left() + m_treeView->sizeHintForIndex(index).width() >
                                              m_treeView->viewport()->width());
-    if (!cut) {
+    const QString caption = index.data().toString();
+    const QString about = index.data(Qt::AccessibleDescriptionRole).toString();
+    QStringList paragraphs;
+    if (cut)
+        paragraphs << caption;
+    if (!about.isEmpty() && !(cut && caption.contains(about.simplified())))
+        paragraphs << about;
+    if (paragraphs.isEmpty()) {
         QToolTip::hideText();
         return;
     }
-    const QString caption = index.data().toString();
-    QToolTip::showText(
-        help.globalPos(),
-        Qt::mightBeRichText(caption)
-            ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(caption.toHtmlEscaped())
-            : caption,
-        m_treeView->viewport(), rect);
+    QString tip;
+    for (const QString &paragraph : paragraphs)
+        tip +=
+            QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(paragraph.toHtmlEscaped());
+    QToolTip::showText(help.globalPos(), tip, m_treeView->viewport(), rect);
 }
 
 // Runs before the node's children are shown: keeps the tree one level ahead

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -298,8 +299,16 @@ void BookTab::askForPage()
         m_pageInput->setWindowTitle(QStringLiteral("转到指定页"));
         m_pageInput->setLabelText(QStringLiteral("请输入页号（%1）：").arg(range));
         m_pageInput->setTextValue(offered);
-        if (auto *edit = m_pageInput->findChild<QLineEdit *>())
+        if (auto *edit = m_pageInput->findChild<QLineEdit *>()) {
             edit->selectAll();
+            // The dialog sizes itself to its controls: a wide box keeps the
+            // title ("转到指定页 — program") whole in the window manager's bar.
+            edit->setMinimumWidth(
+                std::min(600, edit->fontMetrics().horizontalAdvance(
+                                  m_pageInput->windowTitle() + QStringLiteral(" — ") +
+                                  QGuiApplication::applicationDisplayName()) +
+                                  120));
+        }
         if (m_pageInput->exec() != QDialog::Accepted)
             return;
         bool isNumber = false;

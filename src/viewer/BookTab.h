@@ -8,6 +8,8 @@
 #include "catalogue/StandardStatus.h"
 #include "marks/BookmarkStore.h"
 #include "pageview/PageView.h"
+#include "pdf/ClauseIndex.h"
+#include "platform/Background.h"
 #include "viewer/JumpHistory.h"
 
 #include <QList>
@@ -109,6 +111,15 @@ public:
     bool goToClause(const QString &typed, bool commentary = false);
     void copyClauseWithCitation();
     ClauseBox *clauseBox() const { return m_clauseBox; }
+    // The item at the top of the view, or the first clause in view under a
+    // heading there; none before the clause index is made.
+    std::optional<ClauseItem> clauseAtTop() const;
+    const ClauseIndex *clauseIndex() const;
+    // Another edition's item shown in this one (BookTabEditions.cpp): the
+    // clause the editions' comparison pairs with it, renumbered or not,
+    // else the item of the same number; once the clause index is made. The
+    // status bar says when this edition has no such item.
+    void showClauseOfEdition(const ClauseIndex &other, const ClauseItem &item, bool otherIsOlder);
 
     // The outline panel (目录) beside the page: F4 and the tool button show
     // and hide it; whether it is shown and its width are remembered.
@@ -221,6 +232,7 @@ private:
     void showMarginMarks();
     QList<Bookmark> bookmarksHere() const;
     static QString bookmarkMarkTip(const Bookmark &mark);
+    void matchEditionClause();
 
     // The deciphered document (N + 1 bytes, the last one zero), shared with
     // the find panel so that it needs no second read.
@@ -233,4 +245,12 @@ private:
     std::optional<std::pair<PageView::ZoomMode, double>> m_pendingZoom;
     std::optional<QString> m_pendingKeyword;
     std::optional<std::pair<int, QString>> m_pendingHit;
+    // Another edition's item to show once the clause index is made.
+    struct EditionClause {
+        std::shared_ptr<const ClauseIndex> other;
+        ClauseItem item;
+        bool otherIsOlder = true;
+    };
+    std::optional<EditionClause> m_pendingEditionClause;
+    background::Mailbox m_editionMail{this};
 };

@@ -73,8 +73,7 @@ TextPlace heightPlace(const PageView::PagePoint &at)
 // What "复制条文及出处" copies: the item under the right-clicked point; else
 // every item the selection meets, while some of it is in view (a selection
 // left behind by a jump or a scroll no longer speaks for what is shown);
-// else the item at the top of the view, or, when that is only a heading,
-// the first clause under it that is in view.
+// else the item at the top of the view (clauseAtTop).
 QList<ClauseItem> BookTab::clausesToCopy(std::optional<QPoint> clicked) const
 {
     const ClauseIndex *index = m_clauseBox->index();
@@ -90,10 +89,21 @@ QList<ClauseItem> BookTab::clausesToCopy(std::optional<QPoint> clicked) const
         const auto [endPage, endIndex] = *m_view->selectionEnd();
         return index->itemsBetween({startPage, startIndex}, {endPage, endIndex});
     }
+    const std::optional<ClauseItem> item = clauseAtTop();
+    return item ? QList<ClauseItem>{*item} : QList<ClauseItem>{};
+}
+
+// The item at the top of the view, or, when that is only a heading, the
+// first clause under it that is in view.
+std::optional<ClauseItem> BookTab::clauseAtTop() const
+{
+    const ClauseIndex *index = m_clauseBox->index();
+    if (!index)
+        return std::nullopt;
     const PageView::PagePoint top = m_view->viewTop();
     std::optional<ClauseItem> item = index->itemAtHeight(top.page, top.point.y());
     if (!item)
-        return {};
+        return std::nullopt;
     if (isHeading(*item)) {
         const TextPlace bottom = heightPlace(m_view->viewBottom());
         for (auto next = index->nextItem(*item); next && next->page <= bottom.page;
@@ -106,7 +116,7 @@ QList<ClauseItem> BookTab::clausesToCopy(std::optional<QPoint> clicked) const
             }
         }
     }
-    return {*item};
+    return item;
 }
 
 void BookTab::copyClauseWithCitation()

@@ -141,6 +141,7 @@ void BookTab::clauseIndexMade(const ClauseIndex &index)
     m_outline->setIndex(index);
     makeLinks(index);
     showMarginMarks();
+    matchEditionClause();
 }
 
 void BookTab::followViewInOutline()

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace
 {
@@ -36,6 +37,13 @@ ClauseBox::ClauseBox(PageView *view, QWidget *parent)
     layout->addWidget(m_edit);
     layout->addWidget(m_message, 1);
     connect(m_edit, &QLineEdit::textEdited, this, [this] { say(QString()); });
+    // What the box says of the item it showed ("本条没有条文说明") goes once
+    // the view moves away from it.
+    for (QScrollBar *bar : {m_view->verticalScrollBar(), m_view->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (m_noteOfItem && !m_showingItem)
+                say(QString());
+        });
 }
 
 void ClauseBox::setIndex(const ClauseIndex &index)
@@ -58,6 +66,7 @@ QString ClauseBox::message() const
 
 void ClauseBox::say(const QString &text)
 {
+    m_noteOfItem = false;
     m_message->setText(text);
 }
 
@@ -85,8 +94,9 @@ bool ClauseBox::goTo(const QString &typed, bool commentary)
     if (m_index->isMandatory(*item))
         note = citationName(item->id) + QStringLiteral("为强制性条文") +
                (note.isEmpty() ? QString() : QStringLiteral("；") + note);
-    say(note);
     showItem(*item);
+    say(note);
+    m_noteOfItem = !note.isEmpty();
     return true;
 }
 
@@ -101,7 +111,9 @@ void ClauseBox::goToFromBox(const QString &typed, bool commentary)
 void ClauseBox::showItem(const ClauseItem &item)
 {
     emit jumpStarting();
+    m_showingItem = true;
     m_view->showPagePoint(item.page, item.top - kMarginPoints);
+    m_showingItem = false;
     m_view->selectText(item.page, {item.offset, item.length});
     m_reached = item;
     emit itemShown(item.page + 1);

@@ -61,6 +61,8 @@ private:
     std::optional<ClauseIndex> m_index;
     std::optional<ClauseItem> m_reached;
     std::optional<std::pair<QString, bool>> m_pending; // typed before the index was made
+    bool m_noteOfItem = false;                         // the message is about the item shown last
+    bool m_showingItem = false;                        // the view moves to an item
 };
 
 // How a citation names the items from `first` to `last`: "第4.1.3条",

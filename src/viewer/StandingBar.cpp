@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -13,6 +14,30 @@ namespace
 // A notice names standards from the catalogue, of any length: a label as
 // wide as a name of 200,000 characters widened the window off the screen.
 constexpr qsizetype kMaxNoticeChars = 160;
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(shortenedText(text, kMaxNoticeChars), parent);
+    label->setTextFormat(Qt::PlainText); // the names come from the catalogue
+    return label;
+}
+
+// "替代 JGJ 983-2012": each older standard's number a link that opens it;
+// the numbers are the catalogue's text, escaped.
+QLabel *replacedLinks(const QList<StandardLink> &older, QWidget *parent)
+{
+    const qsizetype share = std::max<qsizetype>(8, kMaxNoticeChars / older.size());
+    QStringList links;
+    for (const StandardLink &link : older)
+        links.append(QStringLiteral("<a href=\"pelk-book:%1\">%2</a>")
+                         .arg(link.ID)
+                         .arg(shortenedText(link.Num, share).toHtmlEscaped()));
+    auto *label = new QLabel(QStringLiteral("替代 ") + links.join(QStringLiteral("、")), parent);
+    label->setObjectName(QStringLiteral("replacedLinks"));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return label;
+}
 
 } // namespace
 
@@ -36,10 +61,16 @@ void StandingBar::setNotices(const QList<StandingNotice> &notices)
         auto *row = new QWidget(this);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto *label = new QLabel(shortenedText(notice.text, kMaxNoticeChars), row);
-        label->setTextFormat(Qt::PlainText); // the names come from the catalogue
+        auto *label = notice.older.isEmpty() ? plainLabel(notice.text, row)
+                                             : replacedLinks(notice.older, row);
         label->setWordWrap(true);
         label->setToolTip(plainToolTip(notice.text));
+        connect(label, &QLabel::linkActivated, this, [this](const QString &link) {
+            bool read = false;
+            const qint32 id = link.section(QLatin1Char(':'), 1).toInt(&read);
+            if (read && id > 0)
+                emit openStandard(id);
+        });
         rowLayout->addWidget(label, 1);
         if (notice.newerID > 0) {
             auto *open = new QPushButton(QStringLiteral("打开新标准"), row);

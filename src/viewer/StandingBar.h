@@ -2,7 +2,7 @@
 // newer standard of the catalogue ("本标准已被《Name》Num 替代", with a
 // button that opens the newer one), replacing others ("替代 Num"), or not
 // yet in force ("本标准将于 YYYY年M月D日 施行"). Hidden when there is
-// nothing to say.
+// nothing to say. The numbers it replaces are links that open them.
 #pragma once
 
 #include "catalogue/StandardStatus.h"

@@ -190,4 +190,43 @@ TEST(StandardStatus, AReplacementCountsFromTheDayItTakesEffect)
     }
 }
 
+// What the lists of standards mark: out of force when replaced or not yet
+// started, in force with a replacement to come; each says why.
+TEST(StandardStatus, AStandardsStandingSaysWhyItIsOutOfForce)
+{
+    const QDate today(2026, 12, 13);
+    const auto dated = [](qint32 id, const char *num, const char *altNum, const char *start) {
+        BookRecord record = book(id, num, altNum);
+        record.StartDate = QString::fromUtf8(start);
+        return record;
+    };
+    const Replacements replacements({
+        dated(1, "GB 1-2021", "GB 1-2010", "2021-10-01"),
+        dated(2, "GB 1-2010", "", "2010-07-01"),
+        dated(3, "DB 3-2026", "", "2028年7月1日"),
+        dated(4, "GB 4-2027", "GB 4-2015", "2027.3.1"),
+        dated(5, "GB 4-2015", "", "2015-01-01"),
+        dated(6, "GB 6-2020", "", "待定"),
+        dated(7, "GB 7-2026", "", "2026-12-13"),
+    });
+    const struct {
+        qint32 id;
+        bool inForce;
+        const char *reason;
+    } cases[] = {
+        {1, true, ""},
+        {2, false, "已被《标准1》GB 1-2021 替代"},
+        {3, false, "将于 2028年7月1日 施行，尚未生效"},
+        {4, false, "将于 2027年3月1日 施行，尚未生效"},
+        {5, true, "将于 2027年3月1日 被《标准4》GB 4-2027 替代"},
+        {6, true, ""}, // a date that does not read counts as started
+        {7, true, ""}, // in force from its first day
+        {99, true, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(replacements.standingOn(c.id, today),
+                  (Standing{c.inForce, QString::fromUtf8(c.reason)}))
+            << c.id;
+}
+
 } // namespace

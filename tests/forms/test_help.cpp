@@ -8,9 +8,11 @@
 #include "platform/Gbk.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -119,6 +121,21 @@ TEST(HelpWindow, ShowsTheSampleHelpWithItsContents)
     ASSERT_NE(search, nullptr);
     emit contentsOf(help)->itemActivated(search, 0);
     EXPECT_TRUE(shownText(help).contains(QStringLiteral("正文全文检索")));
+}
+
+// Escape closes the help from its contents and from its page alike.
+TEST(HelpWindow, EscapeClosesIt)
+{
+    HelpWindow help(sampleHelp);
+    for (QWidget *focus : {static_cast<QWidget *>(help.browser()),
+                           static_cast<QWidget *>(help.findChild<QTreeWidget *>())}) {
+        ASSERT_NE(focus, nullptr);
+        help.show();
+        ASSERT_TRUE(help.isVisible());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus, &escape);
+        EXPECT_FALSE(help.isVisible()) << focus->metaObject()->className();
+    }
 }
 
 TEST(HelpWindow, FollowsLinksBetweenPagesAndSelectsTheirTopic)

@@ -44,11 +44,11 @@ TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
               (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "复制条文及出处(&L)",
                            "-", "查找(&F)", "查找下一个(&N)", "查找上一个(&V)", "-", "添加书签(&D)",
                            "导出书签(&E)…"}));
-    EXPECT_EQ(
-        menuTexts(part<QMenu>("mnuView")),
-        (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-", "第一页(&F)",
-                     "上一页(&P)", "下一页(&N)", "最后一页(&L)", "转到指定页(&T)", "转到条文(&C)…",
-                     "-", "后退(&K)", "前进(&J)", "-", "左侧面板(&B)"}));
+    EXPECT_EQ(menuTexts(part<QMenu>("mnuView")),
+              (QStringList{"放大(&I)", "缩小(&O)", "-", "整页显示(&H)", "适合宽度(&W)", "-",
+                           "第一页(&F)", "上一页(&P)", "下一页(&N)", "最后一页(&L)",
+                           "转到指定页(&T)", "转到条文(&C)…", "-", "后退(&K)", "前进(&J)", "-",
+                           "左侧面板(&B)", "-", "启动时恢复上次打开的标准(&R)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuHelpMenu")), (QStringList{"帮助(&H)", "-", "关于(&A)..."}));
     QStringList menus;
     for (const QAction *action : part<QMenuBar>("menuBar")->actions())

@@ -101,7 +101,7 @@ TEST_F(MainForm, MenusHoldEveryCommandInOrder)
                   "查找下一个(&N),查找上一个(&V),-,添加书签(&D),导出书签(&E)…",
                   "查看(&V): 放大(&I),缩小(&O),-,整页显示(&H),适合宽度(&W),-,第一页(&F),"
                   "上一页(&P),下一页(&N),最后一页(&L),转到指定页(&T),转到条文(&C)…,-,后退(&K),"
-                  "前进(&J),-,左侧面板(&B)",
+                  "前进(&J),-,左侧面板(&B),-,启动时恢复上次打开的标准(&R)",
                   "帮助(&H): 帮助(&H),-,关于(&A)...",
               }));
 }
@@ -149,7 +149,8 @@ TEST_F(MainForm, AStandardAlreadyOpenIsShownInItsTab)
     form->openBook(nullptr, bookData(7, QStringLiteral("A again")),
                    sampleDocument("GB59002-2020.pdf"), 3);
     waitForDocuments();
-    EXPECT_EQ(captions(), QStringList({"起始页", "A", "B"}));
+    // No second tab; the one there names the record it now shows.
+    EXPECT_EQ(captions(), QStringList({"起始页", "A again", "B"}));
     EXPECT_EQ(form->activeBookTab(), first);
     EXPECT_EQ(first->bookData()->Name, QStringLiteral("A again")) << "the record is replaced";
     EXPECT_EQ(first->fileName(), sampleDocument()) << "the document is not loaded again";
@@ -345,6 +346,29 @@ TEST_F(MainForm, TheStartPageListsTheStandardsReadAsTheyOpen)
     const QString again = page->toPlainText();
     EXPECT_EQ(again.count(firstLine), 1);
     EXPECT_LT(again.indexOf(firstLine), again.indexOf(secondLine));
+}
+
+// A standard out of force says so in "最近阅读" too, as in the trees.
+TEST_F(MainForm, TheStartPageSaysWhichStandardsReadAreOutOfForce)
+{
+    auto *page = part<QTextBrowser>("startPageBrowser");
+    const struct {
+        qint32 id;
+        const char *file;
+        const char *line;
+    } cases[] = {
+        {13, "JGJ983-2012.pdf",
+         "JGJ 983-2012 施工现场临时用电安全技术规范（已被 JGJ 983-2021 替代）"},
+        {12, "DB99T1012-2026.pdf", "DB99/T 1012-2026 外墙外保温工程技术标准（2028年7月1日起施行）"},
+        {9, "JGJ983-2021.pdf", "JGJ 983-2021 建筑施工现场临时用电安全技术规程\n"},
+    };
+    for (const auto &c : cases)
+        form->openBook(nullptr, bookData(c.id, QStringLiteral("名称")), sampleDocument(c.file), 1);
+    waitForDocuments();
+    const QString shown = page->toPlainText() + QLatin1Char('\n');
+    for (const auto &c : cases)
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.line))) << c.line << "\n"
+                                                               << shown.toStdString();
 }
 
 TEST_F(MainForm, StatusBarShowsThePageOfTheActiveStandard)

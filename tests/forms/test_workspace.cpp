@@ -220,3 +220,128 @@ TEST_F(Workspace, TheCounterShowsThePageAtTheTopWhateverMovedIt)
                              << tab->pageNumber();
     }
 }
+
+// Two editions of one name tell their years apart, in their tabs and in the
+// title; when one closes, the other is its name alone again. Editions of
+// one year (GB and GB/T) tell their whole numbers.
+TEST_F(Workspace, EditionsOfOneNameShowTheirYears)
+{
+    const QString name = QStringLiteral("混凝土结构设计规范");
+    openNumbered(1, QStringLiteral("GB 50010-2010"), name, "GB59001-2021.pdf");
+    openNumbered(2, QStringLiteral("GB 50010-2002"), name, "GB59002-2020.pdf");
+    openNumbered(3, QStringLiteral("GB 50011-2010"), QStringLiteral("建筑抗震设计规范"),
+                 "GB59003-2019.pdf");
+    const auto captions = [this] {
+        QStringList texts;
+        for (int i = 1; i < pageMain()->count(); ++i)
+            texts << pageMain()->tabText(i);
+        return texts;
+    };
+    EXPECT_EQ(captions(),
+              QStringList({name + QStringLiteral(" 2010"), name + QStringLiteral(" 2002"),
+                           QStringLiteral("建筑抗震设计规范")}));
+    pageMain()->setCurrentIndex(2);
+    EXPECT_EQ(form->windowTitle(), name + QStringLiteral(" 2002 — PELK 工程建设标准库"));
+
+    openNumbered(4, QStringLiteral("GB/T 50010-2010"), name, "GB59005-2022.pdf");
+    EXPECT_EQ(captions(),
+              QStringList({name + QStringLiteral(" GB 50010-2010"), name + QStringLiteral(" 2002"),
+                           QStringLiteral("建筑抗震设计规范"),
+                           name + QStringLiteral(" GB/T 50010-2010")}));
+
+    pageMain()->setCurrentIndex(1);
+    delete pageMain()->widget(4);
+    delete pageMain()->widget(2);
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), QStringList({name, QStringLiteral("建筑抗震设计规范")}));
+    EXPECT_EQ(form->windowTitle(), name + QStringLiteral(" — PELK 工程建设标准库"));
+}
+
+// A standard out of force is marked on its tab (an icon, grey text) and its
+// tool tip says why; one in force, even with a replacement to come, is not.
+TEST_F(Workspace, AStandardOutOfForceIsMarkedOnItsTab)
+{
+    const struct {
+        qint32 id;
+        const char *number;
+        const char *file;
+        const char *why; // null: in force, unmarked
+    } cases[] = {
+        {13, "JGJ 983-2012", "JGJ983-2012.pdf",
+         "已被《建筑施工现场临时用电安全技术规程》JGJ 983-2021 替代"},
+        {12, "DB99/T 1012-2026", "DB99T1012-2026.pdf", "将于 2028年7月1日 施行，尚未生效"},
+        {9, "JGJ 983-2021", "JGJ983-2021.pdf", nullptr},
+    };
+    for (const auto &c : cases) {
+        BookTab *tab =
+            openNumbered(c.id, QString::fromUtf8(c.number), QStringLiteral("规范"), c.file);
+        ASSERT_NE(tab, nullptr) << c.number;
+        const int index = pageMain()->indexOf(tab);
+        const QString tip = QString::fromUtf8(c.number) + QStringLiteral(" 规范");
+        if (c.why) {
+            EXPECT_EQ(pageMain()->tabToolTip(index),
+                      plainToolTip(tip) + plainToolTip(QString::fromUtf8(c.why)));
+            EXPECT_FALSE(pageMain()->tabIcon(index).isNull()) << c.number;
+            EXPECT_EQ(pageMain()->tabBar()->tabTextColor(index), QColor(0x80, 0x80, 0x80));
+        } else {
+            EXPECT_EQ(pageMain()->tabToolTip(index), plainToolTip(tip));
+            EXPECT_TRUE(pageMain()->tabIcon(index).isNull()) << c.number;
+            EXPECT_FALSE(pageMain()->tabBar()->tabTextColor(index).isValid());
+        }
+    }
+}
+
+// A fit re-fits when the panel beside the page narrows the view (目录, the
+// left panel), and the zoom box follows, also while it holds the focus.
+TEST_F(Workspace, TheZoomBoxFollowsAFitThatRefits)
+{
+    auto *box = part<ZoomBox>("zoomBox");
+    BookTab *tab = openStandard();
+    ASSERT_NE(tab, nullptr);
+    action("mnuFitWidth")->trigger();
+    const auto shown = [&] {
+        return QString::number(std::lround(tab->pageView()->zoomScale() * 100)) + QLatin1Char('%');
+    };
+    const struct {
+        const char *change;
+        std::function<void()> run;
+    } changes[] = {
+        {"the outline toggled", [&] { tab->toggleOutline(); }},
+        {"the left panel hidden", [&] { action("mnuLeftPanel")->trigger(); }},
+        {"the zoom box focused, the outline toggled back",
+         [&] {
+             box->lineEdit()->setFocus();
+             tab->toggleOutline();
+         }},
+        {"the window narrower", [&] { form->resize(900, 800); }},
+    };
+    for (const auto &change : changes) {
+        const double before = tab->pageView()->zoomScale();
+        change.run();
+        ASSERT_TRUE(waitFor([&] { return tab->pageView()->zoomScale() != before; }))
+            << change.change;
+        QApplication::processEvents();
+        EXPECT_EQ(box->currentText(), shown()) << change.change;
+    }
+}
+
+// A find hit at the top of its page brings that page to the top of the
+// view, and the counter names it, not the page above.
+TEST_F(Workspace, TheCounterNamesTheHitsPage)
+{
+    BookTab *tab = openStandard();
+    ASSERT_NE(tab, nullptr);
+    action("mnuFitWidth")->trigger();
+    auto *counter = part<QLabel>("statusPageInfo");
+    for (const int page : {6, 12, 3}) {
+        PageView *view = tab->pageView();
+        view->showHit(page - 1, PdfTextRange{0, 2});
+        // The hit is scrolled to when its page's text is read, as the
+        // selection's text is.
+        view->selectText(page - 1, PdfTextRange{0, 2});
+        ASSERT_TRUE(waitFor([view] { return !view->selectedText().isEmpty(); })) << page;
+        QApplication::processEvents();
+        EXPECT_EQ(tab->pageNumber(), page);
+        EXPECT_EQ(counter->text(), QStringLiteral("第%1页/共%2页").arg(page).arg(tab->pageCount()));
+    }
+}

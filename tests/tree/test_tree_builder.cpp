@@ -4,10 +4,14 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/SampleCatalogue.h"
+#include "platform/ShownText.h"
 #include "support/WaitFor.h"
 #include "tree/TreeBuilder.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 
 namespace
@@ -240,7 +244,8 @@ TEST_F(ReplacedBuilder, HitsShowTheirPageCountsContextsAndReplacedStandards)
 
     // The replaced standard is greyed and says by what; the other is not.
     QTreeWidgetItem *replaced = root->child(1);
-    EXPECT_EQ(replaced->toolTip(0), QStringLiteral("已被《混凝土结构设计规范》GB 50010-2010 替代"));
+    EXPECT_EQ(replaced->toolTip(0),
+              plainToolTip(QStringLiteral("已被《混凝土结构设计规范》GB 50010-2010 替代")));
     EXPECT_EQ(replaced->foreground(0).color(), QColor(Qt::gray));
     EXPECT_TRUE(root->child(0)->toolTip(0).isEmpty());
 
@@ -293,8 +298,57 @@ TEST_F(ComingReplacementBuilder, AStandardWhoseReplacementHasNotStartedIsNotGrey
     showFullTextResults(&pageLeft, resultTab, fullText("抗震设防"));
     QTreeWidgetItem *pending = resultTab->treeView()->topLevelItem(0)->child(1);
     EXPECT_EQ(pending->toolTip(0),
-              QStringLiteral("将于 2999年1月1日 被《混凝土结构设计规范》GB 50010-2010 替代"));
+              plainToolTip(
+                  QStringLiteral("将于 2999年1月1日 被《混凝土结构设计规范》GB 50010-2010 替代")));
     EXPECT_NE(pending->foreground(0).color(), QColor(Qt::gray));
+}
+
+// The replacing standard itself takes effect only in the future: not in
+// force yet, its nodes in every tree are greyed as a replaced one's are,
+// and say why; the one it will replace says when, in force.
+TEST_F(ComingReplacementBuilder, AStandardNotYetInForceIsGreyedWithItsReason)
+{
+    buildTabs();
+    QStringList marked;
+    for (int tab = 0; tab + 1 < pageLeft.count(); ++tab) {
+        QTreeWidget *tree = qobject_cast<TreeTab *>(pageLeft.widget(tab))->treeView();
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString why = (*it)->data(0, Qt::AccessibleDescriptionRole).toString();
+            if (why.isEmpty())
+                continue;
+            EXPECT_EQ((*it)->toolTip(0), plainToolTip(why));
+            const bool grey = (*it)->foreground(0).color() == QColor(Qt::gray);
+            marked.append((*it)->text(0) + (grey ? QStringLiteral("|灰|") : QStringLiteral("||")) +
+                          why);
+        }
+    }
+    const QString notYet = QStringLiteral("|灰|将于 2999年1月1日 施行，尚未生效");
+    EXPECT_EQ(marked, QStringList({QStringLiteral("混凝土结构设计规范") + notYet,
+                                   QStringLiteral("带条文的规范") + notYet,
+                                   QStringLiteral("条文说明") + notYet,
+                                   QStringLiteral("目录外的路径||将于 2999年1月1日 "
+                                                  "被《混凝土结构设计规范》GB 50010-2010 替代"),
+                                   QStringLiteral("混凝土结构设计规范") + notYet}))
+        << marked.join(QLatin1Char('\n')).toStdString();
+
+    // The tree shows the reason under the pointer, as plain text.
+    auto *tab = qobject_cast<TreeTab *>(pageLeft.widget(0));
+    QTreeWidget *tree = tab->treeView();
+    pageLeft.resize(800, 600);
+    pageLeft.show();
+    QTreeWidgetItem *greyed = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !greyed; ++it)
+        if ((*it)->foreground(0).color() == QColor(Qt::gray))
+            greyed = *it;
+    ASSERT_NE(greyed, nullptr);
+    tree->scrollToItem(greyed);
+    const QPoint at = tree->visualItemRect(greyed).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("将于 2999年1月1日 施行，尚未生效")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 // --------------------------------------------------- searching the catalogue

@@ -8,7 +8,9 @@
 
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollBar>
+#include <functional>
 
 namespace
 {
@@ -322,6 +324,58 @@ TEST_F(ClauseBoxTest, TheStandingBarSaysWhatReplacesTheStandard)
     const QString info = child<QPlainTextEdit>("infoText")->toPlainText();
     EXPECT_TRUE(info.contains(QStringLiteral("本标准已被《新规范》GB 2-2024 替代")));
     EXPECT_TRUE(info.contains(QStringLiteral("本标准将于 2028年7月1日 施行")));
+}
+
+// What the box said of the item it showed goes once the view moves on: a
+// note left beside another page would speak of a clause no longer shown.
+TEST_F(ClauseBoxTest, TheNoteOnTheItemShownGoesOnceTheViewMoves)
+{
+    showWindow();
+    openStandard();
+    QScrollBar *bar = tab->pageView()->verticalScrollBar();
+    const struct {
+        const char *move;
+        std::function<void()> run;
+    } moves[] = {
+        {"a scroll", [&] { bar->setValue(bar->value() + 20); }},
+        {"the next page", [&] { tab->nextPage(); }},
+        {"a page down",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+             QApplication::sendEvent(tab->pageView(), &key);
+         }},
+    };
+    for (const auto &move : moves) {
+        enter(QStringLiteral("4.1.2"), Qt::ShiftModifier);
+        EXPECT_EQ(box()->message(), QStringLiteral("本条没有条文说明")) << move.move;
+        QApplication::processEvents();
+        EXPECT_EQ(box()->message(), QStringLiteral("本条没有条文说明")) << move.move;
+        move.run();
+        EXPECT_TRUE(box()->message().isEmpty()) << move.move;
+    }
+    // A miss is about what was typed, not about the view: it stays.
+    enter(QStringLiteral("4.1.9"));
+    bar->setValue(bar->value() - 20);
+    EXPECT_EQ(box()->message(), QStringLiteral("未找到条文 4.1.9"));
+}
+
+// "替代 GB 1-2010": the number the standard replaces is a link that opens it.
+TEST_F(ClauseBoxTest, TheNumbersAStandardReplacesAreLinks)
+{
+    openStandard();
+    QList<qint32> asked;
+    QObject::connect(tab, &BookTab::openStandardRequested, [&asked](qint32 id) { asked << id; });
+    tab->setStandingNotices({{QStringLiteral("替代 GB 1-2010、<b>GB 2</b>"),
+                              0,
+                              {{5, QStringLiteral("旧规范"), QStringLiteral("GB 1-2010")},
+                               {6, QStringLiteral("另一本"), QStringLiteral("<b>GB 2</b>")}}}});
+    auto *links = tab->findChild<QLabel *>(QStringLiteral("replacedLinks"));
+    ASSERT_TRUE(links);
+    EXPECT_EQ(links->text(), QStringLiteral("替代 <a href=\"pelk-book:5\">GB 1-2010</a>、"
+                                            "<a href=\"pelk-book:6\">&lt;b&gt;GB 2&lt;/b&gt;</a>"));
+    emit links->linkActivated(QStringLiteral("pelk-book:6"));
+    emit links->linkActivated(QStringLiteral("pelk-book:x"));
+    EXPECT_EQ(asked, QList<qint32>({6}));
 }
 
 } // namespace
