@@ -504,6 +504,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
     connect(tab, &BookTab::statusMessage, this,
             [this](const QString &text) { m_ui->statusBar->showMessage(text, 5000); });
     watchJumps(tab);
+    watchOtherStandards(tab);
     tab->setBookmarkStore(bookmarks());
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));

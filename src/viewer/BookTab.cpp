@@ -107,7 +107,8 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     m_infoText->setFont(infoFont);
     auto *infoLayout = new QVBoxLayout(m_infoPage);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    infoLayout->addWidget(m_infoText);
+    infoLayout->addWidget(m_infoText, 1);
+    makeCitationsPage(infoLayout);
 
     setWindowTitle(QStringLiteral("New Tab"));
 
@@ -121,6 +122,8 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);
     m_standingBar = new StandingBar(m_contentPage);
     connect(m_standingBar, &StandingBar::openStandard, this, &BookTab::openStandardRequested);
+    connect(m_standingBar, &StandingBar::compareRequested, this,
+            [this](bool withOlder) { emit compareRequested(this, withOlder); });
     m_clauseBox = new ClauseBox(m_view, m_contentPage);
     connect(m_clauseBox, &ClauseBox::itemShown, this, [this] { emit pageChanged(this); });
     connect(m_clauseBox, &ClauseBox::jumpStarting, this, &BookTab::recordJump);

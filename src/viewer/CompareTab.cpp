@@ -1,0 +1,164 @@
+#include "viewer/CompareTab.h"
+
+#include "pageview/PdfFinder.h"
+#include "pdf/ClauseIndex.h"
+#include "viewer/DocumentLoader.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Links look like text: the colours and lines in a text are the changes.
+const QString kTableStyle = QStringLiteral("a { color: black; text-decoration: none; }");
+
+// Where a clause's line starts, a little above it so that it is not the
+// view's very edge.
+constexpr double kAboveClause = 12;
+
+} // namespace
+
+CompareTab::CompareTab(const CompareEdition &older, const CompareEdition &newer, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("compareTab"));
+    m_editions.older = older.book;
+    m_editions.newer = newer.book;
+
+    m_summary = new QLabel(QStringLiteral("正在比较…"), this);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = m_summary->font();
+    bold.setBold(true);
+    if (bold.pointSizeF() > 0)
+        bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    else
+        bold.setPixelSize(bold.pixelSize() * 6 / 5);
+    m_summary->setFont(bold);
+    m_changesOnly = new QCheckBox(QStringLiteral("只看变化"), this);
+    m_changesOnly->setObjectName(QStringLiteral("changesOnly"));
+    m_changesOnly->setChecked(true);
+    m_export = new QPushButton(QStringLiteral("导出对照表…"), this);
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    m_export->setEnabled(false);
+    m_table = new QTextBrowser(this);
+    m_table->setObjectName(QStringLiteral("compareTable"));
+    m_table->setOpenLinks(false);
+    m_table->document()->setDefaultStyleSheet(kTableStyle);
+
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(m_changesOnly);
+    tools->addStretch(1);
+    tools->addWidget(m_export);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addLayout(tools);
+    layout->addWidget(m_table, 1);
+    connect(m_changesOnly, &QCheckBox::toggled, this, &CompareTab::showTable);
+    connect(m_export, &QPushButton::clicked, this, &CompareTab::exportTable);
+    connect(m_table, &QTextBrowser::anchorClicked, this, &CompareTab::linkClicked);
+
+    const std::array<const CompareEdition *, 2> sides{&older, &newer};
+    for (int side = 0; side < 2; ++side) {
+        m_finders[size_t(side)] =
+            std::make_unique<PdfFinder>(DocumentLoader::sourceFor(sides[size_t(side)]->fileName));
+        connect(m_finders[size_t(side)].get(), &PdfFinder::clauseIndexReady, this,
+                [this, side](const ClauseIndex &index) { indexMade(side, index); });
+    }
+    for (const auto &finder : m_finders)
+        finder->buildClauseIndex();
+}
+
+CompareTab::~CompareTab() = default;
+
+QString CompareTab::summaryText() const
+{
+    return m_summary->text();
+}
+
+// Both indexes made: the comparison and the texts of its rows on a worker.
+void CompareTab::indexMade(int side, const ClauseIndex &index)
+{
+    m_indexes[size_t(side)] = std::make_shared<const ClauseIndex>(index);
+    if (!m_indexes[0] || !m_indexes[1])
+        return;
+    background::run(
+        [older = m_indexes[0], newer = m_indexes[1], sender = m_mailbox.sender(),
+         tab = this](const background::CancelFlag &cancel) {
+            const EditionComparison comparison =
+                compareEditions(*older, *newer, [&cancel] { return cancel.isCancelled(); });
+            if (cancel.isCancelled())
+                return;
+            QList<ComparedRow> rows = comparedRows(comparison, *older, *newer);
+            sender.post([tab, rows = std::move(rows), summary = comparison.summary()]() mutable {
+                tab->compared(std::move(rows), summary);
+            });
+        },
+        "edition comparison");
+}
+
+void CompareTab::compared(QList<ComparedRow> rows, const QString &summary)
+{
+    m_editions.rows = std::move(rows);
+    m_editions.summary = summary;
+    m_compared = true;
+    m_summary->setText(summary);
+    m_export->setEnabled(true);
+    showTable();
+}
+
+void CompareTab::showTable()
+{
+    if (!m_compared)
+        return;
+    m_table->setHtml(comparisonTable(m_editions, m_changesOnly->isChecked(), true));
+}
+
+bool CompareTab::exportTo(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(comparisonDocument(m_editions, m_changesOnly->isChecked()).toUtf8());
+    return file.commit();
+}
+
+void CompareTab::exportTable()
+{
+    // A number such as "GB/T 50001" would name a folder.
+    QString suggested =
+        QStringLiteral("%1 与 %2 对照.html").arg(m_editions.older.Num, m_editions.newer.Num);
+    suggested.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
+                      QStringLiteral("_"));
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出对照表"), suggested, QStringLiteral("网页 (*.html)"));
+    if (!fileName.isEmpty() && !exportTo(fileName))
+        emit errorMessage(QStringLiteral("无法写入 %1").arg(fileName));
+}
+
+void CompareTab::linkClicked(const QUrl &url)
+{
+    const QStringList parts = url.toString().split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return;
+    const qsizetype row = parts.at(1).toLongLong();
+    if (row < 0 || row >= m_editions.rows.size())
+        return;
+    const ComparedClause &clause = m_editions.rows.at(row).clause;
+    const bool older = parts.at(0) == QLatin1String("older");
+    const std::optional<ClauseItem> &item = older ? clause.older : clause.newer;
+    if (item)
+        emit clauseRequested(older ? olderID() : newerID(), item->page,
+                             std::max(0.0, double(item->top) - kAboveClause));
+}
