@@ -6,8 +6,10 @@
 // clauses open their edition at the clause.
 #include "forms/MainWindow.h"
 
+#include "catalogue/BookProvider.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/CitedStandards.h"
+#include "catalogue/Database.h"
 #include "forms/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/ShownText.h"
@@ -92,8 +94,10 @@ void MainWindow::openStandardAt(qint32 id, int pageIndex, double top)
 // outside the installation; empty when there is none.
 QString MainWindow::comparedDocument(const BookRecord &book) const
 {
-    const QString document = documentToShow(documentPathOf(book));
-    if (document.isEmpty())
+    // Not data/default in place of a missing file: there is nothing to compare.
+    const QString document =
+        documentToShow(documentPathIn(m_installDir + QStringLiteral("/data"), book.Path));
+    if (document.isEmpty() || document == documentToShow(QString()))
         return {};
     const std::optional<QString> real = realPathInside(m_installDir, document);
     if (!real && isNamedInside(m_installDir, document))
@@ -103,8 +107,18 @@ QString MainWindow::comparedDocument(const BookRecord &book) const
 
 void MainWindow::compareEditions(BookTab *tab, bool withOlder)
 {
-    const std::optional<BookRecord> other = tab->otherEdition(withOlder);
-    if (!other || !tab->bookData())
+    const std::optional<BookRecord> edition = tab->otherEdition(withOlder);
+    if (!edition || !tab->bookData() || !treeCatalogue().connection())
+        return;
+    // The whole record, with where its document is.
+    std::unique_ptr<BookRecord> other;
+    try {
+        other = BookProvider(treeCatalogue().connection()).bookRecord(edition->ID);
+    } catch (const DatabaseError &error) {
+        MessageBox::instance().showError(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!other)
         return;
     const BookRecord &shown = *tab->bookData();
     const BookRecord &older = withOlder ? *other : shown;

@@ -5,6 +5,7 @@
 #include "viewer/DocumentLoader.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -141,8 +143,11 @@ void CompareTab::exportTable()
         QStringLiteral("%1 与 %2 对照.html").arg(m_editions.older.Num, m_editions.newer.Num);
     suggested.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
                       QStringLiteral("_"));
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出对照表"), suggested, QStringLiteral("网页 (*.html)"));
+    // In the user's documents, not in the installation the reader runs from.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("导出对照表"),
+                                                          QDir(folder).filePath(suggested),
+                                                          QStringLiteral("网页 (*.html)"));
     if (!fileName.isEmpty() && !exportTo(fileName))
         emit errorMessage(QStringLiteral("无法写入 %1").arg(fileName));
 }
