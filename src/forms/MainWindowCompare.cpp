@@ -123,6 +123,13 @@ void MainWindow::compareEditions(BookTab *tab, bool withOlder)
     const BookRecord &shown = *tab->bookData();
     const BookRecord &older = withOlder ? *other : shown;
     const BookRecord &newer = withOlder ? shown : *other;
+    // The same two editions asked again: the comparison made already.
+    for (int i = 0; i < m_ui->pageMain->count(); ++i)
+        if (auto *compare = qobject_cast<CompareTab *>(m_ui->pageMain->widget(i));
+            compare && compare->olderID() == older.ID && compare->newerID() == newer.ID) {
+            m_ui->pageMain->setCurrentWidget(compare);
+            return;
+        }
     try {
         const CompareEdition olderEdition{older, comparedDocument(older)};
         const CompareEdition newerEdition{newer, comparedDocument(newer)};

@@ -59,15 +59,6 @@ private:
     std::function<void(int delta)> scroll;
 };
 
-// QPlainTextEdit reports line ends inside a selection as paragraph separators.
-QString plainSelection(const QPlainTextEdit *memo)
-{
-    QString text = memo->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 } // namespace
 
 BookTab::BookTab(QWidget *owner) : QWidget(owner)
@@ -324,7 +315,7 @@ void BookTab::askForPage()
 void BookTab::copyText()
 {
     const QString text =
-        m_pages->currentIndex() == 0 ? m_view->selectedText() : plainSelection(m_infoText);
+        m_pages->currentIndex() == 0 ? m_view->selectedText() : infoPageSelection();
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);

@@ -234,6 +234,7 @@ private:
     void copyClausesAt(std::optional<QPoint> clicked);
     void makeLinks(const ClauseIndex &index);
     void makeCitationsPage(QBoxLayout *infoLayout);
+    QString infoPageSelection() const;
     void addCompareCommands(QMenu &menu);
     void showComparisons();
     void followLink(const PageLink &link);

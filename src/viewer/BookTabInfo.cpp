@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextCursor>
 
 namespace
 {
@@ -31,7 +32,24 @@ const InfoLine kInfoLines[] = {
     {"【主 要 起 草 人】：", &BookRecord::Drafters},
 };
 
+// QPlainTextEdit and QTextBrowser report line ends inside a selection as
+// paragraph separators.
+QString plainSelection(const QTextCursor &cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 } // namespace
+
+// What is selected in the record, else in the standards cited and citing.
+QString BookTab::infoPageSelection() const
+{
+    const QString text = plainSelection(m_infoText->textCursor());
+    return text.isEmpty() ? plainSelection(m_citations->textCursor()) : text;
+}
 
 void BookTab::setBookData(std::unique_ptr<BookRecord> data)
 {

@@ -193,6 +193,11 @@ QString CitationsPage::plainText() const
     return m_text->toPlainText();
 }
 
+QTextCursor CitationsPage::textCursor() const
+{
+    return m_text->textCursor();
+}
+
 void CitationsPage::linkClicked(const QUrl &url)
 {
     const QStringList parts = url.toString().split(QLatin1Char(':'));

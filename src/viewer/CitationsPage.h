@@ -17,6 +17,7 @@
 #include <optional>
 
 class QTextBrowser;
+class QTextCursor;
 class CitingScan;
 class Database;
 struct StandardCitation;
@@ -42,6 +43,7 @@ public:
     void findCitingStandards();
 
     QString plainText() const;
+    QTextCursor textCursor() const;
     bool isScanning() const;
     bool citedListed() const { return m_citedListed; }
 

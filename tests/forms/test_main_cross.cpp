@@ -90,6 +90,11 @@ TEST_F(MainCross, TheComparisonCommandsFollowTheEditionsShown)
     EXPECT_EQ(compare->newerID(), 9);
     // No standard is shown beside a comparison: nothing to compare.
     EXPECT_FALSE(action("mnuCompareNewer")->isEnabled());
+    // Asked again from the standard, the comparison made already shows.
+    const int tabs = pageMain()->count();
+    emit older->compareRequested(older, false);
+    EXPECT_EQ(pageMain()->currentWidget(), compare);
+    EXPECT_EQ(pageMain()->count(), tabs);
 
     BookTab *unrelated = openNumbered(8, "JGJ982-2020.pdf");
     ASSERT_NE(unrelated, nullptr);

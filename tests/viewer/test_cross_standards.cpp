@@ -10,6 +10,7 @@
 #include "viewer/ClauseBox.h"
 #include "viewer/StandingBar.h"
 
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QTextBrowser>
 
@@ -166,6 +167,13 @@ TEST_F(CrossStandardsTest, TheInformationPageListsEachCitedStandardOnceWithItsSt
     EXPECT_EQ(html.count(QStringLiteral("href=\"pelk-cited:")), 3);
     emit text->anchorClicked(QUrl(QStringLiteral("pelk-cited:31")));
     EXPECT_EQ(requested, QList<qint32>{31});
+
+    // The lines are text to copy, as the record above them is.
+    pages()->setCurrentWidget(infoPage());
+    text->selectAll();
+    tab->copyText();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(expected.at(4)))
+        << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(CrossStandardsTest, TheComparisonsOfferedFollowTheAltNumChain)
