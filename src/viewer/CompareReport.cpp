@@ -50,37 +50,20 @@ QString sideText(const QList<TextDifference> &differences, TextDifference::Kind 
     return html;
 }
 
-QString cell(const QString &number, const QString &textHtml, const QString &link)
+QString cellBody(const QString &number, const QString &textHtml, const QString &link)
 {
     if (number.isEmpty())
-        return QStringLiteral("<td></td>");
+        return QString();
     const QString body = QStringLiteral("<b>%1</b> %2").arg(escaped(number), textHtml);
-    if (link.isEmpty())
-        return QStringLiteral("<td>%1</td>").arg(body);
-    return QStringLiteral("<td><a href=\"%1\">%2</a></td>").arg(link, body);
+    return link.isEmpty() ? body : QStringLiteral("<a href=\"%1\">%2</a>").arg(link, body);
 }
 
 QString rowHtml(const ComparedRow &row, qsizetype index, bool withLinks)
 {
-    const ComparedClause &clause = row.clause;
-    QString olderHtml = escaped(row.olderText);
-    QString newerHtml = escaped(row.newerText);
-    if (clause.change == ClauseChange::Changed) {
-        olderHtml = sideText(row.differences, TextDifference::Deleted);
-        newerHtml = sideText(row.differences, TextDifference::Inserted);
-    } else if (clause.change == ClauseChange::Removed) {
-        olderHtml = span(kDeletedStyle, row.olderText);
-    } else if (clause.change == ClauseChange::Added) {
-        newerHtml = span(kInsertedStyle, row.newerText);
-    }
-    const QString link = QStringLiteral("%1:%2");
-    return QStringLiteral(
-               "<tr><td style=\"color:%1;white-space:nowrap\"><b>%2</b><br>%3</td>%4%5</tr>")
-        .arg(statusColour(clause.change), changeName(clause.change), escaped(clauseNumbers(clause)),
-             cell(clause.olderNumber(), olderHtml,
-                  withLinks ? link.arg(QStringLiteral("older")).arg(index) : QString()),
-             cell(clause.newerNumber(), newerHtml,
-                  withLinks ? link.arg(QStringLiteral("newer")).arg(index) : QString()));
+    QString html = QStringLiteral("<tr>");
+    for (const QString &cell : comparedCells(row, index, withLinks))
+        html += QStringLiteral("<td>") + cell + QStringLiteral("</td>");
+    return html + QStringLiteral("</tr>");
 }
 
 QString editionTitle(const char *which, const BookRecord &book)
@@ -109,6 +92,29 @@ QList<ComparedRow> comparedRows(const EditionComparison &comparison, const Claus
     return rows;
 }
 
+QStringList comparedCells(const ComparedRow &row, qsizetype index, bool withLinks)
+{
+    const ComparedClause &clause = row.clause;
+    QString olderHtml = escaped(row.olderText);
+    QString newerHtml = escaped(row.newerText);
+    if (clause.change == ClauseChange::Changed) {
+        olderHtml = sideText(row.differences, TextDifference::Deleted);
+        newerHtml = sideText(row.differences, TextDifference::Inserted);
+    } else if (clause.change == ClauseChange::Removed) {
+        olderHtml = span(kDeletedStyle, row.olderText);
+    } else if (clause.change == ClauseChange::Added) {
+        newerHtml = span(kInsertedStyle, row.newerText);
+    }
+    const QString link = QStringLiteral("%1:%2");
+    return {QStringLiteral("<span style=\"color:%1\"><b>%2</b><br>%3</span>")
+                .arg(statusColour(clause.change), changeName(clause.change),
+                     escaped(clauseNumbers(clause))),
+            cellBody(clause.olderNumber(), olderHtml,
+                     withLinks ? link.arg(QStringLiteral("older")).arg(index) : QString()),
+            cellBody(clause.newerNumber(), newerHtml,
+                     withLinks ? link.arg(QStringLiteral("newer")).arg(index) : QString())};
+}
+
 QString changeName(ClauseChange change)
 {
     switch (change) {
@@ -131,7 +137,22 @@ QString clauseNumbers(const ComparedClause &clause)
     return clause.newer ? clause.newerNumber() : clause.olderNumber();
 }
 
+QList<qsizetype> shownRows(const ComparedEditions &editions, bool onlyChanges)
+{
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < editions.rows.size(); ++i)
+        if (!onlyChanges || editions.rows.at(i).clause.change != ClauseChange::Same)
+            shown.append(i);
+    return shown;
+}
+
 QString comparisonTable(const ComparedEditions &editions, bool onlyChanges, bool withLinks)
+{
+    return comparisonTable(editions, shownRows(editions, onlyChanges), withLinks);
+}
+
+QString comparisonTable(const ComparedEditions &editions, const QList<qsizetype> &rows,
+                        bool withLinks)
 {
     QStringList html{
         QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
@@ -139,12 +160,8 @@ QString comparisonTable(const ComparedEditions &editions, bool onlyChanges, bool
     html << QStringLiteral("<tr style=\"background-color:#eeeeee\"><th width=\"12%\">状态</th>"
                            "<th width=\"44%\">%1</th><th width=\"44%\">%2</th></tr>")
                 .arg(editionTitle("旧版", editions.older), editionTitle("新版", editions.newer));
-    for (qsizetype i = 0; i < editions.rows.size(); ++i) {
-        const ComparedRow &row = editions.rows.at(i);
-        if (onlyChanges && row.clause.change == ClauseChange::Same)
-            continue;
-        html << rowHtml(row, i, withLinks);
-    }
+    for (const qsizetype i : rows)
+        html << rowHtml(editions.rows.at(i), i, withLinks);
     html << QStringLiteral("</table>");
     return html.join(QLatin1Char('\n'));
 }

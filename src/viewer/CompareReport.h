@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct ComparedRow {
     ComparedClause clause;
@@ -35,8 +36,16 @@ QString changeName(ClauseChange change);
 // "4.2.3", or "4.2.3 → 4.2.4" when the clause was renumbered.
 QString clauseNumbers(const ComparedClause &clause);
 
-// The table of rows (changed ones only, or all), as rich text. With links,
-// each side's text links to "older:ROW" or "newer:ROW".
+// Which rows are shown: the changed ones only, or all.
+QList<qsizetype> shownRows(const ComparedEditions &editions, bool onlyChanges);
+// The three cells of a row as rich text: status and numbers, the old text,
+// the new one. With links, each side's text links to "older:ROW" or
+// "newer:ROW".
+QStringList comparedCells(const ComparedRow &row, qsizetype index, bool withLinks);
+// The table of rows (changed ones only, or all, or those listed), as rich
+// text, under a head naming both editions.
 QString comparisonTable(const ComparedEditions &editions, bool onlyChanges, bool withLinks);
+QString comparisonTable(const ComparedEditions &editions, const QList<qsizetype> &rows,
+                        bool withLinks);
 // The whole comparison as one HTML file of its own, for sending.
 QString comparisonDocument(const ComparedEditions &editions, bool onlyChanges);

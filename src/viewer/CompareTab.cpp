@@ -15,6 +15,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,6 +26,9 @@ namespace
 
 // Links look like text: the colours and lines in a text are the changes.
 const QString kTableStyle = QStringLiteral("a { color: black; text-decoration: none; }");
+
+// The rows laid out in one turn of the event loop.
+constexpr qsizetype kRowsAtOnce = 40;
 
 // Where a clause's line starts, a little above it so that it is not the
 // view's very edge.
@@ -120,11 +126,55 @@ void CompareTab::compared(QList<ComparedRow> rows, const QString &summary)
     showTable();
 }
 
+// The first rows at once, the others a few at a time in later turns of
+// the event loop: laying out a whole edition's rows takes the GUI thread
+// seconds.
 void CompareTab::showTable()
 {
     if (!m_compared)
         return;
-    m_table->setHtml(comparisonTable(m_editions, m_changesOnly->isChecked(), true));
+    ++m_tableShown;
+    m_rowsToAdd = shownRows(m_editions, m_changesOnly->isChecked());
+    const QList<qsizetype> first = m_rowsToAdd.mid(0, kRowsAtOnce);
+    m_rowsToAdd.remove(0, first.size());
+    m_table->setHtml(comparisonTable(m_editions, first, true));
+    addRowsLater();
+}
+
+void CompareTab::addRowsLater()
+{
+    if (m_rowsToAdd.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, shown = m_tableShown] {
+        if (shown == m_tableShown)
+            addRows();
+    });
+}
+
+void CompareTab::addRows()
+{
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : m_table->document()->rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable *>(frame)))
+            break;
+    if (!table)
+        return;
+    const QList<qsizetype> rows = m_rowsToAdd.mid(0, kRowsAtOnce);
+    m_rowsToAdd.remove(0, rows.size());
+    for (const qsizetype row : rows) {
+        table->appendRows(1);
+        const QStringList cells = comparedCells(m_editions.rows.at(row), row, true);
+        for (int column = 0; column < cells.size() && column < table->columns(); ++column)
+            table->cellAt(table->rows() - 1, column)
+                .firstCursorPosition()
+                .insertHtml(cells.at(column));
+    }
+    addRowsLater();
+}
+
+bool CompareTab::isAddingRows() const
+{
+    return !m_rowsToAdd.isEmpty();
 }
 
 bool CompareTab::exportTo(const QString &fileName) const

@@ -47,6 +47,8 @@ public:
     QString summaryText() const;
     QCheckBox *changesOnlyBox() const { return m_changesOnly; }
     QTextBrowser *table() const { return m_table; }
+    // True while rows are still being added to the table shown.
+    bool isAddingRows() const;
     // Writes the comparison as one HTML file; false when it cannot.
     bool exportTo(const QString &fileName) const;
 
@@ -60,6 +62,8 @@ private:
     void indexMade(int side, const ClauseIndex &index);
     void compared(QList<ComparedRow> rows, const QString &summary);
     void showTable();
+    void addRowsLater();
+    void addRows();
     void exportTable();
     void linkClicked(const QUrl &url);
 
@@ -71,5 +75,7 @@ private:
     std::array<std::unique_ptr<PdfFinder>, 2> m_finders;
     std::array<std::shared_ptr<const ClauseIndex>, 2> m_indexes;
     bool m_compared = false;
+    QList<qsizetype> m_rowsToAdd; // shown later, in turns
+    quint64 m_tableShown = 0;     // which showing of the table they belong to
     background::Mailbox m_mailbox{this};
 };

@@ -33,11 +33,16 @@ protected:
     void SetUp() override
     {
         BookTabTest::SetUp();
-        CompareEdition older{{}, storeDocument(makeTestPdf(kOlderPages), QStringLiteral("old"))};
+        compareEditions(kOlderPages, kNewerPages);
+    }
+
+    void compareEditions(const QList<QStringList> &olderPages, const QList<QStringList> &newerPages)
+    {
+        CompareEdition older{{}, storeDocument(makeTestPdf(olderPages), QStringLiteral("old"))};
         older.book.ID = 13;
         older.book.Num = QStringLiteral("JGJ 983-2012");
         older.book.Name = QStringLiteral("临时用电<script>alert(1)</script>规范");
-        CompareEdition newer{{}, storeDocument(makeTestPdf(kNewerPages), QStringLiteral("new"))};
+        CompareEdition newer{{}, storeDocument(makeTestPdf(newerPages), QStringLiteral("new"))};
         newer.book.ID = 9;
         newer.book.Num = QStringLiteral("JGJ 983-2021");
         newer.book.Name = QStringLiteral("临时用电规程");
@@ -86,6 +91,43 @@ TEST_F(CompareTabTest, TheFilterShowsOnlyTheChangesUntilItIsTurnedOff)
     const QString html = compare->table()->toHtml();
     EXPECT_TRUE(html.contains(QStringLiteral("line-through"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("underline")));
+}
+
+// A long edition's rows come a few at a time, so that the window keeps
+// answering; all of them in the end, in order.
+TEST_F(CompareTabTest, ALongComparisonShowsEveryRowInTheEnd)
+{
+    QList<QStringList> olderPages, newerPages;
+    for (int chapter = 1; chapter <= 3; ++chapter)
+        for (int part = 0; part < 5; ++part) { // four clauses a page
+            QStringList older;
+            if (part == 0)
+                older << QStringLiteral("%1 第%1章").arg(chapter);
+            QStringList newer = older;
+            for (int clause = part * 4 + 1; clause <= part * 4 + 4; ++clause) {
+                const QString text =
+                    QStringLiteral("%1.0.%2 第%1章第%2条应符合要求。").arg(chapter).arg(clause);
+                older << text;
+                newer << (clause == 20 ? text + QStringLiteral("另有规定。") : text);
+            }
+            olderPages << older;
+            newerPages << newer;
+        }
+    compareEditions(olderPages, newerPages);
+    EXPECT_EQ(compare->summaryText(),
+              QStringLiteral("新增 0 条，删除 0 条，修改 3 条，未变 57 条"));
+    compare->changesOnlyBox()->setChecked(false);
+    ASSERT_TRUE(waitFor([this] { return !compare->isAddingRows(); }));
+    const QString shown = shownTable();
+    EXPECT_EQ(shown.count(QStringLiteral("未变")), 57);
+    EXPECT_EQ(shown.count(QStringLiteral("修改")), 3);
+    EXPECT_LT(shown.indexOf(QStringLiteral("1.0.20")), shown.indexOf(QStringLiteral("3.0.1")));
+    // The filter again: the rows still to come of the whole list never join it.
+    compare->changesOnlyBox()->setChecked(false);
+    compare->changesOnlyBox()->setChecked(true);
+    ASSERT_TRUE(waitFor([this] { return !compare->isAddingRows(); }));
+    EXPECT_FALSE(shownTable().contains(QStringLiteral("未变")));
+    EXPECT_EQ(shownTable().count(QStringLiteral("修改")), 3);
 }
 
 TEST_F(CompareTabTest, AClickOnASideAsksForThatEditionAtTheClause)
