@@ -161,13 +161,16 @@ void CompareTab::addRows()
         return;
     const QList<qsizetype> rows = m_rowsToAdd.mid(0, kRowsAtOnce);
     m_rowsToAdd.remove(0, rows.size());
+    // The cells' borders and padding are their own: a new row takes those
+    // of the first row of clauses.
     for (const qsizetype row : rows) {
         table->appendRows(1);
         const QStringList cells = comparedCells(m_editions.rows.at(row), row, true);
-        for (int column = 0; column < cells.size() && column < table->columns(); ++column)
-            table->cellAt(table->rows() - 1, column)
-                .firstCursorPosition()
-                .insertHtml(cells.at(column));
+        for (int column = 0; column < cells.size() && column < table->columns(); ++column) {
+            QTextTableCell cell = table->cellAt(table->rows() - 1, column);
+            cell.setFormat(table->cellAt(1, column).format());
+            cell.firstCursorPosition().insertHtml(cells.at(column));
+        }
     }
     addRowsLater();
 }
