@@ -92,9 +92,54 @@ QString notHeldText(const QString &written)
 CitedStandards::CitedStandards(const QList<BookRecord> &books)
     : m_books(books), m_replacements(books)
 {
-    for (qsizetype i = 0; i < m_books.size(); ++i)
+    for (qsizetype i = 0; i < m_books.size(); ++i) {
+        m_byID.insert(m_books.at(i).ID, i);
         if (const std::optional<StandardNumber> number = parseStandardNumber(m_books.at(i).Num))
             m_byStandard[number->standard()].append(i);
+    }
+}
+
+std::optional<BookRecord> CitedStandards::book(qint32 id) const
+{
+    const auto found = m_byID.constFind(id);
+    return found == m_byID.constEnd() ? std::nullopt : std::optional(m_books.at(*found));
+}
+
+std::optional<BookRecord> CitedStandards::olderEdition(qint32 id) const
+{
+    std::optional<BookRecord> newest;
+    for (const StandardLink &link : m_replacements.replaces(id))
+        if (const std::optional<BookRecord> older = book(link.ID);
+            older && (!newest || newerThan(*older, *newest)))
+            newest = older;
+    return newest;
+}
+
+std::optional<BookRecord> CitedStandards::newerEdition(qint32 id) const
+{
+    const std::optional<StandardLink> newer = m_replacements.replacedBy(id);
+    return newer ? book(newer->ID) : std::nullopt;
+}
+
+std::optional<CitingTarget> CitedStandards::citingTarget(const QString &number,
+                                                         const QDate &today) const
+{
+    const ResolvedCitation target = resolve(number, today);
+    const std::optional<StandardNumber> edition =
+        target.edition ? parseStandardNumber(target.edition->Num) : std::nullopt;
+    if (!edition)
+        return std::nullopt;
+    const std::optional<BookRecord> inForce =
+        resolve(StandardNumber{edition->code, edition->serial, QString()}, today).edition;
+    return CitingTarget{target.edition->ID, *edition, inForce && inForce->ID == target.edition->ID};
+}
+
+bool CitingTarget::isMeantBy(const QString &citedNumber) const
+{
+    const std::optional<StandardNumber> cited = parseStandardNumber(citedNumber);
+    if (!cited || cited->standard() != number.standard())
+        return false;
+    return cited->year.isEmpty() ? meantWithoutYear : sameYear(cited->year, number.year);
 }
 
 QList<BookRecord> CitedStandards::editions(const StandardNumber &number) const

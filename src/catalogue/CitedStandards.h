@@ -65,6 +65,17 @@ struct ResolvedCitation {
 // "本库未收录 GB 50009-2012": the tool tip of a number the catalogue lacks.
 QString notHeldText(const QString &written);
 
+// What a scan for the standards citing one edition looks for: a citation
+// means it with its year, or without one while it is the edition in force.
+struct CitingTarget {
+    qint32 id = 0;
+    StandardNumber number;
+    bool meantWithoutYear = false;
+
+    // Whether a cited number (as StandardCitation::number gives it) means it.
+    bool isMeantBy(const QString &citedNumber) const;
+};
+
 class CitedStandards
 {
 public:
@@ -78,7 +89,16 @@ public:
 
     // Every edition of the standard (same code and serial), in no order.
     QList<BookRecord> editions(const StandardNumber &number) const;
+    // What cites the edition of that number (with its year, or the one in
+    // force); nothing when the catalogue holds none.
+    std::optional<CitingTarget> citingTarget(const QString &number, const QDate &today) const;
+    // The edition before or after this one along the AltNum chain: the
+    // newest of those it replaces, or the one that replaces it.
+    std::optional<BookRecord> olderEdition(qint32 id) const;
+    std::optional<BookRecord> newerEdition(qint32 id) const;
+    std::optional<BookRecord> book(qint32 id) const;
     const Replacements &replacements() const { return m_replacements; }
+    const QList<BookRecord> &books() const { return m_books; }
 
 private:
     std::optional<BookRecord> editionInForce(const QList<BookRecord> &editions,
@@ -87,6 +107,7 @@ private:
 
     QList<BookRecord> m_books;
     QHash<QString, QList<qsizetype>> m_byStandard; // StandardNumber::standard() -> m_books index
+    QHash<qint32, qsizetype> m_byID;
     Replacements m_replacements;
 };
 

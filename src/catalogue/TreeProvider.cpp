@@ -179,6 +179,27 @@ QList<PageText> TreeProvider::searchContentTexts(const SqlCondition &condition)
     return pages;
 }
 
+std::optional<std::pair<qint64, qint64>> TreeProvider::contentRowids()
+{
+    assertConnection();
+    const auto bounds = m_db->query(QStringLiteral(
+        "select (select min(rowid) from BookContent), (select max(rowid) from BookContent)"));
+    if (bounds->cellKind(0, 0) != kindInteger || bounds->cellKind(0, 1) != kindInteger)
+        return std::nullopt;
+    const qint64 lowest = bounds->cellInteger(0, 0);
+    const qint64 highest = bounds->cellInteger(0, 1);
+    if (highest < lowest)
+        return std::nullopt;
+    return std::pair(lowest, highest);
+}
+
+// The bounds are numbers of our own, written into the statement.
+SqlCondition TreeProvider::withinRowids(SqlCondition condition, qint64 from, qint64 upTo)
+{
+    condition.sql += QStringLiteral(" and a.rowid >= %1 and a.rowid <= %2").arg(from).arg(upTo);
+    return condition;
+}
+
 std::unique_ptr<QueryResult> TreeProvider::contentHitTable(const SqlCondition &condition,
                                                            const QString &select)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -40,6 +41,11 @@ public:
     QList<ContentHit> searchContent(const SqlCondition &condition);
     // The same pages with their text, in the same order.
     QList<PageText> searchContentTexts(const SqlCondition &condition);
+    // The smallest and largest rowid of the pages' table, for a scan that
+    // goes through it a part at a time; nothing when it is empty.
+    std::optional<std::pair<qint64, qint64>> contentRowids();
+    // The condition narrowed to the pages of rowids from `from` to `upTo`.
+    static SqlCondition withinRowids(SqlCondition condition, qint64 from, qint64 upTo);
     // The number of distinct standards among the pages that match.
     qint32 countContentBooks(const SqlCondition &condition);
     // Catalogue matches, one per matching standard.

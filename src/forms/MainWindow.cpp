@@ -496,6 +496,7 @@ BookTab *MainWindow::newBookTab(const QString &caption)
             [this](const QString &text) { m_ui->statusBar->showMessage(text, 5000); });
     watchJumps(tab);
     watchTabCaptions(tab);
+    watchOtherStandards(tab);
     tab->setBookmarkStore(bookmarks());
     tab->attachTo(m_ui->pageMain);
     m_ui->pageMain->setTabToolTip(m_ui->pageMain->indexOf(tab), plainToolTip(caption));

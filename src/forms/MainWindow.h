@@ -206,6 +206,16 @@ private:
     void updateJumpCommands();
     void watchSideButtons();
 
+    // Across standards (MainWindowCompare.cpp): cited standards, the
+    // standards citing one, two editions compared.
+    void makeCompareCommands();
+    void updateCompareCommands();
+    void watchOtherStandards(BookTab *tab);
+    void openCitedStandard(qint32 id);
+    void openStandardAt(qint32 id, int pageIndex, double top);
+    void compareEditions(BookTab *tab, bool withOlder);
+    QString comparedDocument(const BookRecord &book) const;
+
     // The keys (MainWindowKeys.cpp).
     void showKeysInMenus();
     void handleShortcut(QKeyEvent *key, bool &handled);
@@ -240,6 +250,8 @@ private:
 
     // The tab menu of the workspace.
     QMenu *m_tabMenu = nullptr;
+    QAction *m_compareOlder = nullptr;
+    QAction *m_compareNewer = nullptr;
     // The scale of the standard shown, in percent, on the small tool bar.
     ZoomBox *m_zoomBox = nullptr;
 };

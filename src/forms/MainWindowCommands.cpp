@@ -167,6 +167,7 @@ void MainWindow::connectCommands()
     ui.mnuHand->setChecked(true);
     ui.mnuFitWidth->setChecked(true);
     makeZoomBox();
+    makeCompareCommands();
 }
 
 void MainWindow::makeZoomBox()
@@ -201,6 +202,7 @@ void MainWindow::updateCommandStates()
     for (const QAction *action : needStandard)
         const_cast<QAction *>(action)->setEnabled(standardShown);
     m_zoomBox->setEnabled(standardShown);
+    updateCompareCommands();
 }
 
 BookTab *MainWindow::activeBookTab() const

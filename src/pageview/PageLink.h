@@ -17,7 +17,11 @@ struct PageLink {
     QList<QRectF> boxes;            // where it stands on the page, in points (the view fills them)
     std::optional<ClauseItem> item; // an item of the standard shown
     QString standard;               // or another standard, by its number as printed
+    qint32 standardID = 0;          // the edition the number means, 0 when none is held
     QString toolTip;                // plain text
+    // A click leads somewhere; a number of a standard the catalogue lacks
+    // only tells so in its tool tip.
+    bool followable = true;
 };
 
 // Finds the links of one page from its text. It runs on a worker, for

@@ -46,7 +46,7 @@ void PageView::mousePressEvent(QMouseEvent *event)
         return;
     // A link is followed when the button comes up where it went down.
     const PageLink *link = linkAt(event->position().toPoint());
-    m_pressedLink = link ? std::optional(*link) : std::nullopt;
+    m_pressedLink = link && link->followable ? std::optional(*link) : std::nullopt;
     m_pressedAt = event->position().toPoint();
     if (m_workMode == WorkMode::Drag) {
         m_dragging = true;

@@ -97,7 +97,9 @@ QCursor PageView::modeCursor() const
 
 void PageView::showLinkCursor(const QPoint &viewportPos)
 {
-    viewport()->setCursor(linkAt(viewportPos) ? QCursor(Qt::PointingHandCursor) : modeCursor());
+    const PageLink *link = linkAt(viewportPos);
+    viewport()->setCursor(link && link->followable ? QCursor(Qt::PointingHandCursor)
+                                                   : modeCursor());
 }
 
 // Qt asks for the tool tip once the pointer has rested a moment.

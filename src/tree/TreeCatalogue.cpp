@@ -2,6 +2,7 @@
 
 #include "catalogue/BookProvider.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/CitedStandards.h"
 #include "catalogue/Database.h"
 #include "catalogue/StandardStatus.h"
 
@@ -17,6 +18,12 @@ struct ReadReplacements {
     Replacements replacements;
 };
 ReadReplacements g_replacements;
+
+struct ReadCitedStandards {
+    const Database *connection = nullptr;
+    std::shared_ptr<const CitedStandards> standards;
+};
+ReadCitedStandards g_citedStandards;
 } // namespace
 
 Catalogue &treeCatalogue()
@@ -43,4 +50,20 @@ const Replacements &treeReplacements()
         }
     }
     return g_replacements.replacements;
+}
+
+std::shared_ptr<const CitedStandards> treeCitedStandards()
+{
+    Database *connection = treeCatalogue().connection();
+    if (!g_citedStandards.standards || g_citedStandards.connection != connection) {
+        g_citedStandards = {connection, std::make_shared<const CitedStandards>()};
+        try {
+            if (connection)
+                g_citedStandards.standards = std::make_shared<const CitedStandards>(
+                    BookProvider(connection).standardNumbers());
+        } catch (const DatabaseError &) {
+            // An unreadable books table resolves nothing.
+        }
+    }
+    return g_citedStandards.standards;
 }

@@ -1,7 +1,10 @@
 // The catalogue that the tree tabs, the builder and the search runner read.
 #pragma once
 
+#include <memory>
+
 class Catalogue;
+class CitedStandards;
 class Replacements;
 
 // The installation's catalogue (Catalogue::instance), unless another one was
@@ -16,3 +19,8 @@ void setTreeCatalogue(Catalogue *catalogue);
 // Which standards of the tree catalogue replace which, read once per
 // catalogue; empty when the catalogue cannot tell.
 const Replacements &treeReplacements();
+
+// Every standard's number, edition and replacement in the tree catalogue,
+// for resolving cited numbers; read once per catalogue, empty when it
+// cannot tell.
+std::shared_ptr<const CitedStandards> treeCitedStandards();

@@ -65,15 +65,6 @@ private:
     std::function<void(int delta)> scroll;
 };
 
-// QPlainTextEdit reports line ends inside a selection as paragraph separators.
-QString plainSelection(const QPlainTextEdit *memo)
-{
-    QString text = memo->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 } // namespace
 
 BookTab::BookTab(QWidget *owner) : QWidget(owner)
@@ -113,7 +104,8 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     m_infoText->setFont(infoFont);
     auto *infoLayout = new QVBoxLayout(m_infoPage);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    infoLayout->addWidget(m_infoText);
+    infoLayout->addWidget(m_infoText, 1);
+    makeCitationsPage(infoLayout);
 
     setWindowTitle(QStringLiteral("New Tab"));
 
@@ -127,6 +119,8 @@ BookTab::BookTab(QWidget *owner) : QWidget(owner)
     connect(m_view, &QWidget::customContextMenuRequested, this, &BookTab::showViewMenu);
     m_standingBar = new StandingBar(m_contentPage);
     connect(m_standingBar, &StandingBar::openStandard, this, &BookTab::openStandardRequested);
+    connect(m_standingBar, &StandingBar::compareRequested, this,
+            [this](bool withOlder) { emit compareRequested(this, withOlder); });
     m_clauseBox = new ClauseBox(m_view, m_contentPage);
     connect(m_clauseBox, &ClauseBox::itemShown, this, [this] { emit pageChanged(this); });
     connect(m_clauseBox, &ClauseBox::jumpStarting, this, &BookTab::recordJump);
@@ -335,7 +329,7 @@ void BookTab::askForPage()
 void BookTab::copyText()
 {
     const QString text =
-        m_pages->currentIndex() == 0 ? m_view->selectedText() : plainSelection(m_infoText);
+        m_pages->currentIndex() == 0 ? m_view->selectedText() : infoPageSelection();
     if (text.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(text);

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QInputDialog;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QWidget;
@@ -33,6 +34,9 @@ class QBoxLayout;
 class QToolButton;
 class StandingBar;
 class FindPanel;
+class CitationsPage;
+class CitedStandards;
+class Database;
 class BookmarkStore;
 struct Bookmark;
 struct ClauseItem;
@@ -152,6 +156,16 @@ public:
     void setBookmarkStore(BookmarkStore *store);
     void toggleBookmark();
 
+    // Other standards (BookTabLinks.cpp): what the numbers the text cites
+    // resolve against, for the page's links, the information page's
+    // "引用标准" and the comparison commands; the catalogue the information
+    // page scans for "被引用" (null: none).
+    void setCitedStandards(std::shared_ptr<const CitedStandards> standards,
+                           const Database *catalogue);
+    // The edition before or after this one (the AltNum chain), if held.
+    std::optional<BookRecord> otherEdition(bool older) const;
+    CitationsPage *citationsPage() const { return m_citations; }
+
     // The page view; for the main window's tests and the benchmarks.
     PageView *pageView() const { return m_view; }
 
@@ -174,6 +188,12 @@ signals:
     void openStandardRequested(qint32 id);
     // A jump leaves `from` (see recordJump).
     void jumpStarting(BookTab *tab, const ViewPlace &from);
+    // Another standard to show: a link to it (in its tab, if it has one),
+    // or a page of it (index from 0) that cites this one.
+    void citedStandardRequested(qint32 id);
+    void standardPageRequested(qint32 id, int pageIndex);
+    // 与旧版对照 (withOlder) or 与新版对照.
+    void compareRequested(BookTab *tab, bool withOlder);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -194,6 +214,8 @@ private:
     OutlinePanel *m_outline = nullptr;
     QTimer *m_outlineFollow = nullptr; // follows the view after the paint
     QWidget *m_outlineGrip = nullptr;
+    CitationsPage *m_citations = nullptr;
+    std::shared_ptr<const CitedStandards> m_citedStandards;
     QList<StandingNotice> m_notices;
     QString m_citationStanding;
     QPointer<BookmarkStore> m_bookmarks;
@@ -222,6 +244,10 @@ private:
     QList<ClauseItem> clausesToCopy(std::optional<QPoint> clicked) const;
     void copyClausesAt(std::optional<QPoint> clicked);
     void makeLinks(const ClauseIndex &index);
+    void makeCitationsPage(QBoxLayout *infoLayout);
+    QString infoPageSelection() const;
+    void addCompareCommands(QMenu &menu);
+    void showComparisons();
     void followLink(const PageLink &link);
     void makeOutline(QBoxLayout *contentLayout, QBoxLayout *viewColumn);
     void clauseIndexMade(const ClauseIndex &index);

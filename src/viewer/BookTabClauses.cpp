@@ -157,6 +157,7 @@ void BookTab::showViewMenu(const QPoint &at)
                                        this, [this, at] { toggleBookmarkAt(at); });
     bookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     bookmark->setEnabled(m_bookData && !marked.isEmpty());
+    addCompareCommands(menu);
     menu.exec(m_view->mapToGlobal(at));
 }
 

@@ -2,8 +2,12 @@
 #include "viewer/BookTab.h"
 
 #include "platform/ShownText.h"
+#include "viewer/CitationsPage.h"
 
+#include <QBoxLayout>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextCursor>
 
 namespace
 {
@@ -28,11 +32,32 @@ const InfoLine kInfoLines[] = {
     {"【主 要 起 草 人】：", &BookRecord::Drafters},
 };
 
+// QPlainTextEdit and QTextBrowser report line ends inside a selection as
+// paragraph separators.
+QString plainSelection(const QTextCursor &cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 } // namespace
+
+// What is selected in the record, else in the standards cited and citing.
+QString BookTab::infoPageSelection() const
+{
+    const QString text = plainSelection(m_infoText->textCursor());
+    return text.isEmpty() ? plainSelection(m_citations->textCursor()) : text;
+}
 
 void BookTab::setBookData(std::unique_ptr<BookRecord> data)
 {
     m_bookData = std::move(data);
+    if (m_bookData) {
+        m_citations->setBook(*m_bookData);
+        showComparisons();
+    }
     if (!m_bookData || !m_infoText->document()->isEmpty())
         return;
     writeInfoPage(*m_bookData);
@@ -52,4 +77,18 @@ void BookTab::writeInfoPage(const BookRecord &data)
     for (const StandingNotice &notice : std::as_const(m_notices))
         lines << QString() << QStringLiteral("【标  准  状  态】：") + notice.text;
     m_infoText->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// Below the record: the standards it cites and those citing it, the
+// latter scanned for once the page is first shown.
+void BookTab::makeCitationsPage(QBoxLayout *infoLayout)
+{
+    m_citations = new CitationsPage(m_infoPage);
+    infoLayout->addWidget(m_citations, 1);
+    connect(m_citations, &CitationsPage::standardRequested, this, &BookTab::citedStandardRequested);
+    connect(m_citations, &CitationsPage::pageRequested, this, &BookTab::standardPageRequested);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == m_infoPage)
+            m_citations->findCitingStandards();
+    });
 }

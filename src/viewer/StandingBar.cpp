@@ -41,13 +41,39 @@ QLabel *replacedLinks(const QList<StandardLink> &older, QWidget *parent)
 
 } // namespace
 
-StandingBar::StandingBar(QWidget *parent) : QFrame(parent), m_layout(new QVBoxLayout(this))
+StandingBar::StandingBar(QWidget *parent)
+    : QFrame(parent), m_layout(new QVBoxLayout),
+      m_compareOlder(new QPushButton(QStringLiteral("与旧版对照"), this)),
+      m_compareNewer(new QPushButton(QStringLiteral("与新版对照"), this))
 {
     setObjectName(QStringLiteral("standingBar"));
     setFrameShape(QFrame::StyledPanel);
     setStyleSheet(QStringLiteral("#standingBar { background: #fff4ce; }"));
-    m_layout->setContentsMargins(8, 4, 8, 4);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 4);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_layout, 1);
+    for (QPushButton *compare : {m_compareOlder, m_compareNewer}) {
+        compare->setObjectName(compare == m_compareOlder ? QStringLiteral("compareOlderButton")
+                                                         : QStringLiteral("compareNewerButton"));
+        compare->setVisible(false);
+        outer->addWidget(compare, 0, Qt::AlignTop);
+        connect(compare, &QPushButton::clicked, this,
+                [this, compare] { emit compareRequested(compare == m_compareOlder); });
+    }
     setVisible(false);
+}
+
+void StandingBar::setComparisons(bool older, bool newer)
+{
+    m_compareOlder->setVisible(older);
+    m_compareNewer->setVisible(newer);
+    updateShown();
+}
+
+void StandingBar::updateShown()
+{
+    setVisible(!m_texts.isEmpty() || !m_compareOlder->isHidden() || !m_compareNewer->isHidden());
 }
 
 void StandingBar::setNotices(const QList<StandingNotice> &notices)
@@ -82,7 +108,7 @@ void StandingBar::setNotices(const QList<StandingNotice> &notices)
         m_layout->addWidget(row);
         m_texts.append(notice.text);
     }
-    setVisible(!notices.isEmpty());
+    updateShown();
 }
 
 QStringList StandingBar::texts() const

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QList>
 
+class QPushButton;
 class QVBoxLayout;
 
 class StandingBar : public QFrame
@@ -20,12 +21,20 @@ public:
 
     void setNotices(const QList<StandingNotice> &notices);
     QStringList texts() const;
+    // The buttons "与旧版对照" and "与新版对照", each shown when that
+    // edition is held.
+    void setComparisons(bool older, bool newer);
 
 signals:
     // "打开新标准": the newer standard's key.
     void openStandard(qint32 id);
+    void compareRequested(bool withOlder);
 
 private:
+    void updateShown();
+
     QVBoxLayout *m_layout;
+    QPushButton *m_compareOlder;
+    QPushButton *m_compareNewer;
     QStringList m_texts;
 };

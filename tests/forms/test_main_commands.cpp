@@ -39,7 +39,8 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(MainCommands, MenuAndToolBarsCarryTheCommandTexts)
 {
     EXPECT_EQ(menuTexts(part<QMenu>("mnuStandard")),
-              (QStringList{"搜索(&S)", "打印(&P)", "关闭标签页", "-", "打开标准库…", "退出(&X)"}));
+              (QStringList{"搜索(&S)", "打印(&P)", "关闭标签页", "-", "与旧版对照", "与新版对照",
+                           "-", "打开标准库…", "退出(&X)"}));
     EXPECT_EQ(menuTexts(part<QMenu>("mnuEdit")),
               (QStringList{"拖拽模式", "文本选择模式", "-", "复制文本(&C)", "复制条文及出处(&L)",
                            "-", "查找(&F)", "查找下一个(&N)", "查找上一个(&V)", "-", "添加书签(&D)",

@@ -19,24 +19,6 @@
 #include <QDate>
 #include <map>
 
-namespace
-{
-
-// Whether the citation means that edition: the same standard, its year,
-// or no year when a number without one means it.
-bool citesEdition(const StandardCitation &citation, const StandardNumber &edition,
-                  bool meantWithoutYear)
-{
-    if (citation.standard() != edition.standard())
-        return false;
-    const std::optional<StandardNumber> cited = parseStandardNumber(citation.number);
-    if (!cited)
-        return false;
-    return cited->year.isEmpty() ? meantWithoutYear : sameYear(cited->year, edition.year);
-}
-
-} // namespace
-
 int cmdCitedBy(const ToolContext &context, const QStringList &args)
 {
     if (args.size() != 2)
@@ -46,23 +28,17 @@ int cmdCitedBy(const ToolContext &context, const QStringList &args)
         const QList<BookRecord> books = catalogue->bookProvider()->standardNumbers();
         const CitedStandards standards(books);
         const QDate today = QDate::currentDate();
-        const ResolvedCitation target = standards.resolve(args.at(1), today);
-        const std::optional<StandardNumber> edition =
-            target.edition ? parseStandardNumber(target.edition->Num) : std::nullopt;
-        if (!edition)
+        const std::optional<CitingTarget> target = standards.citingTarget(args.at(1), today);
+        if (!target)
             throw ToolError(QStringLiteral("the catalogue of %1 holds no standard numbered %2")
                                 .arg(args.at(0), args.at(1)));
-        const std::optional<BookRecord> inForce =
-            standards.resolve(StandardNumber{edition->code, edition->serial, QString()}, today)
-                .edition;
-        const bool meantWithoutYear = inForce && inForce->ID == target.edition->ID;
         QHash<qint32, QString> numbers;
         for (const BookRecord &book : books)
             numbers.insert(book.ID, book.Num);
 
         QList<qint32> order;            // the citing standards, as the scan meets them
         std::map<qint32, qint32> first; // their first citing page
-        const FullTextSearch search = citingPagesSearch(*edition);
+        const FullTextSearch search = citingPagesSearch(target->number);
         for (const PageText &page :
              catalogue->treeProvider()->searchContentTexts(search.condition)) {
             const auto known = first.find(page.BookID);
@@ -71,7 +47,7 @@ int cmdCitedBy(const ToolContext &context, const QStringList &args)
             const QString own = numbers.value(page.BookID);
             bool cites = false;
             for (const StandardCitation &citation : findStandardCitations(page.Content, own))
-                cites = cites || citesEdition(citation, *edition, meantWithoutYear);
+                cites = cites || target->isMeantBy(citation.number);
             if (!cites)
                 continue;
             if (known == first.end())
