@@ -7,6 +7,47 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// How far right a character reaches: a Chinese character a whole em,
+// whatever the width table of its font (which some producers write
+// wrong, half the advance) says.
+float rightEdge(const QString &text, int i, const QRectF &box)
+{
+    const bool wide = text.at(i).unicode() >= 0x2E80;
+    return float(wide ? std::max(box.right(), box.left() + 0.8 * box.height()) : box.right());
+}
+
+// The pieces of the printed line from `start` to `end`.
+QList<TextPiece> linePieces(const PdfTextPage &page, int start, int end)
+{
+    QList<TextPiece> pieces;
+    float lastRight = 0;
+    float lastHeight = 0;
+    for (int i = start; i < end; ++i) {
+        const QRectF box = page.boxes.value(i);
+        if (box.isEmpty())
+            continue; // a blank the layout put between pieces
+        if (page.text.at(i).isSpace()) {
+            lastRight = std::max(lastRight, float(box.right())); // a blank of the text's own
+            continue;
+        }
+        const float gap = float(box.left()) - lastRight;
+        if (pieces.isEmpty() || gap > 0.45f * std::max(lastHeight, float(box.height())))
+            pieces.append({i, float(box.left()), 0, float(box.top()), float(box.bottom())});
+        lastRight = std::max(lastRight, rightEdge(page.text, i, box));
+        lastHeight = float(box.height());
+        TextPiece &piece = pieces.last();
+        piece.right = lastRight;
+        piece.top = std::min(piece.top, float(box.top()));
+        piece.bottom = std::max(piece.bottom, float(box.bottom()));
+    }
+    return pieces;
+}
+
+} // namespace
+
 ClausePage clausePageOf(const PdfTextPage &page)
 {
     ClausePage lines;
@@ -35,6 +76,11 @@ ClausePage clausePageOf(const PdfTextPage &page)
     if (lines.lineStarts.isEmpty()) {
         lines.lineStarts.append(0);
         lines.lineTops.append(0);
+    }
+    for (qsizetype line = 0; line < lines.lineStarts.size(); ++line) {
+        const int end = line + 1 < lines.lineStarts.size() ? lines.lineStarts.at(line + 1)
+                                                           : int(page.text.size());
+        lines.pieces += linePieces(page, lines.lineStarts.at(line), end);
     }
     return lines;
 }
@@ -449,7 +495,9 @@ QString ClauseIndex::itemText(const ClauseItem &item) const
     return spanText(item, item);
 }
 
-QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) const
+// The text of items that hold no table: the pages' lines as they run, a
+// paragraph broken by a page break joined again.
+QString ClauseIndex::plainSpan(const ClauseItem &first, const ClauseItem &last) const
 {
     if (first.page < 0 || first.page >= m_pages.size())
         return QString();
@@ -466,6 +514,29 @@ QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) c
         text += part;
     }
     return text.trimmed();
+}
+
+// Tables read by their own rules; what lies between them as it runs.
+QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) const
+{
+    const auto from = std::find(m_items.begin(), m_items.end(), first);
+    const auto to = std::find(from, m_items.end(), last);
+    if (from == m_items.end() || to == m_items.end())
+        return plainSpan(first, last);
+    QStringList parts;
+    auto run = from; // the first item of the run of plain items not yet written
+    for (auto item = from; item <= to; ++item) {
+        if (item->id.kind != ClauseKind::Table)
+            continue;
+        if (run != item)
+            parts << plainSpan(*run, *(item - 1));
+        parts << tableText(*item);
+        run = item + 1;
+    }
+    if (run <= to)
+        parts << plainSpan(*run, *to);
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('\n'));
 }
 
 std::optional<ClauseItem> ClauseIndex::find(const ClauseNumber &number, bool commentary) const
