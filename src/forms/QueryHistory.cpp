@@ -51,7 +51,12 @@ void QueryHistory::attach(QLineEdit *box)
     connect(open, &QAction::triggered, this, [this, box] { showAll(box); });
     box->installEventFilter(this);
     m_completers.insert(box, completer);
-    connect(box, &QObject::destroyed, this, [this, box] { m_completers.remove(box); });
+    m_arrows.insert(box, open);
+    connect(box, &QObject::destroyed, this, [this, box] {
+        m_completers.remove(box);
+        m_arrows.remove(box);
+    });
+    showArrows();
 }
 
 QStringList QueryHistory::queries() const
@@ -66,6 +71,13 @@ void QueryHistory::remember(const QString &query)
         return;
     m_model->setStringList(history);
     setUserSetting(m_key, history);
+    showArrows();
+}
+
+void QueryHistory::showArrows()
+{
+    for (QAction *arrow : std::as_const(m_arrows))
+        arrow->setVisible(!queries().isEmpty());
 }
 
 void QueryHistory::showAll(QLineEdit *box)

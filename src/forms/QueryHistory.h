@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QCompleter;
 class QLineEdit;
 class QStringListModel;
@@ -24,8 +25,9 @@ public:
     // The queries kept under `key` in the user's settings.
     QueryHistory(QString key, QObject *parent);
 
-    // Gives `box` the drop-down: the arrow at its right end or the Down key
-    // opens it, and choosing a query puts it in the box.
+    // Gives `box` the drop-down: the arrow at its right end (shown once
+    // there is a query to offer) or the Down key opens it, and choosing a
+    // query puts it in the box.
     void attach(QLineEdit *box);
     // What the drop-downs offer, most recent first.
     QStringList queries() const;
@@ -38,7 +40,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showArrows(); // only while there is something to offer
+
     QString m_key;
     QStringListModel *m_model;
     QHash<QLineEdit *, QCompleter *> m_completers;
+    QHash<QLineEdit *, QAction *> m_arrows;
 };

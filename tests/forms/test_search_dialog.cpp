@@ -534,10 +534,13 @@ TEST_F(SearchDialogTest, PreviousQueriesComeBackInTheNextDialogsDropDown)
     EXPECT_EQ(words->text(), QStringLiteral("钢筋 焊接"));
     EXPECT_FALSE(completer->popup()->isVisible());
 
-    // The value boxes share their history; the any-word box has none yet.
+    // The value boxes share their history; the any-word box has none yet,
+    // and shows no arrow.
     for (int row = 0; row < 6; ++row)
         EXPECT_EQ(valueBox(row)->findChild<QCompleter *>()->model()->rowCount(), 1) << row;
     EXPECT_EQ(part<QLineEdit>("txt_or")->findChild<QCompleter *>()->model()->rowCount(), 0);
+    EXPECT_FALSE(part<QLineEdit>("txt_or")->actions().first()->isVisible());
+    EXPECT_TRUE(words->actions().first()->isVisible());
 }
 
 // A number field ignores blanks and the case of Latin letters, on both sides.
