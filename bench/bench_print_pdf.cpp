@@ -76,8 +76,12 @@ int main(int argc, char **argv)
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(out.filePath(asImages ? "images.pdf" : "pages.pdf"));
         printer->setFromTo(first, last);
-        const Outcome outcome =
-            run(asImages, PrintJob{document, pdf.pageSizes(), printer, first, last}, receiver);
+        // With the heading a standard's tab gives: its name as title, its
+        // number as the running head of every page.
+        const PrintHeading heading{QStringLiteral("混凝土结构构件设计规范"),
+                                   QStringLiteral("GB 59001-2021")};
+        const Outcome outcome = run(
+            asImages, PrintJob{document, pdf.pageSizes(), printer, first, last, heading}, receiver);
         std::printf("%-28s pages %d-%d: %s, %.1f MB (%lld bytes), %.2f s\n",
                     asImages ? "page images (printer path)" : "document's own pages", first, last,
                     outcome.written ? "written" : "FAILED", outcome.bytes / 1048576.0,

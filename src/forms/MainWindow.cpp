@@ -290,8 +290,7 @@ void MainWindow::showStartPage()
                             [this](const QString &text) { openStandardNamed(text); });
         m_startPageWired = true;
     }
-    m_ui->startPageBrowser->setSource(
-        QUrl::fromLocalFile(splashDir + QStringLiteral("/index.html")));
+    showStartPageOf(splashDir);
     m_recentReadingAt = -1; // a new page
     showRecentReading();
 }

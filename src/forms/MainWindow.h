@@ -136,6 +136,7 @@ private:
     void makeTreeTabs();
     void watchHiddenToolButtons();
     void showStartPage();
+    void showStartPageOf(const QString &splashDir); // MainWindowStartPage.cpp
     bool handleClauseKey(const QKeyEvent &key);
     // Where the user left each standard of this installation.
     ReadingHistory &history();

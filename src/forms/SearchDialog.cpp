@@ -1,11 +1,12 @@
 #include "forms/SearchDialog.h"
 
 #include "forms/MessageBox.h"
-#include "viewer/TextBoxRule.h"
+#include "forms/QueryHistory.h"
 #include "tree/CatalogueSearchRunner.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeTab.h"
 #include "ui_SearchDialog.h"
+#include "viewer/TextBoxRule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,6 +74,15 @@ SearchDialog::SearchDialog(QWidget *owner, QTabWidget *pageLeft, TreeTab *result
         new TextBoxRule(box, acceptsWordCharacter);
     for (const FieldRowControls &row : m_fieldRows)
         new TextBoxRule(row.value, acceptsValueCharacter);
+    // Each word box offers the queries typed into it before; the value
+    // boxes share theirs, whichever field they ask.
+    m_allWordsHistory = new QueryHistory(QStringLiteral("searchHistory/allWords"), this);
+    m_allWordsHistory->attach(m_ui->txt_and);
+    m_anyWordHistory = new QueryHistory(QStringLiteral("searchHistory/anyWord"), this);
+    m_anyWordHistory->attach(m_ui->txt_or);
+    m_valueHistory = new QueryHistory(QStringLiteral("searchHistory/fieldValues"), this);
+    for (const FieldRowControls &row : m_fieldRows)
+        m_valueHistory->attach(row.value);
 
     m_busyDelay->setSingleShot(true);
     m_busyDelay->setInterval(kBusyIndicatorDelayMs);
@@ -137,6 +147,8 @@ void SearchDialog::searchFullText()
         m_ui->txt_and->setFocus();
         return;
     }
+    m_allWordsHistory->remember(m_ui->txt_and->text());
+    m_anyWordHistory->remember(m_ui->txt_or->text());
     startFullTextSearch(*search);
 }
 
@@ -151,6 +163,8 @@ void SearchDialog::searchCatalogue()
         m_ui->txt_info->setFocus();
         return;
     }
+    for (auto row = m_fieldRows.crbegin(); row != m_fieldRows.crend(); ++row)
+        m_valueHistory->remember(row->value->text()); // the first row's the most recent
     startCatalogueSearch(*search);
 }
 

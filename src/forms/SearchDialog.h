@@ -12,6 +12,7 @@
 #include <variant>
 
 class QComboBox;
+class QueryHistory;
 class QGroupBox;
 class QLineEdit;
 class QTabWidget;
@@ -73,10 +74,13 @@ private:
 
     std::unique_ptr<Ui::SearchDialog> m_ui;
     std::array<FieldRowControls, kFieldRowCount> m_fieldRows{};
+    QueryHistory *m_allWordsHistory = nullptr; // children: the queries typed before
+    QueryHistory *m_anyWordHistory = nullptr;
+    QueryHistory *m_valueHistory = nullptr; // of every value box, whichever field it asks
     QPointer<QTabWidget> m_pageLeft;
     QPointer<TreeTab> m_resultTab;
     QTimer *m_busyDelay;
-    CatalogueSearchRunner *m_runner; // child
+    CatalogueSearchRunner *m_runner;                            // child
     std::variant<FullTextSearch, CatalogueSearch> m_lastSearch; // the last search started
     bool m_cursorOverridden = false;
 };

@@ -6,18 +6,38 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 
 constexpr int printDpiLimit = 600; // pages print at the printer's resolution up to this
 constexpr int printBandHeight = 512;
+// The running head, in points of the page: where the PDF file's copy sets it.
+constexpr double headLeft = 28;
+constexpr double headBaseline = 20;
+constexpr double headSize = 8;
+constexpr int fileNameBytes = 180;
+
+// The running head on the page drawn at `origin` at `scale` printer pixels a point.
+void printRunningHead(QPainter &painter, const QString &head, const QPointF &origin, double scale)
+{
+    if (head.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(std::lround(headSize * scale))));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor(102, 102, 102));
+    painter.drawText(origin + QPointF(headLeft, headBaseline) * scale, head);
+    painter.restore();
+}
 
 // One page of `document` at the printer's resolution (up to
 // printDpiLimit), centred on the paper, in bands so that little memory is
 // needed. A page that cannot be drawn prints blank.
 void printPage(QPainter &painter, const PdfDocument &document, const QSizeF &points, int page,
-               QPrinter &printer, PdfCookie &cookie)
+               QPrinter &printer, const QString &head, PdfCookie &cookie)
 {
     const int dpi = printer.resolution();
     const int renderDpi = std::min(dpi, printDpiLimit);
@@ -44,6 +64,7 @@ void printPage(QPainter &painter, const PdfDocument &document, const QSizeF &poi
         throw;
     } catch (const PdfError &) {
     }
+    printRunningHead(painter, head, origin, fit);
 }
 
 // False when nothing could be printed or the printing was stopped.
@@ -64,7 +85,8 @@ bool printPages(const PrintJob &job, const background::CancelFlag &flag,
                 throw PdfAborted("printing stopped");
             if (page > job.first - 1)
                 printer.newPage();
-            printPage(painter, document, job.pageSizes.at(page), page, printer, cookie);
+            printPage(painter, document, job.pageSizes.at(page), page, printer,
+                      job.heading.runningHead, cookie);
         }
     } catch (const PdfAborted &) {
         flag.onCancel(nullptr);
@@ -76,6 +98,31 @@ bool printPages(const PrintJob &job, const background::CancelFlag &flag,
 }
 
 } // namespace
+
+QString printFileName(const QString &words)
+{
+    QString name;
+    // No character takes less than a byte: what lies beyond is cut anyway.
+    for (const char32_t c : words.left(fileNameBytes * 2).toUcs4()) {
+        const QChar::Category kind = QChar::category(c);
+        if (c == U'/' || c == U'\\')
+            name += QLatin1Char('-');
+        else if (QChar::isSpace(c))
+            name += QLatin1Char(' ');
+        else if (kind != QChar::Other_Control && kind != QChar::Other_Format &&
+                 kind != QChar::Other_Surrogate && kind != QChar::Other_NotAssigned &&
+                 kind != QChar::Other_PrivateUse)
+            name += QString::fromUcs4(&c, 1);
+    }
+    name = name.simplified();
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    // Cut to the byte bound without splitting a character.
+    while (name.toUtf8().size() > fileNameBytes)
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("打印") : name;
+}
 
 std::pair<int, int> printRange(const QPrinter &printer, int pageCount)
 {
@@ -119,8 +166,8 @@ background::CancelFlag startWritingPdfFile(PrintJob job, background::Mailbox::Se
          finished = std::move(finished)](const background::CancelFlag &flag) {
             bool written = false;
             try {
-                const QByteArray pdf =
-                    PdfDocument::fromSource(job.document).copyPages(job.first - 1, job.last - 1);
+                const QByteArray pdf = PdfDocument::fromSource(job.document)
+                                           .copyPages(job.first - 1, job.last - 1, job.heading);
                 QSaveFile file(fileName);
                 written = !flag.isCancelled() && file.open(QIODevice::WriteOnly) &&
                           file.write(pdf) == pdf.size() && file.commit();

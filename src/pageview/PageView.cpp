@@ -1,17 +1,11 @@
 #include "pageview/PageView.h"
 
 #include "pageview/PageImageCache.h"
-#include "pageview/PagePrinter.h"
 #include "pageview/PdfFinder.h"
 #include "pageview/PdfRenderQueue.h"
-#include "platform/UserSettings.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -28,8 +22,6 @@ constexpr double maxZoom = 16;
 // they fit the scroll bars' int with room for the view's own arithmetic.
 constexpr double maxLayoutPixels = 1 << 30;
 constexpr int textPagesKept = 6; // page texts kept beyond the visible pages, each way
-
-const QString kLastPdfFileKey = QStringLiteral("print/lastPdfFile");
 
 // The device pixels of a page's image: each side rounded up, as the image
 // is made, and never below one. A page a point high and miles wide still
@@ -586,69 +578,4 @@ void PageView::setWorkMode(WorkMode mode)
 {
     m_workMode = mode;
     viewport()->setCursor(mode == WorkMode::Drag ? Qt::OpenHandCursor : Qt::IBeamCursor);
-}
-
-// ---------------------------------------------------------------- printing
-
-void PageView::print()
-{
-    if (!m_opened)
-        return;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setFromTo(1, pageCount());
-    // The file printed to last time is offered again.
-    const QString lastFile = userSetting(kLastPdfFileKey).toString();
-    if (!lastFile.isEmpty())
-        printer->setOutputFileName(lastFile);
-    QPrintDialog dialog(printer.get(), this);
-    dialog.setMinMax(1, pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (printer->printRange() == QPrinter::CurrentPage)
-        printer->setFromTo(pageNumber(), pageNumber());
-    setUserSetting(kLastPdfFileKey,
-                   printsToPdfFile(*printer) ? printer->outputFileName() : QString());
-    printInBackground(printer);
-}
-
-void PageView::printInBackground(const std::shared_ptr<QPrinter> &printer)
-{
-    if (!m_opened) {
-        QTimer::singleShot(0, this, [this] { emit printFinished(false); });
-        return;
-    }
-    // Plain variables, not a structured binding: the lambda below captures
-    // `last`, which clang before 16 refuses for a binding.
-    const std::pair<int, int> range = printRange(*printer, pageCount());
-    const int first = range.first;
-    const int last = range.second;
-    auto *progress = new QProgressDialog(QStringLiteral("正在打印..."), QStringLiteral("取消"),
-                                         first - 1, last, this);
-    progress->setWindowTitle(QStringLiteral("打印"));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(0);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QProgressDialog> shown(progress);
-    auto done = [this, shown, last](bool printed) {
-        if (shown) {
-            shown->setValue(last);
-            shown->close();
-        }
-        emit printFinished(printed);
-    };
-    PrintJob job{m_source, m_pageSizes, printer, first, last};
-    // A PDF file gets the document's own pages; a printer gets images.
-    background::CancelFlag printing =
-        printsToPdfFile(*printer) ? startWritingPdfFile(std::move(job), m_mailbox.sender(), done)
-                                  : startPrinting(
-                                        std::move(job), m_mailbox.sender(),
-                                        [shown](int page) {
-                                            if (shown)
-                                                shown->setValue(page - 1);
-                                        },
-                                        done);
-    connect(progress, &QProgressDialog::canceled, progress,
-            [printing]() mutable { printing.cancel(); });
 }

@@ -7,6 +7,7 @@
 
 #include "pageview/MarginMark.h"
 #include "pageview/PageLink.h"
+#include "pdf/PdfDocument.h"
 #include "pdf/PdfRenderParams.h"
 #include "pdf/PdfTextPage.h"
 #include "platform/Background.h"
@@ -53,6 +54,10 @@ public:
     // a document of its own, a progress dialog with a cancel button shown
     // meanwhile; printFinished tells the end.
     void printInBackground(const std::shared_ptr<QPrinter> &printer);
+    // What printing says of the document: the title of a PDF printed from
+    // it, the running head on every page; both, made a file name, are the
+    // name a PDF file is offered under.
+    void setPrintHeading(const PrintHeading &heading) { m_printHeading = heading; }
 
     // Marks every hit of each word of the text on every page, replacing
     // earlier marks; the words are separated by blanks, as a catalogue
@@ -309,5 +314,6 @@ private:
     quint64 m_findId = 0;         // of the find whose results are still wanted
     bool m_findForSearch = false; // that find counts search's hits
 
+    PrintHeading m_printHeading;
     background::Mailbox m_mailbox{this}; // the printing's progress and end
 };

@@ -22,6 +22,7 @@ struct PdfFinder::Shared {
     std::vector<std::optional<QString>> texts; // every page's text, once read
     std::vector<QList<int>> lineStarts;        // where each page's printed lines start
     std::vector<QList<float>> lineTops;        // and where they stand
+    std::vector<QList<TextPiece>> pieces;      // and the pieces they are made of
     bool indexWanted = false;                  // the clause index is built after the next pass
     struct Job {
         QString text;
@@ -107,6 +108,7 @@ std::optional<QString> readPage(Shared &shared, const PdfDocument &document, int
         shared.texts[page] = read.text;
         shared.lineStarts[page] = read.lineStarts;
         shared.lineTops[page] = read.lineTops;
+        shared.pieces[page] = read.pieces;
     }
     PdfFinder *const finder = shared.receiver;
     shared.replies.post(
@@ -211,7 +213,8 @@ void postClauseIndex(Shared &shared, const background::CancelFlag &flag)
         for (size_t page = 0; page < shared.texts.size(); ++page) {
             if (!shared.texts[page])
                 return;
-            pages.append({*shared.texts[page], shared.lineStarts[page], shared.lineTops[page]});
+            pages.append({*shared.texts[page], shared.lineStarts[page], shared.lineTops[page],
+                          shared.pieces[page]});
         }
         shared.indexWanted = false;
     }
@@ -281,6 +284,7 @@ std::optional<PdfDocument> openDocument(Shared &shared)
         shared.texts.resize(size_t(document->pageCount()));
         shared.lineStarts.resize(size_t(document->pageCount()));
         shared.lineTops.resize(size_t(document->pageCount()));
+        shared.pieces.resize(size_t(document->pageCount()));
     }
     return document;
 }

@@ -7,38 +7,6 @@
 
 #include <algorithm>
 
-ClausePage clausePageOf(const PdfTextPage &page)
-{
-    ClausePage lines;
-    lines.text = page.text;
-    QRectF previous;
-    bool topKnown = false; // of the line that starts last
-    for (int i = 0; i < page.text.size(); ++i) {
-        const QRectF box = page.boxes.value(i);
-        const bool afterBreak = i > 0 && page.text.at(i - 1) == QLatin1Char('\n');
-        const bool lower =
-            !box.isEmpty() && !previous.isEmpty() && box.top() >= previous.center().y();
-        if (i == 0 || ((afterBreak || lower) && lines.lineStarts.last() != i)) {
-            lines.lineStarts.append(i);
-            lines.lineTops.append(0);
-            topKnown = false;
-        }
-        if (!box.isEmpty() && !topKnown) {
-            lines.lineTops.last() = float(box.top());
-            topKnown = true;
-        }
-        if (!box.isEmpty())
-            previous = box;
-        else if (page.text.at(i) == QLatin1Char('\n'))
-            previous = QRectF();
-    }
-    if (lines.lineStarts.isEmpty()) {
-        lines.lineStarts.append(0);
-        lines.lineTops.append(0);
-    }
-    return lines;
-}
-
 namespace
 {
 
@@ -449,7 +417,9 @@ QString ClauseIndex::itemText(const ClauseItem &item) const
     return spanText(item, item);
 }
 
-QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) const
+// The text of items that hold no table: the pages' lines as they run, a
+// paragraph broken by a page break joined again.
+QString ClauseIndex::plainSpan(const ClauseItem &first, const ClauseItem &last) const
 {
     if (first.page < 0 || first.page >= m_pages.size())
         return QString();
@@ -466,6 +436,29 @@ QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) c
         text += part;
     }
     return text.trimmed();
+}
+
+// Tables read by their own rules; what lies between them as it runs.
+QString ClauseIndex::spanText(const ClauseItem &first, const ClauseItem &last) const
+{
+    const auto from = std::find(m_items.begin(), m_items.end(), first);
+    const auto to = std::find(from, m_items.end(), last);
+    if (from == m_items.end() || to == m_items.end())
+        return plainSpan(first, last);
+    QStringList parts;
+    auto run = from; // the first item of the run of plain items not yet written
+    for (auto item = from; item <= to; ++item) {
+        if (item->id.kind != ClauseKind::Table)
+            continue;
+        if (run != item)
+            parts << plainSpan(*run, *(item - 1));
+        parts << tableText(*item);
+        run = item + 1;
+    }
+    if (run <= to)
+        parts << plainSpan(*run, *to);
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('\n'));
 }
 
 std::optional<ClauseItem> ClauseIndex::find(const ClauseNumber &number, bool commentary) const

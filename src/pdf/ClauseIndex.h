@@ -28,12 +28,27 @@ struct TextPlace {
     friend auto operator<=>(const TextPlace &, const TextPlace &) = default;
 };
 
+// A run of characters of a printed line that stands apart from the rest
+// of the line by a gap wider than a blank: a table's cell, a title beside
+// its page number.
+struct TextPiece {
+    int offset = 0; // where it starts in the page's text
+    float left = 0; // its edges, in points from the page's top-left corner
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+    friend bool operator==(const TextPiece &, const TextPiece &) = default;
+};
+
 // One page as the index reads it: its text and where each printed line
 // starts in it (a paragraph's lines are joined in the text).
 struct ClausePage {
     QString text;
     QList<int> lineStarts; // ascending offsets into text, the first 0
     QList<float> lineTops; // where each line's top stands, in points from the page's top
+    // The pieces of every printed line, in the text's order: a table's
+    // columns are found from them.
+    QList<TextPiece> pieces;
 };
 
 // The page's printed lines: a paragraph's text is one line of
@@ -52,6 +67,8 @@ struct ClauseItem {
     TextPlace place() const { return {page, offset}; }
     friend bool operator==(const ClauseItem &, const ClauseItem &) = default;
 };
+
+struct TableLine; // a printed line of a table, as ClauseIndexTables.cpp reads it
 
 class ClauseIndex
 {
@@ -114,6 +131,11 @@ public:
 
 private:
     bool isRepeatedLine(int page, int line) const;
+    QString plainSpan(const ClauseItem &first, const ClauseItem &last) const;
+    // A table's text (ClauseIndexTables.cpp): a row a line, its cells
+    // between tabs, the header once however many pages it runs on.
+    QString tableText(const ClauseItem &table) const;
+    QList<TableLine> tableLines(const ClauseItem &table) const;
     QString pageSpan(int page, int from, int to) const;
     std::optional<TextPlace> stopAfter(TextPlace place) const;
 

@@ -2,6 +2,7 @@
 
 #include "pdf/PageBounds.h"
 #include "pdf/PageContent.h"
+#include "pdf/PageCopy.h"
 #include "pdf/PageMemory.h"
 #include "pdf/SourceStream.h"
 #include "pdf/TextLayout.h"
@@ -289,50 +290,6 @@ fz_matrix renderMatrix(const PdfRenderParams &params)
     return fz_pre_rotate(fz_scale(scale, scale), float(params.rotation));
 }
 
-// A new PDF of the pages first..last (from 0) of doc, as MuPDF writes it:
-// the pages' own content, fonts and text, not images of them. Null buffer
-// on failure.
-fz_buffer *writePageCopy(fz_context *ctx, fz_document *doc, int first, int last)
-{
-    pdf_document *copy = nullptr;
-    pdf_graft_map *map = nullptr;
-    fz_buffer *buffer = nullptr;
-    fz_output *out = nullptr;
-    fz_var(copy);
-    fz_var(map);
-    fz_var(buffer);
-    fz_var(out);
-    fz_try(ctx)
-    {
-        pdf_document *source = pdf_document_from_fz_document(ctx, doc);
-        if (!source)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "the document is no PDF");
-        copy = pdf_create_document(ctx);
-        map = pdf_new_graft_map(ctx, copy);
-        for (int page = first; page <= last; ++page)
-            pdf_graft_mapped_page(ctx, map, -1, source, page);
-        buffer = fz_new_buffer(ctx, 64 * 1024);
-        out = fz_new_output_with_buffer(ctx, buffer);
-        pdf_write_options options = pdf_default_write_options;
-        options.do_compress = 1;
-        options.do_garbage = 1; // objects no copied page uses stay behind
-        pdf_write_document(ctx, copy, out, &options);
-        fz_close_output(ctx, out);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_output(ctx, out);
-        pdf_drop_graft_map(ctx, map);
-        pdf_drop_document(ctx, copy);
-    }
-    fz_catch(ctx)
-    {
-        fz_drop_buffer(ctx, buffer);
-        buffer = nullptr;
-    }
-    return buffer;
-}
-
 struct TextPageDeleter {
     fz_context *ctx;
     void operator()(fz_stext_page *page) const { fz_drop_stext_page(ctx, page); }
@@ -581,12 +538,23 @@ QList<PdfOutlineEntry> PdfDocument::outline() const
     return entries;
 }
 
-QByteArray PdfDocument::copyPages(int first, int last) const
+namespace
+{
+
+// The marks as the copy writes them: at most a line of running head.
+PageCopyMarks copyMarks(const PrintHeading &heading)
+{
+    return {heading.title.left(1000).toUtf8(), heading.runningHead.left(120)};
+}
+
+} // namespace
+
+QByteArray PdfDocument::copyPages(int first, int last, const PrintHeading &heading) const
 {
     checkPage(first);
     checkPage(last);
     fz_context *ctx = m_state->ctx.get();
-    fz_buffer *buffer = writePageCopy(ctx, m_state->doc, first, last);
+    fz_buffer *buffer = writePageCopy(ctx, m_state->doc, first, last, copyMarks(heading));
     if (!buffer)
         throwCaught(ctx, QStringLiteral("cannot copy pages %1 to %2").arg(first + 1).arg(last + 1));
     unsigned char *data = nullptr;
@@ -595,4 +563,13 @@ QByteArray PdfDocument::copyPages(int first, int last) const
     fz_drop_buffer(ctx, buffer);
     checkSource(QStringLiteral("cannot copy pages %1 to %2").arg(first + 1).arg(last + 1));
     return copy;
+}
+
+QString PdfDocument::title() const
+{
+    fz_context *ctx = m_state->ctx.get();
+    char title[1024] = {};
+    fz_try(ctx) fz_lookup_metadata(ctx, m_state->doc, FZ_META_INFO_TITLE, title, sizeof title);
+    fz_catch(ctx) title[0] = 0;
+    return QString::fromUtf8(title);
 }

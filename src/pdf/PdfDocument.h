@@ -63,6 +63,12 @@ struct PdfOutlineEntry {
     int depth = 0;
 };
 
+// What a printed extract says of where it came from.
+struct PrintHeading {
+    QString title;       // the file's title, as its document information gives it
+    QString runningHead; // set small at the top of every page; empty for none
+};
+
 class PdfDocument
 {
 public:
@@ -124,9 +130,12 @@ public:
     QList<PdfOutlineEntry> outline() const;
 
     // A new PDF file holding the pages first..last (indexes from 0) as they
-    // are in this document, text and fonts included: what printing to a
-    // PDF file writes. Throws PdfError.
-    QByteArray copyPages(int first, int last) const;
+    // are in this document, text and fonts included, with the heading's
+    // title and running head: what printing to a PDF file writes. Throws
+    // PdfError.
+    QByteArray copyPages(int first, int last, const PrintHeading &heading = {}) const;
+    // The title its document information gives; empty when none.
+    QString title() const;
 
 private:
     struct State;

@@ -337,6 +337,9 @@ void BookTab::copyText()
 
 void BookTab::print()
 {
+    // The printed pages say which standard they come from.
+    if (m_bookData)
+        m_view->setPrintHeading({m_bookData->Name, m_bookData->Num});
     m_view->print();
 }
 

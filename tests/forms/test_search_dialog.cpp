@@ -2,8 +2,10 @@
 // exclusion, the key filters, the searches it builds and runs beside the
 // window, its notices and its keys.
 #include "catalogue/Catalogue.h"
+#include "forms/QueryHistory.h"
 #include "forms/SearchDialog.h"
 #include "platform/Background.h"
+#include "platform/UserSettings.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SampleLibrary.h"
 #include "support/TestSupport.h"
@@ -13,9 +15,11 @@
 #include "tree/TreeCatalogue.h"
 #include "tree/TreeTab.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -459,4 +463,105 @@ TEST_F(SearchDialogTest, ACatalogueErrorKeepsTheDialogOpenWithTheMessage)
     delete dialog.data();
     EXPECT_TRUE(background::waitForAll(std::chrono::milliseconds(20000)));
     setTreeCatalogue(catalogue.get());
+}
+
+// ------------------------------------------------------ the previous queries
+
+TEST(QueryHistoryList, KeepsQueriesMostRecentFirstEachOnceAndBounded)
+{
+    const struct {
+        const char *name;
+        QStringList before;
+        QString query;
+        int limit;
+        QStringList after;
+    } cases[] = {
+        {"first query", {}, QStringLiteral("混凝土"), 3, {"混凝土"}},
+        {"newest first", {"b", "a"}, QStringLiteral("c"), 3, {"c", "b", "a"}},
+        {"a repeated query moves up", {"c", "b", "a"}, QStringLiteral("a"), 3, {"a", "c", "b"}},
+        {"blanks at the ends do not make another",
+         {"a", "GB 50010"},
+         QStringLiteral("  GB 50010　"),
+         3,
+         {"GB 50010", "a"}},
+        {"the oldest is forgotten", {"c", "b", "a"}, QStringLiteral("d"), 3, {"d", "c", "b"}},
+        {"a blank query changes nothing", {"b", "a"}, QStringLiteral(" 　 "), 3, {"b", "a"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withQuery(c.before, c.query, c.limit), c.after);
+    }
+}
+
+// What was searched comes back in the next dialog's drop-downs, most recent
+// first; the Down key opens it and Enter puts the chosen query in the box.
+TEST_F(SearchDialogTest, PreviousQueriesComeBackInTheNextDialogsDropDown)
+{
+    for (const char *key :
+         {"searchHistory/allWords", "searchHistory/anyWord", "searchHistory/fieldValues"})
+        setUserSetting(QLatin1String(key), QStringList());
+    auto searchIn = [this](const char *box, const QString &query, bool catalogue) {
+        if (!dialog) {
+            dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
+            dialog->show();
+        }
+        part<QGroupBox>(catalogue ? "grp_info" : "grp_fulltext")->setChecked(true);
+        part<QLineEdit>(box)->setText(query);
+        search();
+        ASSERT_TRUE(waitFor([this] { return dialog.isNull(); }));
+    };
+    watcher.reset();
+    searchIn("txt_and", QStringLiteral("混凝土"), false);
+    searchIn("txt_and", QStringLiteral("钢筋 焊接"), false);
+    searchIn("txt_and", QStringLiteral("混凝土"), false);
+    searchIn("fieldValue2", QStringLiteral("GB 59001"), true);
+
+    dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
+    dialog->show();
+    QLineEdit *words = part<QLineEdit>("txt_and");
+    auto *completer = words->findChild<QCompleter *>();
+    ASSERT_NE(completer, nullptr);
+    words->setFocus();
+    pressKey(words, Qt::Key_Down, QString());
+    ASSERT_TRUE(waitFor([&] { return completer->popup()->isVisible(); }));
+    QStringList offered;
+    for (int row = 0; row < completer->popup()->model()->rowCount(); ++row)
+        offered << completer->popup()->model()->index(row, 0).data().toString();
+    EXPECT_EQ(offered, (QStringList{"混凝土", "钢筋 焊接"}));
+    pressKey(completer->popup(), Qt::Key_Down, QString());
+    pressKey(completer->popup(), Qt::Key_Down, QString());
+    pressKey(completer->popup(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(words->text(), QStringLiteral("钢筋 焊接"));
+    EXPECT_FALSE(completer->popup()->isVisible());
+
+    // The value boxes share their history; the any-word box has none yet,
+    // and shows no arrow.
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(valueBox(row)->findChild<QCompleter *>()->model()->rowCount(), 1) << row;
+    EXPECT_EQ(part<QLineEdit>("txt_or")->findChild<QCompleter *>()->model()->rowCount(), 0);
+    EXPECT_FALSE(part<QLineEdit>("txt_or")->actions().first()->isVisible());
+    EXPECT_TRUE(words->actions().first()->isVisible());
+}
+
+// A number field ignores blanks and the case of Latin letters, on both sides.
+TEST_F(SearchDialogTest, ANumberFieldIgnoresBlanksAndCase)
+{
+    part<QGroupBox>("grp_info")->setChecked(true);
+    for (const QString &typed :
+         {QStringLiteral("gb59001"), QStringLiteral("Gb 5 9001-2021"), QStringLiteral("GB59001")}) {
+        SCOPED_TRACE(typed.toStdString());
+        if (!dialog) {
+            watcher.reset();
+            dialog = new SearchDialog(nullptr, &pageLeft, resultTab);
+            dialog->show();
+            part<QGroupBox>("grp_info")->setChecked(true);
+        }
+        valueBox(2)->setText(typed); // row 3 asks the number
+        search();
+        QTreeWidgetItem *root = resultTab->treeView()->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->childCount(), 1) << resultRoot().toStdString();
+        EXPECT_TRUE(root->child(0)->text(0).startsWith(QStringLiteral("GB 59001-2021 ")));
+        ASSERT_TRUE(waitFor([this] { return dialog.isNull(); }));
+    }
 }

@@ -236,6 +236,66 @@ TEST(ClauseIndex, AnItemsTextRunsToTheNextItemAcrossPageBreaks)
               QStringLiteral("4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"));
 }
 
+// A page of printed lines 30 points apart, each of pieces standing at the
+// columns 0, 100, 200 ... of the page, as MuPDF places a table's cells; an
+// empty piece leaves its column blank.
+ClausePage piecedPage(const QList<QStringList> &lines)
+{
+    ClausePage page;
+    for (const QStringList &line : lines) {
+        if (!page.text.isEmpty())
+            page.text += QLatin1Char('\n');
+        page.lineStarts.append(int(page.text.size()));
+        const float top = float(page.lineStarts.size() * 30);
+        page.lineTops.append(top);
+        for (qsizetype column = 0; column < line.size(); ++column) {
+            if (line.at(column).isEmpty())
+                continue;
+            if (page.lineStarts.last() != page.text.size())
+                page.text += QLatin1Char(' ');
+            const float left = float(column * 100);
+            page.pieces.append({int(page.text.size()), left,
+                                left + float(line.at(column).size() * 9), top, top + 9});
+            page.text += line.at(column);
+        }
+    }
+    return page;
+}
+
+// A table copied alone or with the clause before it: a row a line, its
+// cells between tabs in their columns (a blank cell stays an empty field),
+// its part on the next page ("续表") joined without the header again.
+TEST(ClauseIndex, ATablesTextHasItsCellsBetweenTabsAndItsHeaderOnce)
+{
+    const QStringList header{"构件", "一级", "二级", "三级"};
+    const ClauseIndex index = ClauseIndex::build({
+        piecedPage({{"5.1.1 构件的截面尺寸不应小于表5.1.1的规定。"},
+                    {"表 5.1.1 构件的最小尺寸（mm）"},
+                    header,
+                    {"框架梁", "250", "200", ""},
+                    {"连梁", "", "180", "160"}}),
+        piecedPage({{"续表 5.1.1"},
+                    header,
+                    {"剪力墙", "200", "180", "160"},
+                    {"注：表中数值为示例。"},
+                    {"5.1.2 其余构件按专门规定。"}}),
+    });
+    const auto table = index.find({Kind::Table, QStringLiteral("5.1.1")});
+    const auto clause = index.find({Kind::Clause, QStringLiteral("5.1.1")});
+    ASSERT_TRUE(table && clause);
+    const QString rows = QStringLiteral("表 5.1.1 构件的最小尺寸（mm）\n"
+                                        "构件\t一级\t二级\t三级\n"
+                                        "框架梁\t250\t200\t\n"
+                                        "连梁\t\t180\t160\n"
+                                        "剪力墙\t200\t180\t160\n"
+                                        "注：表中数值为示例。");
+    EXPECT_EQ(index.itemText(*table), rows);
+    EXPECT_EQ(index.spanText(*clause, *table),
+              QStringLiteral("5.1.1 构件的截面尺寸不应小于表5.1.1的规定。\n") + rows);
+    EXPECT_EQ(index.itemText(*index.find({Kind::Clause, QStringLiteral("5.1.2")})),
+              QStringLiteral("5.1.2 其余构件按专门规定。"));
+}
+
 // The numbered text ends where the back matter (用词说明, 引用标准名录) or
 // the commentary begins: the last appendix clause does not take them along,
 // and no item holds a place there.

@@ -251,6 +251,62 @@ TEST_F(SampleLibrary, ClauseIndexFindsEveryPrintedItemAndNothingElse)
     EXPECT_GT(references, 0);
 }
 
+QString withoutBlanks(QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text;
+}
+
+// A table copied from the reader: its title, then each row the typesetter
+// printed as a line of cells between tabs (the header once, however many
+// pages the table runs on), then its notes, which hold no tabs.
+TEST_F(SampleLibrary, ACopiedTableHasTheTypesettersCellsBetweenTabs)
+{
+    const QJsonObject printed =
+        QJsonDocument::fromJson(
+            readFile(QStringLiteral(PELK_SAMPLE_WORK_DIR) + QStringLiteral("/tables.json")))
+            .object();
+    int tables = 0;
+    int continued = 0;
+    for (const QStringList &book : rows("select Num, Path from books order by ID")) {
+        const QJsonArray bookTables = printed.value(book.at(0)).toArray();
+        if (bookTables.isEmpty())
+            continue;
+        const PdfDocument document = openStandard(book.at(1));
+        QList<ClausePage> pages;
+        for (int page = 0; page < document.pageCount(); ++page)
+            pages.append(clausePageOf(document.textPage(page)));
+        const ClauseIndex index = ClauseIndex::build(pages);
+        for (const QJsonValue &value : bookTables) {
+            const QJsonObject table = value.toObject();
+            const QString label = table.value("label").toString();
+            SCOPED_TRACE((book.at(0) + QLatin1Char(' ') + label).toStdString());
+            std::optional<ClauseItem> item;
+            for (const ClauseItem &candidate : index.items())
+                if (candidate.id == parseClauseNumber(label) &&
+                    candidate.page + 1 == table.value("page").toInt())
+                    item = candidate;
+            ASSERT_TRUE(item.has_value());
+            const QStringList lines = index.itemText(*item).split(QLatin1Char('\n'));
+            const QJsonArray cells = table.value("rows").toArray();
+            ASSERT_GT(lines.size(), cells.size());
+            EXPECT_EQ(withoutBlanks(lines.first()), withoutBlanks(table.value("title").toString()));
+            for (qsizetype row = 0; row < cells.size(); ++row)
+                EXPECT_EQ(
+                    lines.at(row + 1).toStdString(),
+                    cells.at(row).toVariant().toStringList().join(QLatin1Char('\t')).toStdString())
+                    << "row " << row;
+            for (qsizetype rest = cells.size() + 1; rest < lines.size(); ++rest)
+                EXPECT_FALSE(lines.at(rest).contains(QLatin1Char('\t')))
+                    << lines.at(rest).toStdString();
+            ++tables;
+            continued += table.value("continuedPages").toInt() > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(tables, 10);
+    EXPECT_GT(continued, 2) << "tables that run on over pages were read";
+}
+
 // An item as pelk-tool clauses names it: "4.1.3", "表4.1.3", "附录B", and
 // "条文说明 4.1.3" in the commentary.
 QString toolItemName(const QString &printedLabel, bool commentary)

@@ -217,8 +217,12 @@ private:
             return addRunningText(block.text, paragraphStyle);
         case TextBlock::Note:
             return addRunningText(block.text, noteStyle);
-        case TextBlock::Table:
-            return m_pages.addTable(block.table);
+        case TextBlock::Table: {
+            const int page = m_pages.addTable(block.table);
+            m_tables.append({itemLabel(block), block.table.title, page, m_pages.pageNumber() - page,
+                             block.table.rows});
+            return page;
+        }
         }
         return m_pages.pageNumber();
     }
@@ -255,9 +259,11 @@ private:
     bool m_inCommentary = false;
     QList<PrintedItem> m_items;
     QList<PrintedReference> m_references;
+    QList<PrintedTable> m_tables;
 
 public:
     const QList<PrintedReference> &references() const { return m_references; }
+    const QList<PrintedTable> &tables() const { return m_tables; }
 };
 
 // The headings of the table of contents: every chapter and section after
@@ -333,7 +339,7 @@ TypesetResult typesetStandard(const StandardTitle &title, const StandardText &te
     checkMandatoryPrinted(text, composer.items());
     pages.render();
     return {pages.pageNumber(), chapterPages(placed, pages.pageNumber()), composer.items(),
-            composer.references()};
+            composer.references(), composer.tables()};
 }
 
 void typesetMissingDocument(const QString &fontFamily, const QString &pdfPath)

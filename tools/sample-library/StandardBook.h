@@ -50,11 +50,23 @@ struct PrintedReference {
     bool split = false;
 };
 
+// A table as printed: its label ("表 4.1.3"), its title, the page of its
+// title, the pages it ran on to ("续表", the header again), and its cells,
+// the header first.
+struct PrintedTable {
+    QString label;
+    QString title;
+    int page = 0;
+    int continuedPages = 0;
+    QList<QStringList> rows;
+};
+
 struct TypesetResult {
     int pageCount = 0;
     QList<ChapterPages> chapters;
     QList<PrintedItem> items;
     QList<PrintedReference> references;
+    QList<PrintedTable> tables;
 };
 
 // Writes the PDF; throws std::runtime_error when it cannot be written.

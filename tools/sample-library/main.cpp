@@ -10,8 +10,9 @@
 // may name a standard ("Book": its ID) and optionally one of its chapters
 // ("Chapter": "4") or ask for a child node per chapter ("Chapters": true),
 // whose pages are known only after typesetting. OUTDIR receives pdf/*.pdf,
-// default.pdf, picture.bmp, manifest.json and items.json (the numbered
-// items each standard printed, their pages, which clauses are mandatory).
+// default.pdf, picture.bmp, manifest.json, items.json (the numbered
+// items each standard printed, their pages, which clauses are mandatory),
+// refs.json and tables.json (the tables printed, their cells).
 #include "SamplePicture.h"
 #include "StandardBook.h"
 #include "StandardText.h"
@@ -200,6 +201,29 @@ QJsonObject printedReferences(const std::map<int, TypesetBook> &books)
     return all;
 }
 
+// The tables each standard printed, for the tests of copying a table:
+// {"GB 59001-2021": [{"label": "表 3.2.3", "title": "表 3.2.3 ……", "page": 14,
+// "continuedPages": 0, "rows": [["环境类别", "条件"], ...]}, ...]}.
+QJsonObject printedTables(const std::map<int, TypesetBook> &books)
+{
+    QJsonObject all;
+    for (const auto &[id, book] : books) {
+        QJsonArray tables;
+        for (const PrintedTable &table : book.pages.tables) {
+            QJsonArray rows;
+            for (const QStringList &row : table.rows)
+                rows.append(QJsonArray::fromStringList(row));
+            tables.append(QJsonObject{{"label", table.label},
+                                      {"title", table.title},
+                                      {"page", table.page},
+                                      {"continuedPages", table.continuedPages},
+                                      {"rows", rows}});
+        }
+        all.insert(book.record.value("Num").toString(), tables);
+    }
+    return all;
+}
+
 void build(const QString &libraryPath, const QString &outPath, const QString &fontPath)
 {
     const QString fontFamily = registerFont(fontPath);
@@ -236,6 +260,8 @@ void build(const QString &libraryPath, const QString &outPath, const QString &fo
 
     writeFile(outDir.filePath(QStringLiteral("refs.json")),
               QJsonDocument(printedReferences(books)).toJson(QJsonDocument::Indented));
+    writeFile(outDir.filePath(QStringLiteral("tables.json")),
+              QJsonDocument(printedTables(books)).toJson(QJsonDocument::Indented));
 
     QJsonObject manifest = library;
     manifest.insert("Books", records);
