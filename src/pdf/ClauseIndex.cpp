@@ -100,8 +100,8 @@ int weightOf(const LineStart &start)
 std::optional<std::pair<ClauseNumber, int>> formulaAtEnd(const QString &line)
 {
     static const QRegularExpression label(QStringLiteral(
-        "(?<!式)\s*([(（]\s?((?:[0-9]{1,2}|[A-Z])(?:\.[0-9]{1,2}){1,2}(?:-[0-9]{1,2})?)"
-        "\s?[)）])\s*$"));
+        R"re((?<!式)\s*([(（]\s?((?:[0-9]{1,2}|[A-Z])(?:\.[0-9]{1,2}){1,2}(?:-[0-9]{1,2})?))re"
+        R"re(\s?[)）])\s*$)re"));
     const QRegularExpressionMatch match = label.match(withAsciiForms(line));
     if (!match.hasMatch() || match.capturedStart(1) == 0)
         return std::nullopt;

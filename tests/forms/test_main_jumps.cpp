@@ -21,8 +21,9 @@ protected:
     {
         BookTab *tab = openStandard(id, file);
         EXPECT_NE(tab, nullptr);
-        if (tab)
+        if (tab) {
             EXPECT_TRUE(waitFor([tab] { return tab->clauseBox()->hasIndex(); }));
+        }
         return tab;
     }
     bool canGoBack() const { return action("toolBack")->isEnabled(); }

@@ -35,8 +35,9 @@ protected:
     BookTab *openIndexed(qint32 id)
     {
         BookTab *tab = openRecorded(id);
-        if (tab)
+        if (tab) {
             EXPECT_TRUE(waitFor([tab] { return tab->clauseBox()->hasIndex(); }));
+        }
         return tab;
     }
     // The reader quits and starts again over the same installation.

@@ -236,7 +236,7 @@ protected:
 
 TEST_F(LinkedOutInstallation, DocumentsAndHelpOutsideAreRefusedByName)
 {
-    for (const QString name : {QStringLiteral("s/b4.pdf"), QStringLiteral("f/b4.pdf")}) {
+    for (const QString &name : {QStringLiteral("s/b4.pdf"), QStringLiteral("f/b4.pdf")}) {
         SCOPED_TRACE(name.toStdString());
         boxes.clear();
         const QString path = dataDir() + QLatin1Char('/') + name;
@@ -451,9 +451,10 @@ TEST_F(StartPage, ThePicturesOfAPageShareOneBudget)
     QByteArray page = "<html><body>";
     for (int i = 0; i < 40; ++i) {
         const QString name = QStringLiteral("large%1.png").arg(i);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_TRUE(QFile::copy(splash() + QStringLiteral("/large0.png"),
                                     splash() + QLatin1Char('/') + name));
+        }
         page += "<img src=\"" + name.toUtf8() + "\">";
     }
     writeFile(splash() + QStringLiteral("/large.html"), page + "</body></html>");

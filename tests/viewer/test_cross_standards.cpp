@@ -81,7 +81,7 @@ protected:
     {
         QWidget *viewport = tab->pageView()->viewport();
         const QPoint at =
-            tab->pageView()->mapFromPage(pageIndex, link.boxes.first().center()).toPoint();
+            tab->pageView()->toViewport(pageIndex, link.boxes.first().center()).toPoint();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::LeftButton,
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
@@ -137,7 +137,7 @@ TEST_F(CrossStandardsTest, AClickOpensAHeldEditionAndAMissingOneStaysText)
     click(1, links.at(2)); // DB11/T 1234
     EXPECT_EQ(requested, QList<qint32>{30});
     QMouseEvent move(QEvent::MouseMove,
-                     QPointF(tab->pageView()->mapFromPage(1, links.at(2).boxes.first().center())),
+                     QPointF(tab->pageView()->toViewport(1, links.at(2).boxes.first().center())),
                      QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     EXPECT_NE(viewport->cursor().shape(), Qt::PointingHandCursor);
