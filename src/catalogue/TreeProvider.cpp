@@ -305,16 +305,11 @@ std::optional<std::vector<qint64>> TreeProvider::contentCuts(const QString &list
     if (m_splitThreshold <= 0)
         return std::nullopt;
     try {
-        const auto bounds =
-            m_db->query(QStringLiteral("select (select min(rowid) from BookContent), "
-                                       "(select max(rowid) from BookContent)"));
-        if (bounds->cellKind(0, 0) != kindInteger || bounds->cellKind(0, 1) != kindInteger)
+        // A damaged table can give a largest rowid below the smallest: none.
+        const std::optional<std::pair<qint64, qint64>> rowids = contentRowids();
+        if (!rowids)
             return std::nullopt;
-        const qint64 lowest = bounds->cellInteger(0, 0);
-        const qint64 highest = bounds->cellInteger(0, 1);
-        // A damaged table can give a largest rowid below the smallest.
-        if (highest < lowest)
-            return std::nullopt;
+        const auto [lowest, highest] = *rowids;
         // Rowids may lie anywhere in the 64-bit range: the span is
         // computed unsigned, where it always fits.
         const quint64 span = quint64(highest) - quint64(lowest);

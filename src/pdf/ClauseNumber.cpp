@@ -95,16 +95,11 @@ QString citationName(const ClauseNumber &item)
         return QStringLiteral("第%1节").arg(item.number);
     case ClauseKind::Clause:
         return QStringLiteral("第%1条").arg(item.number);
-    case ClauseKind::Appendix:
-        return QStringLiteral("附录") + item.number;
-    case ClauseKind::Table:
-        return QStringLiteral("表") + item.number;
-    case ClauseKind::Figure:
-        return QStringLiteral("图") + item.number;
     case ClauseKind::Formula:
         return QStringLiteral("式(%1)").arg(item.number);
+    default:
+        return itemLabel(item); // 附录B, 表4.1.3, 图4.1.3
     }
-    return item.number;
 }
 
 QList<int> clauseSortKey(const QString &number)
