@@ -41,13 +41,24 @@ QList<MissingPart> missingInstallationParts(const QString &dir)
         return {{QString(), false}};
     if (!folder.isReadable() || !folder.isExecutable())
         return {{QString(), true}};
+    // The settings, the catalogue and the optional branding file are read
+    // only from inside the installation: a link out of it is refused, so
+    // that an installation from elsewhere cannot make the reader read (or
+    // show) a file of the machine's.
     QList<MissingPart> missing;
-    for (const QString &name : {QStringLiteral("pelk.conf"), QStringLiteral("data/data.dat")}) {
+    for (const QString &name : {QStringLiteral("pelk.conf"), QStringLiteral("data/data.dat"),
+                                QStringLiteral("fibr.dll")}) {
+        const bool optional = name == QLatin1String("fibr.dll");
         const QString path = dir + QLatin1Char('/') + name;
-        if (!QFileInfo(path).isFile())
-            missing.append({name, false});
-        else if (!canRead(path))
+        const QFileInfo file(path);
+        if (!file.isFile()) {
+            if (!optional || file.isSymLink())
+                missing.append({name, false});
+        } else if (!realPathInside(dir, path)) {
+            missing.append({name, false, true});
+        } else if (!canRead(path)) {
             missing.append({name, true});
+        }
     }
     return missing;
 }
@@ -65,8 +76,9 @@ QString describeMissingParts(const QString &dir, const QList<MissingPart> &missi
             parts.append(part.unreadable ? QStringLiteral("the folder cannot be read")
                                          : QStringLiteral("no such folder"));
         else
-            parts.append(part.unreadable ? part.name + QStringLiteral(" cannot be read")
-                                         : QStringLiteral("no ") + part.name);
+            parts.append(part.outside      ? part.name + QStringLiteral(" leads outside the folder")
+                         : part.unreadable ? part.name + QStringLiteral(" cannot be read")
+                                           : QStringLiteral("no ") + part.name);
     }
     return QStringLiteral("%1 is not a PELK installation: %2")
         .arg(QDir::toNativeSeparators(dir), parts.join(QStringLiteral(", ")));

@@ -10,8 +10,9 @@
 // A part of an installation that a folder lacks. An empty name stands for
 // the folder itself (missing, not a folder, or unreadable).
 struct MissingPart {
-    QString name;            // "", "pelk.conf" or "data/data.dat"
+    QString name;            // "", "pelk.conf", "data/data.dat" or "fibr.dll"
     bool unreadable = false; // there, but cannot be read
+    bool outside = false;    // a link to a file outside the installation
     bool operator==(const MissingPart &) const = default;
 };
 

@@ -133,6 +133,36 @@ const FolderCase folderCases[] = {
      },
      {{QStringLiteral("data/data.dat"), false}},
      "no data/data.dat"},
+    // Links out of the installation are refused, naming the file; a link
+    // inside it is followed.
+    {"SettingsLinkedOut",
+     [](const QString &d) {
+         QFile::rename(d + QStringLiteral("/pelk.conf"), d + QStringLiteral("/../elsewhere.conf"));
+         QFile::link(d + QStringLiteral("/../elsewhere.conf"), d + QStringLiteral("/pelk.conf"));
+     },
+     {{QStringLiteral("pelk.conf"), false, true}},
+     "pelk.conf leads outside the folder"},
+    {"CatalogueLinkedOut",
+     [](const QString &d) {
+         QFile::rename(d + QStringLiteral("/data/data.dat"), d + QStringLiteral("/../data.dat"));
+         QFile::link(d + QStringLiteral("/../data.dat"), d + QStringLiteral("/data/data.dat"));
+     },
+     {{QStringLiteral("data/data.dat"), false, true}},
+     "data/data.dat leads outside the folder"},
+    {"BrandingLinkedOut",
+     [](const QString &d) {
+         writeFile(d + QStringLiteral("/../hostname"), QByteArrayLiteral("x"));
+         QFile::link(d + QStringLiteral("/../hostname"), d + QStringLiteral("/fibr.dll"));
+     },
+     {{QStringLiteral("fibr.dll"), false, true}},
+     "fibr.dll leads outside the folder"},
+    {"CatalogueLinkedInside",
+     [](const QString &d) {
+         QFile::rename(d + QStringLiteral("/data/data.dat"), d + QStringLiteral("/data/real.dat"));
+         QFile::link(d + QStringLiteral("/data/real.dat"), d + QStringLiteral("/data/data.dat"));
+     },
+     {},
+     ""},
     {"NoFolder",
      [](const QString &d) { QDir(d).removeRecursively(); },
      {{QString(), false}},
