@@ -2,6 +2,7 @@
 // the page shown in the status bar, and the order in which it all goes on
 // close. The commands live in MainWindowCommands.cpp.
 #include "forms/MainWindow.h"
+#include "forms/ZoomBox.h"
 
 #include "catalogue/BookProvider.h"
 #include "catalogue/Branding.h"
@@ -100,7 +101,13 @@ MainWindow::MainWindow(QWidget *owner)
     MessageBox::instance().setHost(new MessageBoxHost(this));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The base class closes the window, and the zoom box, losing the focus,
+    // reports its text then: nothing of this window may answer it any more.
+    if (m_zoomBox)
+        disconnect(m_zoomBox, nullptr, this, nullptr);
+}
 
 void MainWindow::makeTreeTabs()
 {
