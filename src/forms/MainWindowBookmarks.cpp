@@ -11,9 +11,7 @@
 #include "forms/MessageBox.h"
 #include "marks/BookmarkExport.h"
 #include "marks/BookmarkStore.h"
-#include "platform/Paths.h"
 #include "tree/TreeCatalogue.h"
-#include "tree/TreeTab.h"
 #include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
 #include "viewer/DocumentLoader.h"
@@ -189,20 +187,12 @@ void MainWindow::followBookmarksIntoNewerEditions(BookmarkStore *store)
 }
 
 // The standard's document when it can be read from inside the
-// installation; else none (the reader says why when it is opened).
+// installation, as the comparison finds it; else none.
 SharedDocumentSource MainWindow::readableDocumentOf(const BookRecord &book) const
 {
-    const QString dataDir = m_installDir + QStringLiteral("/data");
-    QString document = documentPathIn(dataDir, book.Path);
-    if (!QFileInfo(document).isFile())
-        document = findFileIgnoringCase(dataDir, document).value_or(QString());
-    if (document.isEmpty())
-        return {};
-    const std::optional<QString> real = realPathInside(m_installDir, document);
-    if (!real && isNamedInside(m_installDir, document))
-        return {};
     try {
-        return DocumentLoader::sourceFor(real.value_or(document));
+        const QString document = comparedDocument(book);
+        return document.isEmpty() ? SharedDocumentSource{} : DocumentLoader::sourceFor(document);
     } catch (const std::exception &) {
         return {};
     }
