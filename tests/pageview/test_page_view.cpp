@@ -391,11 +391,15 @@ TEST(PdfViewer, ADecompressionBombNeverHoldsTheViewerItsFindOrItsEnd)
     ASSERT_TRUE(found.wait(10000));
     EXPECT_EQ(found.at(0).at(1).value<QList<int>>(), QList<int>{2});
 
-    // And the viewer goes at once, whatever its workers are busy with.
+    // And the viewer goes whatever its workers are busy with; they give the
+    // page up too, so the program's end does not wait on them for long.
+    // (Whether a worker is still busy at this moment depends on the machine's
+    // speed; the quit tests hold one busy on purpose.)
     w.setPageNumber(1);
     QApplication::processEvents();
     viewer.reset();
-    EXPECT_GT(background::runningCount(), 0) << "the viewer waited for its workers";
+    EXPECT_TRUE(background::shutdown(std::chrono::seconds(120)));
+    EXPECT_EQ(background::runningCount(), 0);
 }
 
 // Pages a point high and 4.5e9 points wide: the image bound holds for the
