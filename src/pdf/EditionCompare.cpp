@@ -219,11 +219,41 @@ QString EditionComparison::summary() const
         .arg(same);
 }
 
+namespace
+{
+
+// A letter or digit of a script written with spaces between its words.
+bool isSpacedWordChar(QChar c)
+{
+    return c.isLetterOrNumber() && c.script() != QChar::Script_Han;
+}
+
+} // namespace
+
+// Line breaks and blanks differ between printings of the same words, so they
+// go; only a blank between two Latin words or numbers is part of the text
+// ("weathering test"), and it stays as one space.
+QString compactedText(const QString &text)
+{
+    QString compact;
+    compact.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            blank = !compact.isEmpty();
+            continue;
+        }
+        if (blank && isSpacedWordChar(compact.back()) && isSpacedWordChar(c))
+            compact.append(QLatin1Char(' '));
+        blank = false;
+        compact.append(c);
+    }
+    return compact;
+}
+
 QString comparedText(const ClauseIndex &index, const ClauseItem &item)
 {
-    QString text = index.itemText(item).mid(item.length);
-    text.removeIf([](QChar c) { return c.isSpace(); });
-    return text;
+    return compactedText(index.itemText(item).mid(item.length));
 }
 
 EditionComparison compareEditions(const ClauseIndex &older, const ClauseIndex &newer,

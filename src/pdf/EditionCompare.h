@@ -47,8 +47,11 @@ struct EditionComparison {
 EditionComparison compareEditions(const ClauseIndex &older, const ClauseIndex &newer,
                                   const std::function<bool()> &cancelled = {});
 
-// A clause's words as compared: its text after the label, blanks and line
-// breaks left out (the two editions wrap their lines differently).
+// `text` without the blanks and line breaks printing puts in (two editions
+// wrap their lines differently), keeping one space between Latin words.
+QString compactedText(const QString &text);
+
+// A clause's words as compared: its text after the label, compacted.
 QString comparedText(const ClauseIndex &index, const ClauseItem &item);
 
 // The character-level differences between two texts, in order: runs kept,

@@ -258,36 +258,37 @@ TEST_F(Workspace, EditionsOfOneNameShowTheirYears)
 }
 
 // A standard out of force is marked on its tab (an icon, grey text) and its
-// tool tip says why; one in force, even with a replacement to come, is not.
+// tool tip says why; one in force is not marked, and its tool tip names a
+// replacement still to come.
 TEST_F(Workspace, AStandardOutOfForceIsMarkedOnItsTab)
 {
     const struct {
         qint32 id;
         const char *number;
         const char *file;
-        const char *why; // null: in force, unmarked
+        bool marked;
+        const char *why; // null: nothing to say
     } cases[] = {
-        {13, "JGJ 983-2012", "JGJ983-2012.pdf",
+        {13, "JGJ 983-2012", "JGJ983-2012.pdf", true,
          "已被《建筑施工现场临时用电安全技术规程》JGJ 983-2021 替代"},
-        {12, "DB99/T 1012-2026", "DB99T1012-2026.pdf", "将于 2028年7月1日 施行，尚未生效"},
-        {9, "JGJ 983-2021", "JGJ983-2021.pdf", nullptr},
+        {12, "DB99/T 1012-2026", "DB99T1012-2026.pdf", true, "将于 2028年7月1日 施行，尚未生效"},
+        {9, "JGJ 983-2021", "JGJ983-2021.pdf", false, nullptr},
+        {14, "DB99/T 1012-2016", "DB99T1012-2016.pdf", false,
+         "将于 2028年7月1日 被《外墙外保温工程技术标准》DB99/T 1012-2026 替代"},
     };
     for (const auto &c : cases) {
         BookTab *tab =
             openNumbered(c.id, QString::fromUtf8(c.number), QStringLiteral("规范"), c.file);
         ASSERT_NE(tab, nullptr) << c.number;
         const int index = pageMain()->indexOf(tab);
-        const QString tip = QString::fromUtf8(c.number) + QStringLiteral(" 规范");
-        if (c.why) {
-            EXPECT_EQ(pageMain()->tabToolTip(index),
-                      plainToolTip(tip) + plainToolTip(QString::fromUtf8(c.why)));
-            EXPECT_FALSE(pageMain()->tabIcon(index).isNull()) << c.number;
-            EXPECT_EQ(pageMain()->tabBar()->tabTextColor(index), QColor(0x80, 0x80, 0x80));
-        } else {
-            EXPECT_EQ(pageMain()->tabToolTip(index), plainToolTip(tip));
-            EXPECT_TRUE(pageMain()->tabIcon(index).isNull()) << c.number;
-            EXPECT_FALSE(pageMain()->tabBar()->tabTextColor(index).isValid());
-        }
+        const QString tip = plainToolTip(QString::fromUtf8(c.number) + QStringLiteral(" 规范"));
+        EXPECT_EQ(pageMain()->tabToolTip(index),
+                  c.why ? tip + plainToolTip(QString::fromUtf8(c.why)) : tip)
+            << c.number;
+        EXPECT_EQ(pageMain()->tabIcon(index).isNull(), !c.marked) << c.number;
+        EXPECT_EQ(pageMain()->tabBar()->tabTextColor(index),
+                  c.marked ? QColor(0x80, 0x80, 0x80) : QColor())
+            << c.number;
     }
 }
 

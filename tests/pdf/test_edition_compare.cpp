@@ -97,6 +97,25 @@ TEST(EditionCompare, MatchesByTextThenByNumberThroughRenumbering)
     EXPECT_TRUE(compareEditions(older, newer, [] { return true; }).clauses.isEmpty());
 }
 
+// Printing's blanks and line breaks are no difference; a space between
+// Latin words is part of the text.
+TEST(EditionCompare, ComparesWordsWithoutThePrintingsBlanks)
+{
+    const struct {
+        const char *printed;
+        const char *compared;
+    } cases[] = {
+        {"承重\n构件的 设计。", "承重构件的设计。"},
+        {"耐候性试验 weathering\ntest\n模拟", "耐候性试验weathering test模拟"},
+        {"不宜小于 0.6 kN 。", "不宜小于0.6 kN。"},
+        {"  \n GB 59010  ", "GB 59010"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(compactedText(QString::fromUtf8(c.printed)), QString::fromUtf8(c.compared))
+            << c.printed;
+}
+
 // Texts written back from the runs give both sides.
 TEST(EditionCompare, CharacterDifferencesRebuildBothTexts)
 {
