@@ -19,6 +19,7 @@ class QMenu;
 class QMouseEvent;
 class QTreeWidgetItem;
 class BookTab;
+class CompareTab;
 class LinkLabel;
 class ZoomBox;
 class SearchDialog;
@@ -203,6 +204,7 @@ private:
     // The back and forward lists (MainWindowJumps.cpp).
     void watchJumps(BookTab *tab);
     void recordJumpFromActiveTab();
+    std::optional<ViewPlace> activePlace() const;
     void showJumpPlace(const ViewPlace &place);
     void updateJumpCommands();
     void watchSideButtons();
@@ -215,6 +217,8 @@ private:
     void openCitedStandard(qint32 id);
     void openStandardAt(qint32 id, int pageIndex, double top);
     void compareEditions(BookTab *tab, bool withOlder);
+    CompareTab *openComparison(const BookRecord &older, const BookRecord &newer);
+    void showComparisonPlace(const ViewPlace &place);
     QString comparedDocument(const BookRecord &book) const;
 
     // The keys (MainWindowKeys.cpp).

@@ -121,15 +121,20 @@ void MainWindow::compareEditions(BookTab *tab, bool withOlder)
     if (!other)
         return;
     const BookRecord &shown = *tab->bookData();
-    const BookRecord &older = withOlder ? *other : shown;
-    const BookRecord &newer = withOlder ? shown : *other;
-    // The same two editions asked again: the comparison made already.
+    recordJumpFromActiveTab();
+    if (CompareTab *compare =
+            withOlder ? openComparison(*other, shown) : openComparison(shown, *other))
+        m_ui->pageMain->setCurrentWidget(compare);
+}
+
+// The comparison of the two editions: the one made already when they were
+// asked before; none when a document cannot be read (the user is told).
+CompareTab *MainWindow::openComparison(const BookRecord &older, const BookRecord &newer)
+{
     for (int i = 0; i < m_ui->pageMain->count(); ++i)
         if (auto *compare = qobject_cast<CompareTab *>(m_ui->pageMain->widget(i));
-            compare && compare->olderID() == older.ID && compare->newerID() == newer.ID) {
-            m_ui->pageMain->setCurrentWidget(compare);
-            return;
-        }
+            compare && compare->olderID() == older.ID && compare->newerID() == newer.ID)
+            return compare;
     try {
         const CompareEdition olderEdition{older, comparedDocument(older)};
         const CompareEdition newerEdition{newer, comparedDocument(newer)};
@@ -145,8 +150,31 @@ void MainWindow::compareEditions(BookTab *tab, bool withOlder)
         const QString caption = QStringLiteral("对照 %1 / %2").arg(older.Num, newer.Num);
         const int index = m_ui->pageMain->addTab(compare, tabCaption(caption));
         m_ui->pageMain->setTabToolTip(index, plainToolTip(caption));
-        m_ui->pageMain->setCurrentWidget(compare);
+        return compare;
     } catch (const std::exception &error) {
         MessageBox::instance().showError(QString::fromUtf8(error.what()));
+        return nullptr;
+    }
+}
+
+// Back or forward to a comparison, made again when its tab was closed.
+void MainWindow::showComparisonPlace(const ViewPlace &place)
+{
+    if (!treeCatalogue().connection())
+        return;
+    std::unique_ptr<BookRecord> older, newer;
+    try {
+        BookProvider books(treeCatalogue().connection());
+        older = books.bookRecord(place.standard);
+        newer = books.bookRecord(place.comparedWith);
+    } catch (const DatabaseError &error) {
+        MessageBox::instance().showError(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!older || !newer)
+        return;
+    if (CompareTab *compare = openComparison(*older, *newer)) {
+        m_ui->pageMain->setCurrentWidget(compare);
+        compare->showPlace(place.top);
     }
 }

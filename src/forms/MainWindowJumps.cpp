@@ -7,6 +7,7 @@
 
 #include "ui_MainWindow.h"
 #include "viewer/BookTab.h"
+#include "viewer/CompareTab.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -61,35 +62,52 @@ void MainWindow::watchJumps(BookTab *tab)
     });
 }
 
-// A standard or a page opened from a tree leaves the standard shown.
+// A standard or a page opened from a tree, or a clause from a comparison,
+// leaves the standard or the comparison shown.
 void MainWindow::recordJumpFromActiveTab()
 {
-    if (BookTab *tab = activeBookTab(); tab && !m_showingJumpPlace)
+    if (m_showingJumpPlace)
+        return;
+    if (BookTab *tab = activeBookTab()) {
         tab->recordJump();
+    } else if (const std::optional<ViewPlace> place = activePlace()) {
+        m_jumps.recordJump(*place);
+        updateJumpCommands();
+    }
+}
+
+// What the active tab shows, as back and forward name it; none for the
+// start page or a tab still opening.
+std::optional<ViewPlace> MainWindow::activePlace() const
+{
+    QWidget *shown = m_ui->pageMain->currentWidget();
+    if (const auto *tab = qobject_cast<BookTab *>(shown); tab && tab->bookData())
+        return tab->place();
+    if (const auto *compare = qobject_cast<CompareTab *>(shown))
+        return compare->place();
+    return std::nullopt;
 }
 
 void MainWindow::goBack()
 {
-    const BookTab *tab = activeBookTab();
-    const std::optional<ViewPlace> current =
-        tab && tab->bookData() ? std::optional(tab->place()) : std::nullopt;
-    if (const std::optional<ViewPlace> place = m_jumps.goBack(current))
+    if (const std::optional<ViewPlace> place = m_jumps.goBack(activePlace()))
         showJumpPlace(*place);
     updateJumpCommands();
 }
 
 void MainWindow::goForward()
 {
-    const BookTab *tab = activeBookTab();
-    const std::optional<ViewPlace> current =
-        tab && tab->bookData() ? std::optional(tab->place()) : std::nullopt;
-    if (const std::optional<ViewPlace> place = m_jumps.goForward(current))
+    if (const std::optional<ViewPlace> place = m_jumps.goForward(activePlace()))
         showJumpPlace(*place);
     updateJumpCommands();
 }
 
 void MainWindow::showJumpPlace(const ViewPlace &place)
 {
+    if (place.comparedWith) {
+        showComparisonPlace(place);
+        return;
+    }
     m_showingJumpPlace = true;
     BookTab *tab = openTabOf(place.standard);
     if (!tab) {

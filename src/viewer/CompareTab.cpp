@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextFrame>
@@ -138,6 +139,7 @@ void CompareTab::showTable()
     const QList<qsizetype> first = m_rowsToAdd.mid(0, kRowsAtOnce);
     m_rowsToAdd.remove(0, first.size());
     m_table->setHtml(comparisonTable(m_editions, first, true));
+    scrollToWantedTop();
     addRowsLater();
 }
 
@@ -172,7 +174,33 @@ void CompareTab::addRows()
             cell.firstCursorPosition().insertHtml(cells.at(column));
         }
     }
+    scrollToWantedTop();
     addRowsLater();
+}
+
+ViewPlace CompareTab::place() const
+{
+    const int top = m_wantedTop.value_or(m_table->verticalScrollBar()->value());
+    return {olderID(), 0, double(top), newerID()};
+}
+
+void CompareTab::showPlace(double top)
+{
+    m_wantedTop = int(top);
+    scrollToWantedTop();
+}
+
+// The rows come in turns: a place further down waits for them, and is
+// given up when the last of them is shown.
+void CompareTab::scrollToWantedTop()
+{
+    if (!m_wantedTop)
+        return;
+    QScrollBar *bar = m_table->verticalScrollBar();
+    if (*m_wantedTop <= bar->maximum() || !isAddingRows()) {
+        bar->setValue(*m_wantedTop);
+        m_wantedTop.reset();
+    }
 }
 
 bool CompareTab::isAddingRows() const

@@ -10,6 +10,7 @@
 #include "catalogue/Records.h"
 #include "platform/Background.h"
 #include "viewer/CompareReport.h"
+#include "viewer/JumpHistory.h"
 
 #include <QWidget>
 #include <array>
@@ -52,6 +53,11 @@ public:
     // Writes the comparison as one HTML file; false when it cannot.
     bool exportTo(const QString &fileName) const;
 
+    // Where the table stands, for back and forward.
+    ViewPlace place() const;
+    // Scrolls the table to `top` (of place()), once its rows reach that far.
+    void showPlace(double top);
+
 signals:
     // A side's text was clicked: that edition at the clause (page from 0,
     // points from its top).
@@ -66,6 +72,7 @@ private:
     void addRows();
     void exportTable();
     void linkClicked(const QUrl &url);
+    void scrollToWantedTop();
 
     QLabel *m_summary = nullptr;
     QCheckBox *m_changesOnly = nullptr;
@@ -75,7 +82,8 @@ private:
     std::array<std::unique_ptr<PdfFinder>, 2> m_finders;
     std::array<std::shared_ptr<const ClauseIndex>, 2> m_indexes;
     bool m_compared = false;
-    QList<qsizetype> m_rowsToAdd; // shown later, in turns
-    quint64 m_tableShown = 0;     // which showing of the table they belong to
+    QList<qsizetype> m_rowsToAdd;   // shown later, in turns
+    quint64 m_tableShown = 0;       // which showing of the table they belong to
+    std::optional<int> m_wantedTop; // a place to scroll to when the rows reach it
     background::Mailbox m_mailbox{this};
 };

@@ -12,11 +12,14 @@
 
 // Where a view stood: the standard, the page (from 0) and the point of it
 // at the view's top, in points from the page's top (as
-// PageView::showPagePoint takes it).
+// PageView::showPagePoint takes it). A comparison of two editions is a
+// place too: `standard` is the older, `comparedWith` the newer, and `top`
+// how far its table is scrolled.
 struct ViewPlace {
     qint32 standard = 0;
     int page = 0;
     double top = 0;
+    qint32 comparedWith = 0; // 0: a standard's view
 
     friend bool operator==(const ViewPlace &, const ViewPlace &) = default;
 };

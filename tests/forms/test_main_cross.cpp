@@ -9,6 +9,10 @@
 #include "viewer/CitationsPage.h"
 #include "viewer/CompareTab.h"
 
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTextBrowser>
+
 namespace
 {
 
@@ -100,6 +104,50 @@ TEST_F(MainCross, TheComparisonCommandsFollowTheEditionsShown)
     ASSERT_NE(unrelated, nullptr);
     EXPECT_FALSE(action("mnuCompareOlder")->isEnabled());
     EXPECT_FALSE(action("mnuCompareNewer")->isEnabled());
+}
+
+// A clause opened from a comparison is a jump: back returns to the
+// comparison where its table stood, made again when its tab was closed,
+// and back once more to the standard the comparison was asked from.
+TEST_F(MainCross, BackReturnsToTheComparisonAClauseWasOpenedFrom)
+{
+    BookTab *older = openNumbered(13, "JGJ983-2012.pdf");
+    ASSERT_NE(older, nullptr);
+    action("mnuCompareNewer")->trigger();
+    auto *compare = qobject_cast<CompareTab *>(pageMain()->currentWidget());
+    ASSERT_NE(compare, nullptr) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitFor([compare] { return !compare->isComparing(); }, 20000));
+    compare->changesOnlyBox()->setChecked(false); // a table long enough to scroll
+    ASSERT_TRUE(waitFor([compare] { return !compare->isAddingRows(); }));
+    QScrollBar *bar = compare->table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int stood = bar->value();
+
+    emit compare->clauseRequested(9, 4, 0); // JGJ 983-2021
+    waitForDocuments();
+    BookTab *newer = form->activeBookTab();
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->bookData()->ID, 9);
+
+    bar->setValue(0); // moved meanwhile
+    form->goBack();
+    EXPECT_EQ(pageMain()->currentWidget(), compare);
+    EXPECT_EQ(bar->value(), stood);
+    form->goForward();
+    EXPECT_EQ(form->activeBookTab(), newer);
+
+    // Closed meanwhile: back makes the comparison again.
+    delete compare;
+    form->goBack();
+    compare = qobject_cast<CompareTab *>(pageMain()->currentWidget());
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare->olderID(), 13);
+    EXPECT_EQ(compare->newerID(), 9);
+
+    form->goBack();
+    EXPECT_EQ(form->activeBookTab(), older);
+    EXPECT_FALSE(form->jumps().canGoBack());
 }
 
 } // namespace
