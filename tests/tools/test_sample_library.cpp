@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -495,12 +496,13 @@ TEST_F(SampleLibrary, PelkToolRefsAgreesWithTheTypesettersReferences)
         }
         const ToolResult refs = runTool({QStringLiteral("refs"), binDir, book.key()});
         ASSERT_EQ(refs.exitCode, 0) << refs.err.constData();
-        QStringList found =
-            QString::fromUtf8(refs.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (QString &line : found)
-            line = line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') +
-                   line.section(QLatin1Char('\t'), 1, 1).remove(QLatin1Char(' ')) +
-                   QLatin1Char('\t') + line.section(QLatin1Char('\t'), 2);
+        QStringList found;
+        for (const QString &line :
+             QString::fromUtf8(refs.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.section(QLatin1Char('\t'), 2).contains(QLatin1Char('@'))) // not a standard
+                found << line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') +
+                             line.section(QLatin1Char('\t'), 1, 1).remove(QLatin1Char(' ')) +
+                             QLatin1Char('\t') + line.section(QLatin1Char('\t'), 2);
         EXPECT_TRUE(found == expected) << "not found: " << missing(expected, found)
                                        << "\nnot written: " << missing(found, expected);
     }
@@ -510,4 +512,65 @@ TEST_F(SampleLibrary, PelkToolRefsAgreesWithTheTypesettersReferences)
         runTool({QStringLiteral("refs"), binDir, QStringLiteral("GB 1-2000")});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.err.contains("GB 1-2000")) << unknown.err.constData();
+}
+
+// The other standards each sample standard cites, where the typesetter
+// printed them: pelk-tool refs gives each the edition it means today. With
+// a year, that edition; without one, the edition in force (DB99/T 1012-2026
+// starts only in 2028: its 2016 edition is still the one); one the sample
+// lacks is "?".
+TEST_F(SampleLibrary, PelkToolRefsResolvesTheCitedStandardsAsPrinted)
+{
+    const QJsonObject printed =
+        QJsonDocument::fromJson(
+            readFile(QStringLiteral(PELK_SAMPLE_WORK_DIR) + QStringLiteral("/citations.json")))
+            .object();
+    ASSERT_FALSE(printed.isEmpty());
+    const QHash<QString, QString> inForce = {
+        {QStringLiteral("JGJ983"), QStringLiteral("JGJ 983-2021")},
+        {QStringLiteral("DB99/T1012"), QStringLiteral("DB99/T 1012-2016")},
+    };
+    const QStringList held = printedItems().keys(); // every sample standard's number
+    const auto meant = [&](QString written) {
+        written.remove(QLatin1Char(' '));
+        for (const QString &number : held)
+            if (QString(number).remove(QLatin1Char(' ')) == written)
+                return number;
+        if (written.contains(QLatin1Char('-')))
+            return QStringLiteral("?");
+        if (inForce.contains(written))
+            return inForce.value(written);
+        for (const QString &number : held)
+            if (number.section(QLatin1Char('-'), 0, 0).remove(QLatin1Char(' ')) == written)
+                return number;
+        return QStringLiteral("?");
+    };
+    QSet<QString> targets;
+    for (auto book = printed.constBegin(); book != printed.constEnd(); ++book) {
+        SCOPED_TRACE(book.key().toStdString());
+        QStringList expected;
+        for (const QJsonValue &value : book.value().toArray()) {
+            const QJsonArray citation = value.toArray();
+            const QString written = citation.at(1).toString();
+            expected << QStringLiteral("%1\t%2\t%3")
+                            .arg(citation.at(0).toInt())
+                            .arg(QString(written).remove(QLatin1Char(' ')), meant(written));
+            targets.insert(expected.back().section(QLatin1Char('\t'), 2));
+        }
+        const ToolResult refs = runTool({QStringLiteral("refs"), binDir, book.key()});
+        ASSERT_EQ(refs.exitCode, 0) << refs.err.constData();
+        QStringList found;
+        for (const QString &line :
+             QString::fromUtf8(refs.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.section(QLatin1Char('\t'), 2).contains(QLatin1Char('@')))
+                found << line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t') +
+                             line.section(QLatin1Char('\t'), 1, 1).remove(QLatin1Char(' ')) +
+                             QLatin1Char('\t') + line.section(QLatin1Char('\t'), 2);
+        EXPECT_TRUE(found == expected) << "not found: " << missing(expected, found)
+                                       << "\nnot written: " << missing(found, expected);
+    }
+    // The sample has each kind: a replaced edition cited by its year, a
+    // standard in force whose next edition is still to come, one not held.
+    for (const char *target : {"JGJ 983-2012", "JGJ 983-2021", "DB99/T 1012-2016", "?"})
+        EXPECT_TRUE(targets.contains(QString::fromUtf8(target))) << target;
 }

@@ -74,6 +74,7 @@ LoadedStandard loadStandard(const ToolContext &context, const QString &installat
         const std::unique_ptr<Catalogue> catalogue = openCatalogue(context, installation);
         try {
             standard.book = findBook(*catalogue->bookProvider(), installation, number);
+            standard.numbers = catalogue->bookProvider()->standardNumbers();
         } catch (const DatabaseError &error) {
             throw catalogueError(error);
         }

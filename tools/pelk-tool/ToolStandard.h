@@ -15,6 +15,7 @@ struct LoadedStandard {
     BookRecord book;
     QList<ClausePage> pages; // every page's text, as the viewer's finder reads it
     ClauseIndex index;
+    QList<BookRecord> numbers; // every standard's numbers (BookProvider::standardNumbers)
 };
 
 // The standard whose number is `number` in the catalogue of `installation`

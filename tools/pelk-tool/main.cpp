@@ -38,7 +38,8 @@ const Command commands[] = {
      cmdClauses, true},
     {"refs", "refs DIR NUMBER",
      "Prints every reference of the standard NUMBER's text: page, text as printed, the item "
-     "and page it leads to (ITEM@PAGE).",
+     "and page it leads to (ITEM@PAGE), or for another standard's number the edition it "
+     "means today (? when the catalogue holds none).",
      cmdRefs, true},
     {"cited-by", "cited-by DIR NUMBER",
      "Prints the standards whose text cites the standard NUMBER: number, page of the first "

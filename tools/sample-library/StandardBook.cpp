@@ -85,6 +85,28 @@ QList<std::pair<qsizetype, QString>> writtenReferences(const QString &text, QLis
     return found;
 }
 
+// The numbers of other standards the sample's authors write: a code, a
+// serial, perhaps a year ("GB/T 59011", "JGJ 983-2012", "DB99/T 1012").
+QList<std::pair<qsizetype, QString>> writtenStandardNumbers(const QString &text)
+{
+    static const QRegularExpression written(
+        QStringLiteral("(?:GB/T|GB|JGJ|CJJ|CECS|DB[0-9]+/T) ?[0-9]+(?:[-:][0-9]{4})?"));
+    QList<std::pair<qsizetype, QString>> found;
+    auto matches = written.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        found.append({match.capturedStart(), match.captured(0)});
+    }
+    return found;
+}
+
+// "GB59001": a number's standard, whatever the edition.
+QString standardOf(const QString &number)
+{
+    QString standard = number.section(QLatin1Char('-'), 0, 0).section(QLatin1Char(':'), 0, 0);
+    return standard.remove(QLatin1Char(' '));
+}
+
 struct Heading {
     QString title;
     bool chapter = true;
@@ -250,6 +272,15 @@ private:
                 line + 1 < lines.size() && lines.at(line + 1).first < start + written.size();
             m_references.append({lines.at(line).second, written, targets.at(i), split});
         }
+        for (const auto &[start, number] : writtenStandardNumbers(text)) {
+            const QString standard = standardOf(number);
+            if (standard == standardOf(m_title.number) || standard == standardOf(m_title.replaces))
+                continue;
+            int line = 0;
+            while (line + 1 < lines.size() && lines.at(line + 1).first <= start)
+                ++line;
+            m_citations.append({lines.at(line).second, number});
+        }
         return page;
     }
 
@@ -259,10 +290,12 @@ private:
     bool m_inCommentary = false;
     QList<PrintedItem> m_items;
     QList<PrintedReference> m_references;
+    QList<PrintedCitation> m_citations;
     QList<PrintedTable> m_tables;
 
 public:
     const QList<PrintedReference> &references() const { return m_references; }
+    const QList<PrintedCitation> &citations() const { return m_citations; }
     const QList<PrintedTable> &tables() const { return m_tables; }
 };
 
@@ -338,8 +371,9 @@ TypesetResult typesetStandard(const StandardTitle &title, const StandardText &te
             throw std::runtime_error("the table of contents moved the headings");
     checkMandatoryPrinted(text, composer.items());
     pages.render();
-    return {pages.pageNumber(), chapterPages(placed, pages.pageNumber()), composer.items(),
-            composer.references(), composer.tables()};
+    return {pages.pageNumber(),   chapterPages(placed, pages.pageNumber()),
+            composer.items(),     composer.references(),
+            composer.citations(), composer.tables()};
 }
 
 void typesetMissingDocument(const QString &fontFamily, const QString &pdfPath)

@@ -50,6 +50,14 @@ struct PrintedReference {
     bool split = false;
 };
 
+// Another standard's number as the text writes it ("GB 59010", "JGJ
+// 983-2012", "DB99/T 1012"), where it was printed; never the standard's own
+// number or the one it replaces.
+struct PrintedCitation {
+    int page = 0;
+    QString number;
+};
+
 // A table as printed: its label ("表 4.1.3"), its title, the page of its
 // title, the pages it ran on to ("续表", the header again), and its cells,
 // the header first.
@@ -66,6 +74,7 @@ struct TypesetResult {
     QList<ChapterPages> chapters;
     QList<PrintedItem> items;
     QList<PrintedReference> references;
+    QList<PrintedCitation> citations;
     QList<PrintedTable> tables;
 };
 

@@ -12,7 +12,8 @@
 // whose pages are known only after typesetting. OUTDIR receives pdf/*.pdf,
 // default.pdf, picture.bmp, manifest.json, items.json (the numbered
 // items each standard printed, their pages, which clauses are mandatory),
-// refs.json and tables.json (the tables printed, their cells).
+// refs.json, citations.json (the other standards cited) and tables.json (the
+// tables printed, their cells).
 #include "SamplePicture.h"
 #include "StandardBook.h"
 #include "StandardText.h"
@@ -201,6 +202,20 @@ QJsonObject printedReferences(const std::map<int, TypesetBook> &books)
     return all;
 }
 
+// The other standards each standard's text cites, where it printed them:
+// {"JGJ 982-2020": [[12, "JGJ 983"], [12, "JGJ 983-2012"], ...]}.
+QJsonObject printedCitations(const std::map<int, TypesetBook> &books)
+{
+    QJsonObject all;
+    for (const auto &[id, book] : books) {
+        QJsonArray citations;
+        for (const PrintedCitation &citation : book.pages.citations)
+            citations.append(QJsonArray{citation.page, citation.number});
+        all.insert(book.record.value("Num").toString(), citations);
+    }
+    return all;
+}
+
 // The tables each standard printed, for the tests of copying a table:
 // {"GB 59001-2021": [{"label": "表 3.2.3", "title": "表 3.2.3 ……", "page": 14,
 // "continuedPages": 0, "rows": [["环境类别", "条件"], ...]}, ...]}.
@@ -260,6 +275,8 @@ void build(const QString &libraryPath, const QString &outPath, const QString &fo
 
     writeFile(outDir.filePath(QStringLiteral("refs.json")),
               QJsonDocument(printedReferences(books)).toJson(QJsonDocument::Indented));
+    writeFile(outDir.filePath(QStringLiteral("citations.json")),
+              QJsonDocument(printedCitations(books)).toJson(QJsonDocument::Indented));
     writeFile(outDir.filePath(QStringLiteral("tables.json")),
               QJsonDocument(printedTables(books)).toJson(QJsonDocument::Indented));
 
