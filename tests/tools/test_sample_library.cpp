@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -395,6 +396,37 @@ QStringList lines(const QByteArray &out)
     return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Which sample edition a number the typesetter printed means today, "?"
+// when none: with a year, that edition; without, the one in force, which
+// for the two standards with two editions is said here (DB99/T 1012-2026
+// starts only in 2028).
+QString editionMeant(const QStringList &held, QString written)
+{
+    static const QHash<QString, QString> inForce = {
+        {QStringLiteral("JGJ983"), QStringLiteral("JGJ 983-2021")},
+        {QStringLiteral("DB99/T1012"), QStringLiteral("DB99/T 1012-2016")},
+    };
+    written.remove(QLatin1Char(' '));
+    for (const QString &number : held)
+        if (QString(number).remove(QLatin1Char(' ')) == written)
+            return number;
+    if (written.contains(QLatin1Char('-')))
+        return QStringLiteral("?");
+    if (inForce.contains(written))
+        return inForce.value(written);
+    for (const QString &number : held)
+        if (number.section(QLatin1Char('-'), 0, 0).remove(QLatin1Char(' ')) == written)
+            return number;
+    return QStringLiteral("?");
+}
+
+QJsonObject printedCitations()
+{
+    return QJsonDocument::fromJson(
+               readFile(QStringLiteral(PELK_SAMPLE_WORK_DIR) + QStringLiteral("/citations.json")))
+        .object();
+}
+
 } // namespace
 
 // The two editions of JGJ 983 were written to differ as editions do: in
@@ -431,6 +463,19 @@ TEST_F(SampleLibrary, PelkToolCompareFindsWhatChangedBetweenTheEditions)
              << "same\t6.0.3\t6.0.3"
              << "新增 2 条，删除 1 条，修改 2 条，未变 21 条";
     EXPECT_EQ(lines(result.out), expected);
+
+    // DB99/T 1012: in 2026 a term went in (2.0.5), 5.0.3 went out and 5.0.4
+    // took its number, reworded with its table; four clauses were reworded.
+    const ToolResult db =
+        runTool({QStringLiteral("compare"), binDir, QStringLiteral("DB99/T 1012-2016"),
+                 QStringLiteral("DB99/T 1012-2026")});
+    ASSERT_EQ(db.exitCode, 0) << db.err.constData();
+    QStringList changes = lines(db.out);
+    changes.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("same")); });
+    EXPECT_EQ(changes,
+              QStringList({"added\t-\t2.0.5", "changed\t3.0.4\t3.0.4", "changed\t4.0.3\t4.0.3",
+                           "removed\t5.0.3\t-", "changed\t5.0.4\t5.0.3", "changed\t6.2.2\t6.2.2",
+                           "新增 1 条，删除 1 条，修改 4 条，未变 19 条"}));
 }
 
 // Who cites whom: without a year a citation means the edition in force;
@@ -452,6 +497,31 @@ TEST_F(SampleLibrary, PelkToolCitedByFindsTheCitingStandards)
         numbers.sort();
         return numbers;
     };
+    // Every edition of the sample, cited as the typesetter printed it: each
+    // citing standard once, with the page of its first citation.
+    const QStringList held = printedItems().keys();
+    const QJsonObject printed = printedCitations();
+    ASSERT_FALSE(printed.isEmpty());
+    for (const QString &number : held) {
+        QMap<QString, int> first;
+        for (auto book = printed.constBegin(); book != printed.constEnd(); ++book)
+            for (const QJsonValue &value : book.value().toArray()) {
+                const QJsonArray citation = value.toArray();
+                const int page = citation.at(0).toInt();
+                if (editionMeant(held, citation.at(1).toString()) == number &&
+                    (!first.contains(book.key()) || page < first.value(book.key())))
+                    first.insert(book.key(), page);
+            }
+        QStringList expected;
+        for (auto book = first.constBegin(); book != first.constEnd(); ++book)
+            expected << book.key() + QLatin1Char('\t') + QString::number(book.value());
+        const ToolResult result = runTool({QStringLiteral("cited-by"), binDir, number});
+        EXPECT_EQ(result.exitCode, 0) << number.toStdString() << result.err.constData();
+        QStringList found = lines(result.out);
+        found.sort();
+        EXPECT_EQ(found, expected) << number.toStdString();
+    }
+
     EXPECT_EQ(citing("GB 59002"), QStringList({"GB 59001-2021", "GB 59003-2019"}));
     EXPECT_EQ(citing("JGJ 983"), QStringList({"JGJ 981-2022", "JGJ 982-2020"}));
     EXPECT_EQ(citing("JGJ 983-2012"), QStringList({"JGJ 982-2020"}));
@@ -521,30 +591,9 @@ TEST_F(SampleLibrary, PelkToolRefsAgreesWithTheTypesettersReferences)
 // lacks is "?".
 TEST_F(SampleLibrary, PelkToolRefsResolvesTheCitedStandardsAsPrinted)
 {
-    const QJsonObject printed =
-        QJsonDocument::fromJson(
-            readFile(QStringLiteral(PELK_SAMPLE_WORK_DIR) + QStringLiteral("/citations.json")))
-            .object();
+    const QJsonObject printed = printedCitations();
     ASSERT_FALSE(printed.isEmpty());
-    const QHash<QString, QString> inForce = {
-        {QStringLiteral("JGJ983"), QStringLiteral("JGJ 983-2021")},
-        {QStringLiteral("DB99/T1012"), QStringLiteral("DB99/T 1012-2016")},
-    };
     const QStringList held = printedItems().keys(); // every sample standard's number
-    const auto meant = [&](QString written) {
-        written.remove(QLatin1Char(' '));
-        for (const QString &number : held)
-            if (QString(number).remove(QLatin1Char(' ')) == written)
-                return number;
-        if (written.contains(QLatin1Char('-')))
-            return QStringLiteral("?");
-        if (inForce.contains(written))
-            return inForce.value(written);
-        for (const QString &number : held)
-            if (number.section(QLatin1Char('-'), 0, 0).remove(QLatin1Char(' ')) == written)
-                return number;
-        return QStringLiteral("?");
-    };
     QSet<QString> targets;
     for (auto book = printed.constBegin(); book != printed.constEnd(); ++book) {
         SCOPED_TRACE(book.key().toStdString());
@@ -554,7 +603,8 @@ TEST_F(SampleLibrary, PelkToolRefsResolvesTheCitedStandardsAsPrinted)
             const QString written = citation.at(1).toString();
             expected << QStringLiteral("%1\t%2\t%3")
                             .arg(citation.at(0).toInt())
-                            .arg(QString(written).remove(QLatin1Char(' ')), meant(written));
+                            .arg(QString(written).remove(QLatin1Char(' ')),
+                                 editionMeant(held, written));
             targets.insert(expected.back().section(QLatin1Char('\t'), 2));
         }
         const ToolResult refs = runTool({QStringLiteral("refs"), binDir, book.key()});
