@@ -1,6 +1,7 @@
 // Where a bookmarked clause stands in the edition that replaced its own: the
 // same clause renumbered, reworded, or removed.
 #include "marks/NewerEdition.h"
+#include "pdf/LinesPage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@ namespace
 
 ClauseIndex indexOf(const QStringList &lines)
 {
-    ClausePage page;
-    for (const QString &line : lines) {
-        if (!page.text.isEmpty())
-            page.text += QLatin1Char('\n');
-        page.lineStarts.append(int(page.text.size()));
-        page.text += line;
-    }
-    return ClauseIndex::build({page});
+    return ClauseIndex::build({linesPage(lines)});
 }
 
 TEST(NewerEdition, SaysWhereTheClauseStandsAndWhetherItChanged)

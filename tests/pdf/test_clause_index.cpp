@@ -4,6 +4,7 @@
 // under a clause, the table of contents, the commentary.
 #include "pdf/ClauseIndex.h"
 #include "pdf/ClauseOrder.h"
+#include "pdf/LinesPage.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -99,22 +100,6 @@ TEST(ClauseNumber, KnowsWhichItemComesNext)
             << c.previous << " → " << c.next;
 }
 
-// A page from printed lines. A line that starts with "|" goes on the
-// paragraph before it, as a wrapped line does: the page text joins them,
-// and only the line starts tell where the printed line broke.
-ClausePage page(const QStringList &printed)
-{
-    ClausePage page;
-    for (const QString &line : printed) {
-        const bool wrapped = line.startsWith(QLatin1Char('|'));
-        if (!page.text.isEmpty() && !wrapped)
-            page.text += QLatin1Char('\n');
-        page.lineStarts.append(int(page.text.size()));
-        page.text += wrapped ? line.mid(1) : line;
-    }
-    return page;
-}
-
 QStringList numbersOf(const ClauseIndex &index, bool commentary = false)
 {
     QStringList numbers;
@@ -134,29 +119,29 @@ QStringList numbersOf(const ClauseIndex &index, bool commentary = false)
 QList<ClausePage> sampleStandard()
 {
     return {
-        page({"目次", "1 总则 1", "3 基本规定 2", "3.1 一般规定 2", "4 材料 3", "附录B 试验 5",
-              "条文说明 6", "· I ·"}),
-        page({"1 总则", "1.0.1 为使混凝土结构构件的设计安全可靠，制定本规范。",
-              "1.0.2 本规范适用于房屋和一般构筑物中承重构件的设计，材料应符合本规范第",
-              "|4.1.1条的规定。", "· 1 ·"}),
-        page({"3 基本规定", "3.1 一般规定", "3.1.1 混凝土结构构件的设计应包括下列内容：",
-              "1 确定结构方案和构件布置；", "2 计算作用及作用效应；",
-              "4 确定构造措施和耐久性措施。",
-              "3.1.2 构件的混凝土强度等级应按表4.1.1确定，钢筋应符合本规范", "|4.2.1规定的要求。",
-              "3.1.3 施工图中应注明结构的设计使用年限。", "· 2 ·"}),
-        page({"4 材料", "4.1 混凝土",
-              "4.1.1 混凝土强度设计值可按表 4.1.1 采用，其取值方法应与本规范",
-              "|3.1.1要求的设计内容相适应。", "表 4.1.1 混凝土强度设计值", "强度种类 C25 C30",
-              "4.1.2 预应力混凝土构件宜选用较高强度等级的混凝土，见", "|表4.1.1中的数值。",
-              "4.2 钢筋", "4.2.1 钢筋宜选用带肋钢筋，", "· 3 ·"}),
-        page({"|其锚固长度应按计算确定。", "4.2.2 预应力钢筋的品种应根据构件跨度选用。",
-              "图 4.2.2 钢筋的锚固", "· 4 ·"}),
-        page({"附录B 素混凝土构件", "B.0.1 素混凝土构件主要用于受压构件。",
-              "B.0.2 素混凝土墙的计算长度应按支承条件确定，并应符合本附录", "|B.0.1的规定。",
-              "本规范用词说明", "1 表示很严格，非这样做不可的：", "引用标准名录",
-              "1 《建筑地基基础技术规范》GB 59002", "· 5 ·"}),
-        page({"条文说明", "1 总则", "1.0.2 特种混凝土构件应按专门标准设计。", "4 材料",
-              "4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。", "· 6 ·"}),
+        linesPage({"目次", "1 总则 1", "3 基本规定 2", "3.1 一般规定 2", "4 材料 3", "附录B 试验 5",
+                   "条文说明 6", "· I ·"}),
+        linesPage({"1 总则", "1.0.1 为使混凝土结构构件的设计安全可靠，制定本规范。",
+                   "1.0.2 本规范适用于房屋和一般构筑物中承重构件的设计，材料应符合本规范第",
+                   "|4.1.1条的规定。", "· 1 ·"}),
+        linesPage({"3 基本规定", "3.1 一般规定", "3.1.1 混凝土结构构件的设计应包括下列内容：",
+                   "1 确定结构方案和构件布置；", "2 计算作用及作用效应；",
+                   "4 确定构造措施和耐久性措施。",
+                   "3.1.2 构件的混凝土强度等级应按表4.1.1确定，钢筋应符合本规范",
+                   "|4.2.1规定的要求。", "3.1.3 施工图中应注明结构的设计使用年限。", "· 2 ·"}),
+        linesPage({"4 材料", "4.1 混凝土",
+                   "4.1.1 混凝土强度设计值可按表 4.1.1 采用，其取值方法应与本规范",
+                   "|3.1.1要求的设计内容相适应。", "表 4.1.1 混凝土强度设计值", "强度种类 C25 C30",
+                   "4.1.2 预应力混凝土构件宜选用较高强度等级的混凝土，见", "|表4.1.1中的数值。",
+                   "4.2 钢筋", "4.2.1 钢筋宜选用带肋钢筋，", "· 3 ·"}),
+        linesPage({"|其锚固长度应按计算确定。", "4.2.2 预应力钢筋的品种应根据构件跨度选用。",
+                   "图 4.2.2 钢筋的锚固", "· 4 ·"}),
+        linesPage({"附录B 素混凝土构件", "B.0.1 素混凝土构件主要用于受压构件。",
+                   "B.0.2 素混凝土墙的计算长度应按支承条件确定，并应符合本附录", "|B.0.1的规定。",
+                   "本规范用词说明", "1 表示很严格，非这样做不可的：", "引用标准名录",
+                   "1 《建筑地基基础技术规范》GB 59002", "· 5 ·"}),
+        linesPage({"条文说明", "1 总则", "1.0.2 特种混凝土构件应按专门标准设计。", "4 材料",
+                   "4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。", "· 6 ·"}),
     };
 }
 
@@ -344,8 +329,8 @@ TEST(ClauseIndex, ListsTheItemsASpanMeets)
 TEST(ClauseIndex, AStandardWithoutNumbersHasNoItems)
 {
     EXPECT_TRUE(ClauseIndex::build({}).isEmpty());
-    EXPECT_TRUE(ClauseIndex::build({page({"前言", "本标准共分5章，主要内容是总则、术语。",
-                                          "2021年4月 发布", "· 1 ·"})})
+    EXPECT_TRUE(ClauseIndex::build({linesPage({"前言", "本标准共分5章，主要内容是总则、术语。",
+                                               "2021年4月 发布", "· 1 ·"})})
                     .isEmpty());
 }
 

@@ -1,23 +1,12 @@
 // Two editions compared clause by clause: matched by text, then by number,
 // with renumbering, rewording, insertion and removal as real editions have.
 #include "pdf/EditionCompare.h"
+#include "pdf/LinesPage.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-ClausePage page(const QStringList &lines)
-{
-    ClausePage page;
-    for (const QString &line : lines) {
-        if (!page.text.isEmpty())
-            page.text += QLatin1Char('\n');
-        page.lineStarts.append(int(page.text.size()));
-        page.text += line;
-    }
-    return page;
-}
 
 const QStringList kOlder = {
     "1 总则",
@@ -73,8 +62,8 @@ QStringList rows(const EditionComparison &comparison)
 
 TEST(EditionCompare, MatchesByTextThenByNumberThroughRenumbering)
 {
-    const ClauseIndex older = ClauseIndex::build({page(kOlder)});
-    const ClauseIndex newer = ClauseIndex::build({page(kNewer)});
+    const ClauseIndex older = ClauseIndex::build({linesPage(kOlder)});
+    const ClauseIndex newer = ClauseIndex::build({linesPage(kNewer)});
     const EditionComparison comparison = compareEditions(older, newer);
     EXPECT_EQ(rows(comparison), QStringList({
                                     "same 1.0.1 1.0.1", "same 1.0.2 1.0.2", "same 3.1.1 3.1.1",

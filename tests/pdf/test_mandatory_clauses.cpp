@@ -1,6 +1,7 @@
 // The mandatory clauses an announcement names, in the forms announcements
 // take, and how the clause index marks them.
 #include "pdf/ClauseIndex.h"
+#include "pdf/LinesPage.h"
 #include "pdf/MandatoryClauses.h"
 
 #include <gtest/gtest.h>
@@ -92,31 +93,19 @@ TEST(MandatoryClauses, EveryClauseButNoOtherKindWhenAllAre)
     EXPECT_FALSE(all.contains({ClauseKind::Appendix, "B"}));
 }
 
-ClausePage page(const QStringList &lines)
-{
-    ClausePage page;
-    for (const QString &line : lines) {
-        if (!page.text.isEmpty())
-            page.text += QLatin1Char('\n');
-        page.lineStarts.append(int(page.text.size()));
-        page.lineTops.append(0);
-        page.text += line;
-    }
-    return page;
-}
-
 // The index reads the announcement from the pages before the main text
 // only: the commentary's own "本条为强制性条文" and a clause that names
 // another in the body mark nothing, and commentary items are never marked.
 TEST(MandatoryClauses, TheIndexMarksTheClausesItsFrontNames)
 {
     const QList<ClausePage> pages = {
-        page({"公告", "其中，第1.0.2、3.1.1（2）条（款）为强制性条", "文，必须严格执行。"}),
-        page({"1 总则", "1.0.1 为使设计安全可靠，制定本规范。", "1.0.2 设计应符合本规范。"}),
-        page({"3 基本规定", "3.1 一般规定", "3.1.1 设计应包括下列内容：",
-              "3.1.2 第3.1.3条为强制性条文。", "3.1.3 施工图中应注明设计使用年限。",
-              "表 3.1.3 使用年限"}),
-        page({"条文说明", "3 基本规定", "3.1.1 本条为强制性条文。", "3.1.3 本条为强制性条文。"}),
+        linesPage({"公告", "其中，第1.0.2、3.1.1（2）条（款）为强制性条", "文，必须严格执行。"}),
+        linesPage({"1 总则", "1.0.1 为使设计安全可靠，制定本规范。", "1.0.2 设计应符合本规范。"}),
+        linesPage({"3 基本规定", "3.1 一般规定", "3.1.1 设计应包括下列内容：",
+                   "3.1.2 第3.1.3条为强制性条文。", "3.1.3 施工图中应注明设计使用年限。",
+                   "表 3.1.3 使用年限"}),
+        linesPage(
+            {"条文说明", "3 基本规定", "3.1.1 本条为强制性条文。", "3.1.3 本条为强制性条文。"}),
     };
     const ClauseIndex index = ClauseIndex::build(pages);
     QStringList mandatory;

@@ -82,6 +82,13 @@ const RuleCase ruleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Installation, InstallationRules, ::testing::ValuesIn(ruleCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The installation's `file` moved beside the folder and linked back to.
+void moveOutAndLink(const QString &dir, const QString &file, const QString &outside)
+{
+    QFile::rename(dir + QLatin1Char('/') + file, dir + QStringLiteral("/../") + outside);
+    QFile::link(dir + QStringLiteral("/../") + outside, dir + QLatin1Char('/') + file);
+}
+
 struct FolderCase {
     const char *name;
     std::function<void(const QString &dir)> make;
@@ -137,15 +144,13 @@ const FolderCase folderCases[] = {
     // inside it is followed.
     {"SettingsLinkedOut",
      [](const QString &d) {
-         QFile::rename(d + QStringLiteral("/pelk.conf"), d + QStringLiteral("/../elsewhere.conf"));
-         QFile::link(d + QStringLiteral("/../elsewhere.conf"), d + QStringLiteral("/pelk.conf"));
+         moveOutAndLink(d, QStringLiteral("pelk.conf"), QStringLiteral("elsewhere.conf"));
      },
      {{QStringLiteral("pelk.conf"), false, true}},
      "pelk.conf leads outside the folder"},
     {"CatalogueLinkedOut",
      [](const QString &d) {
-         QFile::rename(d + QStringLiteral("/data/data.dat"), d + QStringLiteral("/../data.dat"));
-         QFile::link(d + QStringLiteral("/../data.dat"), d + QStringLiteral("/data/data.dat"));
+         moveOutAndLink(d, QStringLiteral("data/data.dat"), QStringLiteral("data.dat"));
      },
      {{QStringLiteral("data/data.dat"), false, true}},
      "data/data.dat leads outside the folder"},
