@@ -52,8 +52,8 @@ void MainWindow::connectCommands()
     struct Command {
         void (MainWindow::*run)();
         QAction *menuItem = nullptr;
-        Button small; // on smallToolBar, its image in smallToolImages
-        Button large; // on toolbar, its image in largeToolImages
+        Button small{}; // on smallToolBar, its image in smallToolImages
+        Button large{}; // on toolbar, its image in largeToolImages
     };
     const Ui::MainWindow &ui = *m_ui;
     const Command commands[] = {

@@ -54,16 +54,16 @@ struct PdfFinder::Shared {
 namespace
 {
 
-using Shared = PdfFinder::Shared;
+using FinderShared = PdfFinder::Shared;
 
 // A page whose text takes this long is a pathological one (a decompression
 // bomb, say): it counts as a page without text, and a new worker goes on
 // with the find while the stuck one is cancelled and ends on its own.
-constexpr std::chrono::seconds pageTimeLimit(4);
+constexpr std::chrono::seconds pageReadLimit(4);
 
-background::CancelFlag startWorker(const std::shared_ptr<Shared> &shared, int generation);
+background::CancelFlag startWorker(const std::shared_ptr<FinderShared> &shared, int generation);
 
-bool isCurrent(const Shared &shared, int generation)
+bool isCurrent(const FinderShared &shared, int generation)
 {
     return !shared.stopped && shared.generation == generation;
 }
@@ -71,9 +71,9 @@ bool isCurrent(const Shared &shared, int generation)
 // Reads the text of `page` as `reading` (the worker's or a helper's) and
 // keeps it, unless another reader kept it first; nullopt when the reader is
 // no longer wanted or its page was given up.
-std::optional<QString> readPage(Shared &shared, const PdfDocument &document, int page,
+std::optional<QString> readPage(FinderShared &shared, const PdfDocument &document, int page,
                                 int generation, const background::CancelFlag &flag,
-                                Shared::Reading &reading)
+                                FinderShared::Reading &reading)
 {
     PdfCookie cookie;
     {
@@ -118,7 +118,7 @@ std::optional<QString> readPage(Shared &shared, const PdfDocument &document, int
 
 // The text of `page`, read by this worker if nobody has yet; nullopt when
 // the worker is no longer wanted (stopped, or replaced while stuck).
-std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int page,
+std::optional<QString> pageText(FinderShared &shared, const PdfDocument &document, int page,
                                 int generation, const background::CancelFlag &flag)
 {
     {
@@ -134,7 +134,7 @@ std::optional<QString> pageText(Shared &shared, const PdfDocument &document, int
 // A helper reads the pages of its part from the last down, beside the
 // worker that reads up from the first page, and stops at a page read or
 // being read already: readers meet instead of reading a page twice.
-void runHelper(const std::shared_ptr<Shared> &shared, int generation, int begin, int end,
+void runHelper(const std::shared_ptr<FinderShared> &shared, int generation, int begin, int end,
                const background::CancelFlag &flag)
 {
     std::optional<PdfDocument> document;
@@ -143,7 +143,7 @@ void runHelper(const std::shared_ptr<Shared> &shared, int generation, int begin,
     } catch (const PdfError &) {
         return; // the worker reads alone
     }
-    Shared::Reading reading;
+    FinderShared::Reading reading;
     {
         const std::lock_guard lock(shared->mutex);
         shared->helping.push_back(&reading);
@@ -162,7 +162,7 @@ void runHelper(const std::shared_ptr<Shared> &shared, int generation, int begin,
     std::erase(shared->helping, &reading);
 }
 
-bool isIndexWanted(Shared &shared)
+bool isIndexWanted(FinderShared &shared)
 {
     const std::lock_guard lock(shared.mutex);
     return shared.indexWanted;
@@ -172,7 +172,7 @@ bool isIndexWanted(Shared &shared)
 // shared out among the cores, once for the finder's life; a find reads on
 // in page order with what the helpers have read. A find of its own (the
 // view's) reads alone: it leaves the other core to the pages being drawn.
-void startHelpers(const std::shared_ptr<Shared> &shared, int generation)
+void startHelpers(const std::shared_ptr<FinderShared> &shared, int generation)
 {
     const int parts = background::parallelParts();
     int count = 0;
@@ -203,7 +203,7 @@ void startHelpers(const std::shared_ptr<Shared> &shared, int generation)
 
 // Once every page has been read, the clause index is made from the same
 // texts, in the worker that read them.
-void postClauseIndex(Shared &shared, const background::CancelFlag &flag)
+void postClauseIndex(FinderShared &shared, const background::CancelFlag &flag)
 {
     QList<ClausePage> pages;
     {
@@ -231,14 +231,14 @@ void postClauseIndex(Shared &shared, const background::CancelFlag &flag)
     });
 }
 
-bool isWanted(Shared &shared, quint64 id, int generation)
+bool isWanted(FinderShared &shared, quint64 id, int generation)
 {
     const std::lock_guard lock(shared.mutex);
     return isCurrent(shared, generation) && shared.wantedId == id;
 }
 
 // Returns false when the worker is to end.
-bool runFind(Shared &shared, const PdfDocument &document, const Shared::Job &job, int generation,
+bool runFind(FinderShared &shared, const PdfDocument &document, const FinderShared::Job &job, int generation,
              const background::CancelFlag &flag)
 {
     PdfFinder *const finder = shared.receiver;
@@ -271,7 +271,7 @@ bool runFind(Shared &shared, const PdfDocument &document, const Shared::Job &job
     return true;
 }
 
-std::optional<PdfDocument> openDocument(Shared &shared)
+std::optional<PdfDocument> openDocument(FinderShared &shared)
 {
     std::optional<PdfDocument> document;
     try {
@@ -290,7 +290,7 @@ std::optional<PdfDocument> openDocument(Shared &shared)
 }
 
 // The next find, or nullopt when the worker is to end.
-std::optional<Shared::Job> takeJob(Shared &shared, int generation,
+std::optional<FinderShared::Job> takeJob(FinderShared &shared, int generation,
                                    const background::CancelFlag &flag)
 {
     std::unique_lock lock(shared.mutex);
@@ -303,7 +303,7 @@ std::optional<Shared::Job> takeJob(Shared &shared, int generation,
     return shared.current;
 }
 
-void runWorker(const std::shared_ptr<Shared> &shared, int generation,
+void runWorker(const std::shared_ptr<FinderShared> &shared, int generation,
                const background::CancelFlag &flag)
 {
     const std::optional<PdfDocument> document = openDocument(*shared);
@@ -313,7 +313,7 @@ void runWorker(const std::shared_ptr<Shared> &shared, int generation,
             const std::lock_guard lock(shared->mutex);
             shared->wake.notify_all();
         });
-        const std::optional<Shared::Job> job = takeJob(*shared, generation, flag);
+        const std::optional<FinderShared::Job> job = takeJob(*shared, generation, flag);
         flag.onCancel(nullptr);
         if (!job)
             return;
@@ -329,7 +329,7 @@ void runWorker(const std::shared_ptr<Shared> &shared, int generation,
     }
 }
 
-background::CancelFlag startWorker(const std::shared_ptr<Shared> &shared, int generation)
+background::CancelFlag startWorker(const std::shared_ptr<FinderShared> &shared, int generation)
 {
     return background::run(
         [shared, generation](const background::CancelFlag &flag) {
@@ -341,7 +341,7 @@ background::CancelFlag startWorker(const std::shared_ptr<Shared> &shared, int ge
 } // namespace
 
 PdfFinder::PdfFinder(SharedDocumentSource document, QObject *parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>())
+    : QObject(parent), m_shared(std::make_shared<FinderShared>())
 {
     m_shared->receiver = this;
     m_shared->replies = m_mailbox.sender();
@@ -360,7 +360,7 @@ PdfFinder::~PdfFinder()
         m_shared->stopped = true;
         if (m_shared->reading.cookie)
             m_shared->reading.cookie->abort();
-        for (Shared::Reading *reading : m_shared->helping)
+        for (FinderShared::Reading *reading : m_shared->helping)
             if (reading->cookie)
                 reading->cookie->abort();
         workers = m_shared->workers;
@@ -378,16 +378,16 @@ void PdfFinder::giveUpStuckPage()
         const std::lock_guard lock(m_shared->mutex);
         const auto now = std::chrono::steady_clock::now();
         // A stuck helper just stops; the page counts as one without text.
-        for (Shared::Reading *reading : m_shared->helping) {
-            if (reading->cookie && now - reading->since >= pageTimeLimit) {
+        for (FinderShared::Reading *reading : m_shared->helping) {
+            if (reading->cookie && now - reading->since >= pageReadLimit) {
                 reading->cookie->abort();
                 reading->cookie = nullptr;
                 m_shared->texts[reading->page] = QString();
                 reading->page = -1;
             }
         }
-        Shared::Reading &reading = m_shared->reading;
-        if (!reading.cookie || now - reading.since < pageTimeLimit)
+        FinderShared::Reading &reading = m_shared->reading;
+        if (!reading.cookie || now - reading.since < pageReadLimit)
             return;
         reading.cookie->abort();
         reading.cookie = nullptr;
@@ -407,7 +407,7 @@ void PdfFinder::giveUpStuckPage()
 void PdfFinder::find(const QString &text, quint64 id)
 {
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->pending = Shared::Job{text, id};
+    m_shared->pending = FinderShared::Job{text, id};
     m_shared->wantedId = id;
     m_shared->wake.notify_all();
 }
@@ -417,7 +417,7 @@ void PdfFinder::readAhead()
     const std::lock_guard lock(m_shared->mutex);
     if (m_shared->pending || m_shared->wantedId != 0)
         return; // a find reads the pages anyway
-    m_shared->pending = Shared::Job{};
+    m_shared->pending = FinderShared::Job{};
     m_shared->wake.notify_all();
 }
 
@@ -447,7 +447,7 @@ void PdfFinder::cancel()
     m_shared->wantedId = 0;
     if (m_shared->indexWanted) {
         // The clause index still wants every page: reading goes on.
-        m_shared->pending = Shared::Job{};
+        m_shared->pending = FinderShared::Job{};
         m_shared->wake.notify_all();
     }
 }

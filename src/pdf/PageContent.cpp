@@ -1,4 +1,5 @@
 #include "pdf/PageContent.h"
+#include "pdf/PageMemory.h"
 
 #include <atomic>
 
@@ -12,19 +13,14 @@ extern "C" {
 namespace
 {
 
-std::atomic<std::size_t> g_limit{std::size_t(256) << 20};
-
-bool isAborted(const fz_cookie *cookie)
-{
-    return cookie && __atomic_load_n(&cookie->abort, __ATOMIC_RELAXED) != 0;
-}
+std::atomic<std::size_t> g_contentLimit{std::size_t(256) << 20};
 
 // Adds what the stream inflates to to *total, until past limit or aborted.
 void countStream(fz_context *ctx, fz_stream *stream, std::size_t limit, std::size_t *total,
                  const fz_cookie *cookie)
 {
     unsigned char chunk[16384];
-    while (*total <= limit && !isAborted(cookie)) {
+    while (*total <= limit && !isCookieAborted(cookie)) {
         const std::size_t read = fz_read(ctx, stream, chunk, sizeof chunk);
         if (read == 0)
             break;
@@ -42,12 +38,12 @@ bool isForm(fz_context *ctx, pdf_obj *xobject)
 
 void setPageContentLimit(std::size_t bytes)
 {
-    g_limit = bytes;
+    g_contentLimit = bytes;
 }
 
 std::size_t pageContentLimit()
 {
-    return g_limit;
+    return g_contentLimit;
 }
 
 bool pageContentWithinLimit(fz_context *ctx, fz_document *doc, int index, const fz_cookie *cookie)
@@ -55,7 +51,7 @@ bool pageContentWithinLimit(fz_context *ctx, fz_document *doc, int index, const 
     pdf_document *pdf = pdf_document_from_fz_document(ctx, doc);
     if (!pdf)
         return true;
-    const std::size_t limit = g_limit;
+    const std::size_t limit = g_contentLimit;
     std::size_t total = 0;
     fz_stream *stream = nullptr;
     fz_var(stream);
@@ -86,5 +82,5 @@ bool pageContentWithinLimit(fz_context *ctx, fz_document *doc, int index, const 
     {
         // A stream that cannot be read: running the page reports it.
     }
-    return total <= limit && !isAborted(cookie);
+    return total <= limit && !isCookieAborted(cookie);
 }

@@ -17,7 +17,7 @@ struct Budget {
     std::size_t allocated = 0;
 };
 
-std::atomic<std::size_t> g_limit{std::size_t(1) << 30};
+std::atomic<std::size_t> g_memoryLimit{std::size_t(1) << 30};
 thread_local Budget t_budget;
 thread_local bool t_bounded = false;
 
@@ -34,18 +34,13 @@ bool mayRefuse()
     return (t_locksHeld & ~(1u << FZ_LOCK_ALLOC)) == 0;
 }
 
-bool isAborted(const fz_cookie *cookie)
-{
-    return cookie && __atomic_load_n(&cookie->abort, __ATOMIC_RELAXED) != 0;
-}
-
 // Whether the running page work may have `more` bytes now.
 bool admits(std::size_t more)
 {
     if (!t_bounded || !mayRefuse())
         return true;
     Budget *budget = &t_budget;
-    if (isAborted(budget->cookie))
+    if (isCookieAborted(budget->cookie))
         return false;
     return more <= budget->limit - std::min(budget->allocated, budget->limit);
 }
@@ -116,12 +111,12 @@ fz_locks_context *pageMemoryLocks()
 
 void setPageMemoryLimit(std::size_t bytes)
 {
-    g_limit = bytes;
+    g_memoryLimit = bytes;
 }
 
 PageMemory::PageMemory(const fz_cookie *cookie)
 {
-    t_budget = Budget{cookie, g_limit, 0};
+    t_budget = Budget{cookie, g_memoryLimit, 0};
     t_bounded = true;
 }
 

@@ -19,6 +19,12 @@ void setPageMemoryLimit(std::size_t bytes);
 fz_alloc_context *pageMemoryAllocator();
 fz_locks_context *pageMemoryLocks();
 
+// Whether the work a cookie belongs to was told to stop.
+inline bool isCookieAborted(const fz_cookie *cookie)
+{
+    return cookie && __atomic_load_n(&cookie->abort, __ATOMIC_RELAXED) != 0;
+}
+
 // Bounds the calling thread's MuPDF allocations while it lives.
 class PageMemory
 {

@@ -102,7 +102,7 @@ const QRegularExpression &citationPattern()
     return pattern;
 }
 
-QString withoutBlanks(QString text)
+QString withoutSpaces(QString text)
 {
     text.remove(QLatin1Char(' '));
     return text;
@@ -115,7 +115,7 @@ QString standardOf(const QString &number)
     const QRegularExpressionMatch match = citationPattern().match(text.text);
     if (!match.hasMatch())
         return QString();
-    return withoutBlanks(match.captured(1)) + match.captured(2);
+    return withoutSpaces(match.captured(1)) + match.captured(2);
 }
 
 // The name in 《》 that stands just before `at` (blanks and an opening
@@ -174,7 +174,7 @@ QList<StandardCitation> findStandardCitations(const QString &text, const QString
     QRegularExpressionMatchIterator matches = citationPattern().globalMatch(compactText.text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        const QString code = withoutBlanks(match.captured(1));
+        const QString code = withoutSpaces(match.captured(1));
         if (!own.isEmpty() && code + match.captured(2) == own)
             continue;
         StandardCitation citation;

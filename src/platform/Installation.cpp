@@ -26,7 +26,8 @@ bool canRead(const QString &path)
     return file.open(QIODevice::ReadOnly);
 }
 
-QString userSettingsFile()
+// Where the reader remembers the installation it last opened.
+QString readerSettingsFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/pelk/reader.conf");
@@ -112,12 +113,12 @@ QString packagedSampleDir()
 
 QString rememberedInstallation()
 {
-    return QSettings(userSettingsFile(), QSettings::IniFormat).value(kRememberedKey).toString();
+    return QSettings(readerSettingsFile(), QSettings::IniFormat).value(kRememberedKey).toString();
 }
 
 void rememberInstallation(const QString &dir)
 {
-    QSettings settings(userSettingsFile(), QSettings::IniFormat);
+    QSettings settings(readerSettingsFile(), QSettings::IniFormat);
     settings.setValue(kRememberedKey, QDir(dir).absolutePath());
 }
 

@@ -47,6 +47,11 @@ QString shownText(const QString &text)
     return shown;
 }
 
+QString shownHtml(const QString &text)
+{
+    return shownText(text).toHtmlEscaped();
+}
+
 QString shortenedText(const QString &text, qsizetype maxChars)
 {
     // Only the part that can be shown is looked at, however long the text.

@@ -12,6 +12,9 @@
 // order it is stored and stays on one line.
 QString shownText(const QString &text);
 
+// shownText escaped for a rich text label or page.
+QString shownHtml(const QString &text);
+
 // shownText cut to at most maxChars characters, the cut marked with "…";
 // never cut inside a surrogate pair.
 QString shortenedText(const QString &text, qsizetype maxChars);

@@ -16,11 +16,6 @@ namespace
 const QString kBookScheme = QStringLiteral("pelk-cited");
 const QString kPageScheme = QStringLiteral("pelk-citing");
 
-QString escaped(const QString &text)
-{
-    return shownText(text).toHtmlEscaped();
-}
-
 } // namespace
 
 QString citedStandardLine(const QString &written, const ResolvedCitation &resolved)
@@ -167,11 +162,11 @@ void CitationsPage::write()
         html << (cited.id > 0 ? QStringLiteral("<p><a href=\"%1:%2\">%3</a></p>")
                                     .arg(kBookScheme)
                                     .arg(cited.id)
-                                    .arg(escaped(cited.line))
-                              : QStringLiteral("<p>%1</p>").arg(escaped(cited.line)));
+                                    .arg(shownHtml(cited.line))
+                              : QStringLiteral("<p>%1</p>").arg(shownHtml(cited.line)));
     html << QStringLiteral("<h3>被引用</h3>");
     if (!m_scanState.isEmpty())
-        html << QStringLiteral("<p><i>%1</i></p>").arg(escaped(m_scanState));
+        html << QStringLiteral("<p><i>%1</i></p>").arg(shownHtml(m_scanState));
     for (const Citing &citing : std::as_const(m_citing)) {
         const std::optional<BookRecord> book =
             m_standards ? m_standards->book(citing.id) : std::nullopt;
@@ -183,7 +178,7 @@ void CitationsPage::write()
                     .arg(kPageScheme)
                     .arg(citing.id)
                     .arg(citing.page)
-                    .arg(escaped(line));
+                    .arg(shownHtml(line));
     }
     m_text->setHtml(html.join(QString()));
 }

@@ -12,11 +12,6 @@ const QString kDeletedStyle =
 const QString kInsertedStyle =
     QStringLiteral("color:#005a00;background-color:#d8f3d8;text-decoration:underline;");
 
-QString escaped(const QString &text)
-{
-    return shownText(text).toHtmlEscaped();
-}
-
 QString statusColour(ClauseChange change)
 {
     switch (change) {
@@ -34,7 +29,7 @@ QString statusColour(ClauseChange change)
 
 QString span(const QString &style, const QString &text)
 {
-    return QStringLiteral("<span style=\"%1\">%2</span>").arg(style, escaped(text));
+    return QStringLiteral("<span style=\"%1\">%2</span>").arg(style, shownHtml(text));
 }
 
 // One side of a changed clause: what it keeps, and what only it has.
@@ -43,7 +38,7 @@ QString sideText(const QList<TextDifference> &differences, TextDifference::Kind 
     QString html;
     for (const TextDifference &run : differences) {
         if (run.kind == TextDifference::Kept)
-            html += escaped(run.text);
+            html += shownHtml(run.text);
         else if (run.kind == own)
             html += span(own == TextDifference::Deleted ? kDeletedStyle : kInsertedStyle, run.text);
     }
@@ -54,7 +49,7 @@ QString cellBody(const QString &number, const QString &textHtml, const QString &
 {
     if (number.isEmpty())
         return QString();
-    const QString body = QStringLiteral("<b>%1</b> %2").arg(escaped(number), textHtml);
+    const QString body = QStringLiteral("<b>%1</b> %2").arg(shownHtml(number), textHtml);
     return link.isEmpty() ? body : QStringLiteral("<a href=\"%1\">%2</a>").arg(link, body);
 }
 
@@ -69,7 +64,7 @@ QString rowHtml(const ComparedRow &row, qsizetype index, bool withLinks)
 QString editionTitle(const char *which, const BookRecord &book)
 {
     return QStringLiteral("%1 %2《%3》")
-        .arg(QString::fromUtf8(which), escaped(book.Num), escaped(book.Name));
+        .arg(QString::fromUtf8(which), shownHtml(book.Num), shownHtml(book.Name));
 }
 
 } // namespace
@@ -95,8 +90,8 @@ QList<ComparedRow> comparedRows(const EditionComparison &comparison, const Claus
 QStringList comparedCells(const ComparedRow &row, qsizetype index, bool withLinks)
 {
     const ComparedClause &clause = row.clause;
-    QString olderHtml = escaped(row.olderText);
-    QString newerHtml = escaped(row.newerText);
+    QString olderHtml = shownHtml(row.olderText);
+    QString newerHtml = shownHtml(row.newerText);
     if (clause.change == ClauseChange::Changed) {
         olderHtml = sideText(row.differences, TextDifference::Deleted);
         newerHtml = sideText(row.differences, TextDifference::Inserted);
@@ -108,7 +103,7 @@ QStringList comparedCells(const ComparedRow &row, qsizetype index, bool withLink
     const QString link = QStringLiteral("%1:%2");
     return {QStringLiteral("<span style=\"color:%1\"><b>%2</b><br>%3</span>")
                 .arg(statusColour(clause.change), changeName(clause.change),
-                     escaped(clauseNumbers(clause))),
+                     shownHtml(clauseNumbers(clause))),
             cellBody(clause.olderNumber(), olderHtml,
                      withLinks ? link.arg(QStringLiteral("older")).arg(index) : QString()),
             cellBody(clause.newerNumber(), newerHtml,
@@ -169,7 +164,7 @@ QString comparisonTable(const ComparedEditions &editions, const QList<qsizetype>
 QString comparisonDocument(const ComparedEditions &editions, bool onlyChanges)
 {
     const QString title = QStringLiteral("%1 与 %2 条文对照")
-                              .arg(escaped(editions.older.Num), escaped(editions.newer.Num));
+                              .arg(shownHtml(editions.older.Num), shownHtml(editions.newer.Num));
     return QStringLiteral(
                "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
                "<title>%1</title>\n<style>\n"
@@ -177,7 +172,7 @@ QString comparisonDocument(const ComparedEditions &editions, bool onlyChanges)
                "td, th { vertical-align: top; text-align: left; }\n"
                "</style>\n</head>\n<body>\n<h2>%1</h2>\n<p>%2</p>\n<p>%3</p>\n%4\n</body>\n"
                "</html>\n")
-        .arg(title, escaped(editions.summary),
+        .arg(title, shownHtml(editions.summary),
              onlyChanges ? QStringLiteral("（只列出有变化的条文）") : QString(),
              comparisonTable(editions, onlyChanges, false));
 }

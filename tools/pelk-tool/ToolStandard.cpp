@@ -58,7 +58,7 @@ QList<ClausePage> readPages(const PdfDocument &document)
         try {
             pages.append(clausePageOf(document.textPage(page)));
         } catch (const PdfError &) {
-            pages.append(ClausePage{QString(), {0}, {0}});
+            pages.append(ClausePage{QString(), {0}, {0}, {}});
         }
     }
     return pages;
