@@ -175,6 +175,6 @@ void MainWindow::showComparisonPlace(const ViewPlace &place)
         return;
     if (CompareTab *compare = openComparison(*older, *newer)) {
         m_ui->pageMain->setCurrentWidget(compare);
-        compare->showPlace(place.top);
+        compare->showPlace(place);
     }
 }

@@ -1,8 +1,8 @@
 #include "viewer/CompareTab.h"
 
-#include "pageview/PdfFinder.h"
-#include "pdf/ClauseIndex.h"
+#include "platform/ShownText.h"
 #include "viewer/DocumentLoader.h"
+#include "viewer/EditionComparer.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -78,15 +78,11 @@ CompareTab::CompareTab(const CompareEdition &older, const CompareEdition &newer,
     connect(m_export, &QPushButton::clicked, this, &CompareTab::exportTable);
     connect(m_table, &QTextBrowser::anchorClicked, this, &CompareTab::linkClicked);
 
-    const std::array<const CompareEdition *, 2> sides{&older, &newer};
-    for (int side = 0; side < 2; ++side) {
-        m_finders[size_t(side)] =
-            std::make_unique<PdfFinder>(DocumentLoader::sourceFor(sides[size_t(side)]->fileName));
-        connect(m_finders[size_t(side)].get(), &PdfFinder::clauseIndexReady, this,
-                [this, side](const ClauseIndex &index) { indexMade(side, index); });
-    }
-    for (const auto &finder : m_finders)
-        finder->buildClauseIndex();
+    m_comparer = new EditionComparer(this);
+    connect(m_comparer, &EditionComparer::compared, this, &CompareTab::compared);
+    connect(m_comparer, &EditionComparer::failed, this, &CompareTab::comparisonFailed);
+    m_comparer->compare(DocumentLoader::sourceFor(older.fileName),
+                        DocumentLoader::sourceFor(newer.fileName), EditionComparer::WithRows);
 }
 
 CompareTab::~CompareTab() = default;
@@ -96,35 +92,29 @@ QString CompareTab::summaryText() const
     return m_summary->text();
 }
 
-// Both indexes made: the comparison and the texts of its rows on a worker.
-void CompareTab::indexMade(int side, const ClauseIndex &index)
+void CompareTab::compared(const EditionComparison &comparison, const QList<ComparedRow> &rows)
 {
-    m_indexes[size_t(side)] = std::make_shared<const ClauseIndex>(index);
-    if (!m_indexes[0] || !m_indexes[1])
-        return;
-    background::run(
-        [older = m_indexes[0], newer = m_indexes[1], sender = m_mailbox.sender(),
-         tab = this](const background::CancelFlag &cancel) {
-            const EditionComparison comparison =
-                compareEditions(*older, *newer, [&cancel] { return cancel.isCancelled(); });
-            if (cancel.isCancelled())
-                return;
-            QList<ComparedRow> rows = comparedRows(comparison, *older, *newer);
-            sender.post([tab, rows = std::move(rows), summary = comparison.summary()]() mutable {
-                tab->compared(std::move(rows), summary);
-            });
-        },
-        "edition comparison");
-}
-
-void CompareTab::compared(QList<ComparedRow> rows, const QString &summary)
-{
-    m_editions.rows = std::move(rows);
-    m_editions.summary = summary;
+    m_editions.rows = rows;
+    m_editions.summary = comparison.summary();
     m_compared = true;
-    m_summary->setText(summary);
+    m_summary->setText(m_editions.summary);
     m_export->setEnabled(true);
     showTable();
+}
+
+// Comparing with an edition whose text has no clause would count every
+// clause of the other as added or removed: a wrong answer, so none.
+void CompareTab::comparisonFailed(bool olderHasNone, bool newerHasNone)
+{
+    m_failed = true;
+    QStringList numbers;
+    if (olderHasNone)
+        numbers << m_editions.older.Num;
+    if (newerHasNone)
+        numbers << m_editions.newer.Num;
+    m_summary->setText(QStringLiteral("无法比较：%1 中读不出条文。")
+                           .arg(shortenedText(numbers.join(QStringLiteral("、")), 80)));
+    m_changesOnly->setEnabled(false);
 }
 
 // The first rows at once, the others a few at a time in later turns of
@@ -181,23 +171,25 @@ void CompareTab::addRows()
 ViewPlace CompareTab::place() const
 {
     const int top = m_wantedTop.value_or(m_table->verticalScrollBar()->value());
-    return {olderID(), 0, double(top), newerID()};
+    return {olderID(), 0, double(top), newerID(), !m_changesOnly->isChecked()};
 }
 
-void CompareTab::showPlace(double top)
+void CompareTab::showPlace(const ViewPlace &place)
 {
-    m_wantedTop = int(top);
+    m_wantedTop = int(place.top);
+    if (m_changesOnly->isChecked() == place.allClauses)
+        m_changesOnly->setChecked(!place.allClauses); // shows the table again
     scrollToWantedTop();
 }
 
-// The rows come in turns: a place further down waits for them, and is
-// given up when the last of them is shown.
+// The rows come after the comparison, and in turns: a place further down
+// waits for them, and is given up when the last of them is shown.
 void CompareTab::scrollToWantedTop()
 {
     if (!m_wantedTop)
         return;
     QScrollBar *bar = m_table->verticalScrollBar();
-    if (*m_wantedTop <= bar->maximum() || !isAddingRows()) {
+    if (*m_wantedTop <= bar->maximum() || (!isComparing() && !isAddingRows())) {
         bar->setValue(*m_wantedTop);
         m_wantedTop.reset();
     }

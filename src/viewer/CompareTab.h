@@ -4,17 +4,15 @@
 // (pdf/EditionCompare), and shows: the summary line ("新增 A 条，删除 R 条，
 // 修改 C 条，未变 S 条"), the filter "只看变化" (on at first), "导出对照表…",
 // and the clauses with both texts side by side. A click on either text asks
-// for that edition at the clause.
+// for that edition at the clause. When an edition has no clause to compare,
+// the summary line says so, and there is no table.
 #pragma once
 
 #include "catalogue/Records.h"
-#include "platform/Background.h"
 #include "viewer/CompareReport.h"
 #include "viewer/JumpHistory.h"
 
 #include <QWidget>
-#include <array>
-#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -22,8 +20,7 @@ class QLabel;
 class QPushButton;
 class QTextBrowser;
 class QUrl;
-class PdfFinder;
-class ClauseIndex;
+class EditionComparer;
 
 // One edition: its record and its document file.
 struct CompareEdition {
@@ -42,8 +39,8 @@ public:
 
     qint32 olderID() const { return m_editions.older.ID; }
     qint32 newerID() const { return m_editions.newer.ID; }
-    // True until the comparison is shown.
-    bool isComparing() const { return !m_compared; }
+    // True until the comparison is shown, or given up.
+    bool isComparing() const { return !m_compared && !m_failed; }
     const ComparedEditions &editions() const { return m_editions; }
     QString summaryText() const;
     QCheckBox *changesOnlyBox() const { return m_changesOnly; }
@@ -55,8 +52,9 @@ public:
 
     // Where the table stands, for back and forward.
     ViewPlace place() const;
-    // Scrolls the table to `top` (of place()), once its rows reach that far.
-    void showPlace(double top);
+    // Shows the rows place() showed and scrolls the table to its top, once
+    // the rows reach that far.
+    void showPlace(const ViewPlace &place);
 
 signals:
     // A side's text was clicked: that edition at the clause (page from 0,
@@ -65,8 +63,8 @@ signals:
     void errorMessage(const QString &text);
 
 private:
-    void indexMade(int side, const ClauseIndex &index);
-    void compared(QList<ComparedRow> rows, const QString &summary);
+    void compared(const EditionComparison &comparison, const QList<ComparedRow> &rows);
+    void comparisonFailed(bool olderHasNone, bool newerHasNone);
     void showTable();
     void addRowsLater();
     void addRows();
@@ -79,11 +77,10 @@ private:
     QPushButton *m_export = nullptr;
     QTextBrowser *m_table = nullptr;
     ComparedEditions m_editions;
-    std::array<std::unique_ptr<PdfFinder>, 2> m_finders;
-    std::array<std::shared_ptr<const ClauseIndex>, 2> m_indexes;
+    EditionComparer *m_comparer = nullptr;
     bool m_compared = false;
+    bool m_failed = false;
     QList<qsizetype> m_rowsToAdd;   // shown later, in turns
     quint64 m_tableShown = 0;       // which showing of the table they belong to
     std::optional<int> m_wantedTop; // a place to scroll to when the rows reach it
-    background::Mailbox m_mailbox{this};
 };

@@ -9,10 +9,11 @@ EditionComparer::~EditionComparer()
     m_work.cancel();
 }
 
-void EditionComparer::compare(SharedDocumentSource older, SharedDocumentSource newer)
+void EditionComparer::compare(SharedDocumentSource older, SharedDocumentSource newer, Detail detail)
 {
     m_work.cancel();
     ++m_generation;
+    m_detail = detail;
     m_olderIndex.reset();
     m_newerIndex.reset();
     m_olderReader = std::make_unique<PdfFinder>(std::move(older));
@@ -35,21 +36,25 @@ void EditionComparer::indexMade(bool isOlder, const ClauseIndex &index)
     m_olderReader.reset();
     m_newerReader.reset();
     if (m_olderIndex->isEmpty() || m_newerIndex->isEmpty()) {
-        emit failed();
+        emit failed(m_olderIndex->isEmpty(), m_newerIndex->isEmpty());
         return;
     }
     const int generation = m_generation;
     m_work = background::run(
-        [older = *m_olderIndex, newer = *m_newerIndex, generation, reply = m_mailbox.sender(),
-         self = this](const background::CancelFlag &flag) {
+        [older = *m_olderIndex, newer = *m_newerIndex, withRows = m_detail == WithRows, generation,
+         reply = m_mailbox.sender(), self = this](const background::CancelFlag &flag) {
             EditionComparison comparison =
                 compareEditions(older, newer, [&flag] { return flag.isCancelled(); });
             if (flag.isCancelled())
                 return;
-            reply.post([self, generation, comparison = std::move(comparison)] {
-                if (generation == self->m_generation)
-                    emit self->compared(comparison);
-            });
+            QList<ComparedRow> rows;
+            if (withRows)
+                rows = comparedRows(comparison, older, newer);
+            reply.post(
+                [self, generation, comparison = std::move(comparison), rows = std::move(rows)] {
+                    if (generation == self->m_generation)
+                        emit self->compared(comparison, rows);
+                });
         },
         "edition compare");
 }

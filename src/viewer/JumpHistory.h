@@ -13,13 +13,15 @@
 // Where a view stood: the standard, the page (from 0) and the point of it
 // at the view's top, in points from the page's top (as
 // PageView::showPagePoint takes it). A comparison of two editions is a
-// place too: `standard` is the older, `comparedWith` the newer, and `top`
-// how far its table is scrolled.
+// place too: `standard` is the older, `comparedWith` the newer, `top` how
+// far its table is scrolled, and `allClauses` whether it showed every
+// clause or only the changes (the table's length depends on it).
 struct ViewPlace {
     qint32 standard = 0;
     int page = 0;
     double top = 0;
     qint32 comparedWith = 0; // 0: a standard's view
+    bool allClauses = false;
 
     friend bool operator==(const ViewPlace &, const ViewPlace &) = default;
 };

@@ -144,6 +144,11 @@ TEST_F(MainCross, BackReturnsToTheComparisonAClauseWasOpenedFrom)
     ASSERT_NE(compare, nullptr);
     EXPECT_EQ(compare->olderID(), 13);
     EXPECT_EQ(compare->newerID(), 9);
+    // As it was left: every clause, not only the changes, at the same row.
+    EXPECT_FALSE(compare->changesOnlyBox()->isChecked());
+    ASSERT_TRUE(
+        waitFor([compare] { return !compare->isComparing() && !compare->isAddingRows(); }, 20000));
+    EXPECT_EQ(compare->table()->verticalScrollBar()->value(), stood);
 
     form->goBack();
     EXPECT_EQ(form->activeBookTab(), older);

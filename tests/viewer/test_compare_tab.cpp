@@ -76,6 +76,22 @@ TEST_F(CompareTabTest, TheSummaryLineAndTheClausesInTheNewOrder)
     }
 }
 
+// An edition with no clause (a damaged file, a text that is no standard's)
+// would count every clause of the other as added or removed: the tab says
+// which edition it could not read instead.
+TEST_F(CompareTabTest, AnEditionWithoutClausesIsNotComparedAndSaysWhich)
+{
+    const QList<QStringList> noClauses{{"前言", "本规程由某某研究院会同有关单位编制。"}};
+    compareEditions(kOlderPages, noClauses);
+    EXPECT_EQ(compare->summaryText(), QStringLiteral("无法比较：JGJ 983-2021 中读不出条文。"));
+    EXPECT_TRUE(compare->editions().rows.isEmpty());
+    EXPECT_TRUE(compare->table()->toPlainText().isEmpty());
+
+    compareEditions(noClauses, noClauses);
+    EXPECT_EQ(compare->summaryText(),
+              QStringLiteral("无法比较：JGJ 983-2012、JGJ 983-2021 中读不出条文。"));
+}
+
 TEST_F(CompareTabTest, TheFilterShowsOnlyTheChangesUntilItIsTurnedOff)
 {
     ASSERT_TRUE(compare->changesOnlyBox()->isChecked());
