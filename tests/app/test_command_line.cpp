@@ -34,8 +34,9 @@ TEST_P(ReaderCommandLineTest, ReadsFolderOptionsAndMistakes)
     else
         EXPECT_TRUE(line.text.isEmpty()) << line.text.toStdString();
     EXPECT_EQ(line.exitCode, c.action == Action::Error ? 2 : 0);
-    if (c.action == Action::Error)
+    if (c.action == Action::Error) {
         EXPECT_FALSE(line.text.contains(QLatin1Char('\n'))) << "one line";
+    }
 }
 
 const CommandLineCase cases[] = {

@@ -313,8 +313,9 @@ TEST_F(MainForm, AStandardReopensWhereItWasLeftWithItsZoom)
         ASSERT_NE(tab, nullptr);
         EXPECT_EQ(tab->pageNumber(), 3) << mode;
         EXPECT_EQ(tab->zoomMode(), c.mode) << mode;
-        if (c.mode == PageView::ZoomMode::Custom)
+        if (c.mode == PageView::ZoomMode::Custom) {
             EXPECT_DOUBLE_EQ(tab->pageView()->zoomScale(), c.scale);
+        }
         emit pageMain()->tabCloseRequested(1);
     }
 }

@@ -73,8 +73,9 @@ TEST(PagePrinter, EveryPrintedPageCarriesTheStandardsNumberAtItsTop)
         const PdfDocument copy = PdfDocument::fromFile(
             printed(asImages, dir.filePath(asImages ? "images.pdf" : "copy.pdf")));
         ASSERT_EQ(copy.pageCount(), 2);
-        if (!asImages)
+        if (!asImages) {
             EXPECT_EQ(copy.title(), kHeading.title);
+        }
         for (int page = 0; page < 2; ++page) {
             const PdfTextPage text = copy.textPage(page);
             const qsizetype head = text.text.indexOf(kHeading.runningHead);

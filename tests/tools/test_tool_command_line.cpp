@@ -74,8 +74,9 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
         tool = dir.filePath(QStringLiteral("bin/pelk-tool"));
-        if (::link(PELK_TOOL_PATH, tool.toLocal8Bit().constData()) != 0)
+        if (::link(PELK_TOOL_PATH, tool.toLocal8Bit().constData()) != 0) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(PELK_TOOL_PATH), tool));
+        }
         installation = dir.filePath(QStringLiteral("install"));
         QDir().mkpath(installation + QStringLiteral("/data"));
         QFile::copy(QStringLiteral(PELK_BIN_DIR "/pelk.conf"),

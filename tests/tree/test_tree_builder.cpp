@@ -88,7 +88,7 @@ class FullTextShape : public Builder, public ::testing::WithParamInterface<Shape
 TEST_P(FullTextShape, StandardsGroupTheirRunsOfPageHits)
 {
     TreeTab *resultTab = buildTabs();
-    const FullTextResults results{GetParam().hits, 2};
+    const FullTextResults results{GetParam().hits, 2, {}};
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"), results);
     EXPECT_EQ(outline(resultTab->treeView()), GetParam().outline);
     EXPECT_EQ(pageLeft.currentWidget(), resultTab);
@@ -167,7 +167,7 @@ TEST_F(Builder, NoHitsLeaveTheRootAloneWithCountZero)
 TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
 {
     TreeTab *resultTab = buildTabs();
-    FullTextResults results{{}, 2};
+    FullTextResults results{{}, 2, {}};
     const auto addHits = [&results](qint32 book, const char *name, int pages) {
         for (int page = 1; page <= pages; ++page)
             results.hits.append({book, QString::fromUtf8(name), page});
@@ -210,7 +210,7 @@ TEST_F(Builder, PageHitsOfALargeResultAreMadeWhenTheirStandardOpens)
 
     // A new search forgets what was still to be made.
     showFullTextResults(&pageLeft, resultTab, fullText("混凝土"),
-                        FullTextResults{{{9, "丙", 4}}, 1});
+                        FullTextResults{{{9, "丙", 4}}, 1, {}});
     EXPECT_EQ(outline(resultTab->treeView()),
               QStringList({"[混凝土]检索结果：共找到1本规范", "  丙 (1页)", "    第4页"}));
 }
