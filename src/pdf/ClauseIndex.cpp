@@ -296,12 +296,20 @@ QString lineText(const ClausePage &page, int line)
 
 // A page's first or last line as compared across pages: trimmed, digits
 // as '#', so that "· 12 ·" and "· 13 ·" are one line.
+// A line with each run of digits as one '#': the page numbers "· 9 ·" and
+// "· 10 ·" are one shape, so that the pages past 9 of a short standard
+// still count among those that carry it.
 QString lineShape(const QString &line)
 {
-    QString shape = line.trimmed();
-    for (QChar &c : shape)
-        if (c.isDigit())
-            c = QLatin1Char('#');
+    const QString trimmed = line.trimmed();
+    QString shape;
+    shape.reserve(trimmed.size());
+    for (const QChar c : trimmed) {
+        if (!c.isDigit())
+            shape += c;
+        else if (shape.isEmpty() || shape.back() != QLatin1Char('#'))
+            shape += QLatin1Char('#');
+    }
     return shape;
 }
 

@@ -221,6 +221,27 @@ TEST(ClauseIndex, AnItemsTextRunsToTheNextItemAcrossPageBreaks)
               QStringLiteral("4.1.1 混凝土强度等级偏低时，构件的耐久性会受到影响。"));
 }
 
+// A short standard's page numbers past 9 have more digits than most of
+// them: they are page numbers all the same, never a clause's last words.
+TEST(ClauseIndex, PageNumbersOfMoreDigitsAreLeftOutToo)
+{
+    // Each clause's words differ (a line alike on most pages is a running
+    // head), and each page ends with its number.
+    const auto clauseText = [](int page) {
+        return QStringLiteral("1.0.%1 材料%2应符合要求。").arg(page).arg(QChar(0x4E00 + 17 * page));
+    };
+    QList<ClausePage> pages;
+    for (int page = 1; page <= 14; ++page)
+        pages.append(linesPage({clauseText(page), QStringLiteral("· %1 ·").arg(page)}));
+    const ClauseIndex index = ClauseIndex::build(pages);
+    for (const int page : {9, 10, 14}) {
+        const std::optional<ClauseItem> item =
+            index.find({Kind::Clause, QStringLiteral("1.0.%1").arg(page)});
+        ASSERT_TRUE(item) << page;
+        EXPECT_EQ(index.itemText(*item), clauseText(page)) << page;
+    }
+}
+
 // A page of printed lines 30 points apart, each of pieces standing at the
 // columns 0, 100, 200 ... of the page, as MuPDF places a table's cells; an
 // empty piece leaves its column blank.
