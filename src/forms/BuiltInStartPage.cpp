@@ -1,5 +1,6 @@
 #include "forms/BuiltInStartPage.h"
 
+#include "catalogue/StandardStatus.h"
 #include "platform/ShownText.h"
 
 #include <QCollator>
@@ -60,4 +61,32 @@ QString builtInStartPage(const QString &title, QList<BookRecord> standards)
                           "按 Ctrl+S 在整个标准库中检索，按 F1 查看帮助。</p>")
                .arg(pageText(title)) +
            standardsTable(std::move(standards)) + QStringLiteral("</body></html>");
+}
+
+QString recentReadingLink(const BookRecord &book, const QString &standing)
+{
+    return QStringLiteral("<a href=\"pelk-book:%1\">%2 %3</a><font color=\"#808080\">%4</font>")
+        .arg(book.ID)
+        .arg(pageText(book.Num), pageText(book.Name), pageText(standing));
+}
+
+std::optional<qint32> standardNamedIn(const QList<BookRecord> &standards, const QString &cell)
+{
+    const QString text = cell.trimmed();
+    const QString number = comparableNumber(text);
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const BookRecord &book : standards)
+        if (book.Name == text || (!number.isEmpty() && comparableNumber(book.Num) == number))
+            return book.ID;
+    // A name with its standing after it. Of "……规范" and "……规范（2018年版）"
+    // the longer is the one named.
+    std::optional<qint32> named;
+    qsizetype namedLength = 0;
+    for (const BookRecord &book : standards)
+        if (book.Name.size() > namedLength && text.startsWith(book.Name + QChar(0xFF08))) {
+            named = book.ID;
+            namedLength = book.Name.size();
+        }
+    return named;
 }

@@ -62,6 +62,52 @@ TEST(BuiltInStartPage, ShowsCraftedNamesAsTheyAreWritten)
     EXPECT_TRUE(page.allFormats().size() > 0);
 }
 
+// A line of 最近阅读 reads the catalogue's texts as the table does.
+TEST(BuiltInStartPage, ARecentReadingLinkShowsCraftedNamesAsTheyAreWritten)
+{
+    const BookRecord book =
+        crafted(7, QStringLiteral("GB <b>1</b>"),
+                QChar(0x202E) + QStringLiteral("fdp.exe") + QString(100000, QChar(0x6C34)));
+    QTextDocument line;
+    line.setHtml(recentReadingLink(book, QStringLiteral("（已被 <i>GB 2</i> 替代）")));
+    const QString text = line.toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("GB <b>1</b> "))) << text.left(40).toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("（已被 <i>GB 2</i> 替代）")));
+    EXPECT_FALSE(text.contains(QChar(0x202E))) << "direction controls are shown, not obeyed";
+    EXPECT_LT(text.size(), 2000) << "a long name is cut";
+    EXPECT_EQ(linksOf(line), (QStringList{"pelk-book:7"}));
+}
+
+// A click on a cell of the start page opens the standard it names; the
+// installation's page writes a standard's standing after its name.
+TEST(BuiltInStartPage, FindsTheStandardACellNames)
+{
+    const QList<BookRecord> standards = {
+        crafted(1, QStringLiteral("GB/T 59007-2018"), QStringLiteral("民用建筑供暖通风设计标准")),
+        crafted(2, QStringLiteral("JGJ 983-2012"), QStringLiteral("施工现场临时用电安全技术规范")),
+        crafted(3, QStringLiteral("GB 59005-2014"), QStringLiteral("民用建筑防火设计规范")),
+        crafted(4, QStringLiteral("GB 59005-2018"),
+                QStringLiteral("民用建筑防火设计规范（2018年版）")),
+    };
+    const struct {
+        const char *cell;
+        std::optional<qint32> id;
+    } cases[] = {
+        {"GB/T 59007-2018", 1},
+        {" gb/t59007－2018 ", 1},
+        {"民用建筑供暖通风设计标准", 1},
+        {"施工现场临时用电安全技术规范（已被 JGJ 983-2021 替代）", 2},
+        {"民用建筑防火设计规范", 3},
+        {"民用建筑防火设计规范（2018年版）", 4},
+        {"民用建筑防火设计规范（2018年版）（已被 GB 59005-2022 替代）", 4},
+        {"施工现场临时用电", std::nullopt},
+        {"示例库中的标准", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(standardNamedIn(standards, QString::fromUtf8(c.cell)), c.id) << c.cell;
+}
+
 TEST(BuiltInStartPage, ListsABoundedNumberOfStandards)
 {
     QList<BookRecord> books;
