@@ -78,11 +78,11 @@ CompareTab::CompareTab(const CompareEdition &older, const CompareEdition &newer,
     connect(m_export, &QPushButton::clicked, this, &CompareTab::exportTable);
     connect(m_table, &QTextBrowser::anchorClicked, this, &CompareTab::linkClicked);
 
-    m_comparer = new EditionComparer(this);
-    connect(m_comparer, &EditionComparer::compared, this, &CompareTab::compared);
-    connect(m_comparer, &EditionComparer::failed, this, &CompareTab::comparisonFailed);
-    m_comparer->compare(DocumentLoader::sourceFor(older.fileName),
-                        DocumentLoader::sourceFor(newer.fileName), EditionComparer::WithRows);
+    auto *comparer = new EditionComparer(this);
+    connect(comparer, &EditionComparer::compared, this, &CompareTab::compared);
+    connect(comparer, &EditionComparer::failed, this, &CompareTab::comparisonFailed);
+    comparer->compare(DocumentLoader::sourceFor(older.fileName),
+                      DocumentLoader::sourceFor(newer.fileName), EditionComparer::WithRows);
 }
 
 CompareTab::~CompareTab() = default;
@@ -177,8 +177,7 @@ ViewPlace CompareTab::place() const
 void CompareTab::showPlace(const ViewPlace &place)
 {
     m_wantedTop = int(place.top);
-    if (m_changesOnly->isChecked() == place.allClauses)
-        m_changesOnly->setChecked(!place.allClauses); // shows the table again
+    m_changesOnly->setChecked(!place.allClauses); // a change shows the table again
     scrollToWantedTop();
 }
 

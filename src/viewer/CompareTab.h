@@ -20,7 +20,6 @@ class QLabel;
 class QPushButton;
 class QTextBrowser;
 class QUrl;
-class EditionComparer;
 
 // One edition: its record and its document file.
 struct CompareEdition {
@@ -77,7 +76,6 @@ private:
     QPushButton *m_export = nullptr;
     QTextBrowser *m_table = nullptr;
     ComparedEditions m_editions;
-    EditionComparer *m_comparer = nullptr;
     bool m_compared = false;
     bool m_failed = false;
     QList<qsizetype> m_rowsToAdd;   // shown later, in turns
